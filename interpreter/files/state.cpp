@@ -1,0 +1,4 @@
+// The files subsystem's globals.
+#include "files/files.h"
+
+int16_t currentfile = 0;

@@ -1,0 +1,137 @@
+// Variables, arrays and strings: value kinds and their typed tables, the
+// string store, arrays, and reading and writing values through operand
+// references.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// ---- value kinds (the first byte of an operand reference) -----------------
+enum : uint8_t {
+    ksingleconst = 1,
+    kstringvar = 2,
+    ksinglevar = 3,
+    ksingleelem = 4,
+    kstringelem = 5,
+    kintvar = 6,
+    kintelem = 7,
+    kintconst = 8,
+    klongvar = 10,
+    klongelem = 11,
+    klongconst = 12,
+    kliteral = 31,
+    kfloattemp = 32,
+    kstringtemp = 33,
+    kinttemp = 34,
+    kfunction = 253,
+    kexprend = 254,  // end marker of an expression block
+};
+
+inline bool isintegerkind(int k) { return k == kintvar || k == kintelem || k == kintconst || k == kinttemp; }
+inline bool isarraykind(int k) { return k == ksingleelem || k == kstringelem || k == kintelem || k == klongelem; }
+// Function tokens of 100 and above give strings.
+inline bool isstringkind(int k, uint16_t number) {
+    return k == kstringvar || k == kstringelem || k == kliteral || k == kstringtemp ||
+           (k == kfunction && number >= 100);
+}
+
+constexpr int maxstringlen = 2048;   // longest string a read delivers
+constexpr int stringbufsize = 2050;  // every string buffer: 2048 + zero byte (+1 spare)
+
+// ---- numeric tables ---------------------------------------------------------
+// Every numeric table spans the whole 16-bit number range of an operand
+// reference, so a number beyond the image's count reads and writes a cell
+// that is zero and harmless instead of leaving the table. The image's counts
+// are kept for CHAIN and the tools.
+constexpr uint32_t tablespan = 65536;
+extern int16_t runtimeintvars[tablespan];
+extern int32_t runtimelongvars[tablespan];
+extern float runtimedvars[tablespan];
+extern int16_t runtimeintc[tablespan];
+extern int32_t runtimelongc[tablespan];
+extern float runtimefloatc[tablespan];
+extern int16_t istatementarea[tablespan];   // integer temporaries (slots 0-98 in use)
+extern double statementarea[tablespan];     // floating temporaries
+extern uint32_t intvarcount, longvarcount, floatvarcount;     // NI + 1, NL + 1, NF + 1
+extern uint32_t intconstcount, longconstcount, floatconstcount; // CI + 1, CL + 1, CF + 1
+
+// COMMON boundaries of the running program.
+extern uint16_t endcomint, endcomfloat, endcomarray, endcomstring;
+extern int32_t endcomlong;
+
+// ---- string store -----------------------------------------------------------
+// Descriptors are 6 bytes: 0, length (big-endian), then either up to 3
+// inline characters (variables and array elements) or 0 and the first block
+// number (big-endian). Blocks are 8 bytes: a big-endian link (0 free,
+// 0xFFFF last) and 6 characters.
+extern std::vector<uint8_t> svindex;   // 8 x svindexmax bytes, descriptor n at 6 x n
+extern uint16_t svindexmax;
+extern std::vector<uint8_t> ssvindex;  // string temporaries, 200 descriptors
+extern uint16_t ssvindexmax;
+extern std::vector<uint8_t> svdata;    // the block heap, 2 x svdatamax bytes
+extern int32_t svdatamax;
+extern uint32_t firstemptyblock;
+
+// Literal pools of the image.
+extern std::vector<uint8_t> sliteralbuf;   // LT + 1 bytes
+extern uint16_t sliteralbufp;
+extern std::vector<uint8_t> sliteralpbuf;  // LD + 1 bytes (empty when LD is 0)
+extern uint16_t sliteralpbufp, sliteralpbufmax;
+
+void putstring(uint16_t number, const char* name1p, int32_t namelen);
+void putastring(const char* name1p, int32_t namelen, int32_t thedata);
+void erasestring(uint16_t block, int32_t length);
+void moresvdata(int32_t theneed);
+
+// Copy (addnew 0) or append (addnew 1) a string into string temporary tonum.
+// The source is kind type1 / number fromnum: 2, 33, 31, 5 (element offset in
+// sarraye) or 253 (the characters in name, namelen).
+void stringtosv(int addnew, int type1, uint16_t fromnum, int type2, uint16_t tonum,
+                int32_t sarraye, const char* name, int32_t namelen);
+
+// ---- arrays -----------------------------------------------------------------
+struct arrayheader {
+    int16_t atype;        // 4, 5, 7, 11, or 0 when not dimensioned
+    int32_t apointer;     // offset of the array's first byte in freespace
+    int32_t aend;         // offset just past its last byte
+    int16_t adimensions;  // number of dimensions
+};
+constexpr int maxarrays = 100;
+extern arrayheader arrayindex[maxarrays];
+extern std::vector<uint8_t> freespace;  // 2 x maxfreespace bytes
+extern int32_t maxfreespace;
+extern int32_t freepointer;
+
+void makedim(int op);
+// Reads the subscript tail at runpoint and returns the element's offset in
+// freespace (error 523 on a wrong subscript count).
+int32_t pointtoarrayelement(int type, uint16_t number);
+void morefreedata(int32_t theneed);
+double rtffreemem(int token);
+
+// ---- operand fetch and store ------------------------------------------------
+// Reads one value; type1 and number are already consumed, runpoint stands on
+// the reference's tail. Numeric kinds set *number1p; string kinds fill name1p
+// (stringbufsize bytes, zero-terminated) and *namelenp; array kinds set
+// *sarraye to the element offset.
+void getdata(int type1, uint16_t number, double* number1p, char* name1p, int32_t* namelenp,
+             int32_t* sarraye);
+
+// Stores a numeric value by the conversion rules; array kinds read their
+// subscript tail at runpoint; other kinds store nothing.
+void putdata(int type, uint16_t number, double rtresult);
+
+// Numeric conversions used by every store.
+inline int16_t toint16(double x) {
+    // Truncate toward zero and keep the low 16 bits; out-of-range and NaN
+    // values are reduced without undefined behaviour.
+    if (x > -2147483648.0 && x < 2147483648.0) return int16_t(uint16_t(uint32_t(int32_t(x))));
+    return int16_t(uint16_t(uint64_t(int64_t(x > -9.2e18 && x < 9.2e18 ? x : 0))));
+}
+inline int32_t toint32(double x) {
+    if (x > -9.2e18 && x < 9.2e18) return int32_t(uint32_t(uint64_t(int64_t(x))));
+    return 0;
+}
+
+// ---- DATA / READ --------------------------------------------------------------
+void rtfread(int op);  // READ one target from the DATA chain
