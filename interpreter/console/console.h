@@ -43,6 +43,10 @@ void rtprintuc(int op);
 // stype 1 for a string target, 0 for a number.
 int32_t rtinputstring(char* buffer, int stype);
 
+// Width in pixels of a string drawn in the window's current font (the
+// text-width function).
+int32_t measuretext(const char* s, int32_t len);
+
 // ---- functions ------------------------------------------------------------------------
 double rtfcsrlin(int token);
 double rtfpos(int token);

@@ -61,6 +61,7 @@ double rtfcsrlin(int) { absent("CSRLIN"); }
 double rtfpos(int) { absent("POS"); }
 int32_t rtfinkey(int, char*) { absent("INKEY$"); }
 int32_t rtftab(int, char*) { absent("TAB"); }
+int32_t measuretext(const char*, int32_t) { absent("the text-width function"); }
 
 // ==== files and serial ports ========================================================
 void initfcbs() {}       // nothing to mark while no file can be opened
