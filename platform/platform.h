@@ -768,6 +768,10 @@ bool savescreenshot(HWND w, const std::string& path, bool withcaret = false);
 // The sdl backend shows pending drawing now (otherwise it does so at its
 // poll interval). Headless: nothing.
 void present();
+// The last picture the sdl backend put on the host window, in emulated
+// pixels (menu bar and client area, before scaling), as 0xRRGGBB values;
+// empty before the first one and in the headless backend.
+std::vector<uint32_t> presentedframe(int& width, int& height);
 // Code page 437 to UTF-8 and back (unknown characters become '?').
 std::string cp437toutf8(const char* s, size_t len);
 int utf8tocp437(uint32_t codepoint);  // -1 when the character has no code page 437 code

@@ -222,6 +222,8 @@ struct State {
   int openselection = -1;
   POINT openat{};            // its top left in client coordinates
   bool drawn = false;        // a window surface changed since the last present
+  std::vector<uint32_t> lastframe;  // the last presented picture (sdl)
+  int lastframew = 0, lastframeh = 0;
 };
 extern State state;
 void updatepending();

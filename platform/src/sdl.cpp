@@ -382,6 +382,9 @@ struct Sdl final : BackendImpl {
         }
       }
     }
+    state.lastframe = frame;
+    state.lastframew = framew;
+    state.lastframeh = frameh;
     for (uint32_t& c : frame) c |= 0xFF000000u;
     SDL_UpdateTexture(texture, nullptr, frame.data(), framew * 4);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);

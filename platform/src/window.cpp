@@ -1545,6 +1545,12 @@ std::vector<uint32_t> clientpixels(HWND h, bool withcaret) {
   return out;
 }
 
+std::vector<uint32_t> presentedframe(int& width, int& height) {
+  width = state.lastframew;
+  height = state.lastframeh;
+  return state.lastframe;
+}
+
 void present() {
   if (backendimpl) backendimpl->present();
 }
