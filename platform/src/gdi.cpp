@@ -1217,4 +1217,14 @@ namespace {
 DisplayInit displayinitonce;
 }  // namespace
 
+POINT SetBrushOrg(HDC h, int x, int y) {
+  DeviceContext* dc = dcof(h);
+  if (!dc) return POINT{};
+  POINT old = dc->brushorg;
+  dc->brushorg = POINT{x, y};
+  return old;
+}
+
+bool UnrealizeObject(HBRUSH h) { return checked(h, Kind::brush) != nullptr; }
+
 }  // namespace plat
