@@ -311,6 +311,7 @@ TEST(Kvdis, CutShortImagesAndShortFiles) {
 TEST(Kvdis, ListingNamesTheParts) {
     wkvimage::Image im = assembled("title \"Hi\"\nloop:\n    PRINT lit \"hello\"\n    GOTO loop\n");
     std::string listing = roundtrip(filebytes(im));
+    EXPECT_EQ(wkvdis::disassemble(im), listing);
     for (const char* part : {"title \"Hi\"", "literal \"hello\"", "L0:", "    PRINT lit \"hello\"", "GOTO L0", "; 6"})
         EXPECT_NE(listing.find(part), std::string::npos) << part << "\n" << listing;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "kvasm.h"
 #include "pools.h"
@@ -287,6 +288,7 @@ void Assembler::run() {
         else
             directive(name, t.line);
         expectend(name);
+        if (code.size() > 0xFFFF) fail(t.line, "the byte-code grows beyond 65535 bytes here");
     }
     if (raw && contents) fail(given["rawimage"], "rawimage cannot be combined with other directives or statements");
     if (!raw) resolve();
@@ -756,29 +758,35 @@ void Assembler::address(const std::string& where, std::optional<LabelFixup>* hol
 
 void Assembler::resolve() {
     if (code.size() > 0xFFFF) fail(peek().line, "byte-code longer than 65535 bytes");
+    // First entry of every distinct text in each pool; values not yet in a
+    // pool are appended to it.
+    std::unordered_map<std::string, int> first[4];
+    std::vector<std::string>* pools[3] = {&im.intconsts, &im.longconsts, &im.singleconsts};
+    for (int p = 0; p < 3; ++p)
+        for (std::size_t i = 0; i < pools[p]->size(); ++i) first[p].emplace((*pools[p])[i], int(i));
+    for (std::size_t n = 0; n < literalcount(im); ++n)
+        if (auto t = literaltext(im, n)) first[pliteral].emplace(*t, int(n));
     for (const PoolFixup& f : poolfixups) {
-        int n = -1;
-        if (f.pool == pliteral) {
-            n = findliteral(im, f.text);
-            if (n < 0) {
-                std::size_t offset = im.literaltext.size();
-                if (offset > 0xFFFF || f.text.size() > 0xFFFF) fail(f.line, "literal pool longer than 65535 bytes");
-                n = int(literalcount(im));
-                // Keep the directory aligned on entries even after raw bytes.
-                im.literaldir.resize(6 * literalcount(im));
-                im.literaltext += f.text;
-                uint8_t e[6] = {0, uint8_t(offset >> 8), uint8_t(offset), 0, uint8_t(f.text.size() >> 8),
-                                uint8_t(f.text.size())};
-                im.literaldir.insert(im.literaldir.end(), e, e + 6);
-            }
+        auto it = first[f.pool].find(f.text);
+        int n;
+        if (it != first[f.pool].end()) {
+            n = it->second;
+        } else if (f.pool == pliteral) {
+            std::size_t offset = im.literaltext.size();
+            if (offset > 0xFFFF || f.text.size() > 0xFFFF) fail(f.line, "literal pool longer than 65535 bytes");
+            if (im.literaldir.size() % 6)
+                fail(f.line, "cannot add the literal " + quote(f.text) +
+                                 ": the literal directory ends in a partial entry");
+            n = int(literalcount(im));
+            im.literaltext += f.text;
+            uint8_t e[6] = {0, uint8_t(offset >> 8), uint8_t(offset), 0, uint8_t(f.text.size() >> 8),
+                            uint8_t(f.text.size())};
+            im.literaldir.insert(im.literaldir.end(), e, e + 6);
+            first[pliteral].emplace(f.text, n);
         } else {
-            std::vector<std::string>& pool = f.pool == pint ? im.intconsts : f.pool == plong ? im.longconsts
-                                                                                              : im.singleconsts;
-            n = findfield(pool, f.text);
-            if (n < 0) {
-                n = int(pool.size());
-                pool.push_back(f.text);
-            }
+            n = int(pools[f.pool]->size());
+            pools[f.pool]->push_back(f.text);
+            first[f.pool].emplace(f.text, n);
         }
         if (n > 0xFFFF) fail(f.line, "more than 65536 pool entries");
         word16(f.pos, uint16_t(n));

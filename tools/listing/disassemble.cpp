@@ -4,6 +4,7 @@
 // prints them, naming every jump target that starts a statement with a label.
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 #include "image/image.h"
 #include "kvdis.h"
@@ -45,7 +46,18 @@ struct Item {
 
 class Decoder {
 public:
-    Decoder(const wkvimage::Image& image) : im(image), code(image.code) {}
+    Decoder(const wkvimage::Image& image) : im(image), code(image.code) {
+        // First entry of every distinct text, so that naming a pooled value
+        // costs one lookup whatever the size of the pools.
+        auto index = [](const std::vector<std::string>& pool, std::unordered_map<std::string, int>& first) {
+            for (std::size_t i = 0; i < pool.size(); ++i) first.emplace(pool[i], int(i));
+        };
+        index(im.intconsts, firstint);
+        index(im.longconsts, firstlong);
+        index(im.singleconsts, firstsingle);
+        for (std::size_t n = 0; n < literalcount(im); ++n)
+            if (auto t = literaltext(im, n)) firstliteral.emplace(*t, int(n));
+    }
 
     const wkvimage::Image& im;
     const std::vector<uint8_t>& code;
@@ -54,6 +66,7 @@ public:
     const std::set<std::size_t>* boundaries = nullptr;
     const std::vector<std::size_t>* datastatements = nullptr;
     std::set<std::size_t> targets;  // labels the printed listing needs
+    std::unordered_map<std::string, int> firstint, firstlong, firstsingle, firstliteral;
 
     uint8_t byte() {
         if (pos >= code.size()) throw RanOff{};
@@ -88,7 +101,8 @@ public:
         const char* word = kind == kintconst ? "int" : kind == klongconst ? "long" : "single";
         const std::vector<std::string>& pool = kind == kintconst ? im.intconsts
                                               : kind == klongconst ? im.longconsts : im.singleconsts;
-        if (n < pool.size() && findfield(pool, pool[n]) == int(n)) {
+        const auto& first = kind == kintconst ? firstint : kind == klongconst ? firstlong : firstsingle;
+        if (n < pool.size() && first.at(pool[n]) == int(n)) {
             const std::string& f = pool[n];
             if (kind == ksingleconst) {
                 if (auto t = singlefieldtext(f)) return std::string(word) + " " + *t;
@@ -120,7 +134,7 @@ public:
             case ksingleconst: return pooledconst(kind, n);
             case kliteral: {
                 auto t = literaltext(im, n);
-                if (t && findliteral(im, *t) == int(n)) return "lit " + quote(*t);
+                if (t && firstliteral.at(*t) == int(n)) return "lit " + quote(*t);
                 return "lit#" + std::to_string(n);
             }
             case kfunction: {
@@ -397,6 +411,12 @@ std::string disassemble(const std::vector<uint8_t>& file) {
     rawlines(out, "rawimage", image);
     if (image.empty()) out += "rawimage\n";
     return out;
+}
+
+std::string disassemble(const wkvimage::Image& image) {
+    std::vector<uint8_t> file;
+    wkvimage::serialize(image, file);
+    return disassemble(file);
 }
 
 }  // namespace wkvdis

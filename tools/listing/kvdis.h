@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "image/image.h"
+
 namespace wkvdis {
 
 // The listing of a compiled program file. Byte-code that does not decode is
@@ -17,5 +19,8 @@ std::string disassemble(const std::vector<uint8_t>& file);
 // As above, but fails with a message for a file shorter than the launcher or
 // an image cut short.
 bool disassemble(const std::vector<uint8_t>& file, std::string& listing, std::string& err);
+
+// The listing of an image (as written with 19995 zero launcher bytes).
+std::string disassemble(const wkvimage::Image& image);
 
 }  // namespace wkvdis
