@@ -29,8 +29,10 @@ void capturebox(const char* caption, const char* text) {
     if (capture) capture->push_back(std::string(caption) + ": " + text);
 }
 
+}  // namespace
+
 // The globals of the other subsystems that a fresh process starts with.
-void resetprocessstate() {
+void resetprocess() {
     resetcore();
     currentcol = currentrow = 1;
     leftcol = toprow = 1;
@@ -57,6 +59,8 @@ void resetprocessstate() {
     buttoncount = 0;
     mousestate = 0;
 }
+
+namespace {
 
 // A new directory under the system's temporary directory, removed at exit.
 std::string makeprivatedir(const char* prefix) {
@@ -91,16 +95,13 @@ std::string tempfilepath() {
 
 }  // namespace
 
-RunResult runfile(const std::string& path) {
+RunResult runcall(const std::function<void()>& body) {
     RunResult result;
-    resetprocessstate();
     capture = &result.messages;
     endprocesshook = throwend;
     messageboxhook = capturebox;
     try {
-        readrt(path.c_str(), 0);
-        execute(0);
-        cleanup();
+        body();
     } catch (const processended& e) {
         result.exitcode = e.code;
     }
@@ -110,11 +111,24 @@ RunResult runfile(const std::string& path) {
     return result;
 }
 
-RunResult runimage(const wkvimage::Image& image) {
+RunResult runfile(const std::string& path) {
+    resetprocess();
+    return runcall([&] {
+        readrt(path.c_str(), 0);
+        execute(0);
+        cleanup();
+    });
+}
+
+void writeimage(const wkvimage::Image& image, const std::string& path) {
     std::vector<uint8_t> bytes;
     if (!wkvimage::serialize(image, bytes)) throw std::runtime_error("image does not serialize");
-    std::string path = tempfilepath();
     if (!wkvimage::writefile(path, bytes)) throw std::runtime_error("cannot write " + path);
+}
+
+RunResult runimage(const wkvimage::Image& image) {
+    std::string path = tempfilepath();
+    writeimage(image, path);
     RunResult r = runfile(path);
     std::filesystem::remove(path);
     return r;
