@@ -164,7 +164,16 @@ bool setstate(int handle, const dcb& d) {
         t.c_cflag &= ~CSTOPB;
     else
         t.c_cflag |= CSTOPB;
-    if (tcsetattr(l->fd, TCSANOW, &t) != 0) return false;
+    if (tcsetattr(l->fd, TCSANOW, &t) != 0) {
+        // A device that cannot hold every setting (a pseudo-terminal keeps 8
+        // data bits without parity) still takes the rest: accept it when
+        // the line speed and the stop bits arrived.
+        if (errno != EINVAL) return false;
+        termios now{};
+        if (tcgetattr(l->fd, &now) != 0 || cfgetospeed(&now) != code ||
+            (now.c_cflag & CSTOPB) != (t.c_cflag & CSTOPB))
+            return false;
+    }
     // Modem-control lines: devices without them (pseudo-terminals) ignore this.
     int dtr = TIOCM_DTR, rts = TIOCM_RTS;
     (void)ioctl(l->fd, d.dtrdisable ? TIOCMBIC : TIOCMBIS, &dtr);
