@@ -47,6 +47,9 @@ int startcom(fcblayout& f, int phase) {
     // Only COM1 to COM4 have a device control block and a device mapping.
     if (f.fcomnumber < 0 || f.fcomnumber > 3) return 1021;
     if (phase == 0) {
+        // A port is opened once at a time, as the driver allows.
+        for (const fcblayout& o : fcbs)
+            if (&o != &f && o.usernumber != 0 && o.opentype == modeserial && o.fcomnumber == f.fcomnumber) return 1021;
         int h = comport::open(comdevices[f.fcomnumber]);
         if (h < 0) return 1021;
         f.fdevicenum = int16_t(h);
