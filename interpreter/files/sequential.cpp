@@ -52,7 +52,7 @@ int readchar(fcblayout& f) {
         return c;
     }
     if (!f.filenumber || std::feof(f.filenumber)) return 26;
-    int c = std::getc(f.filenumber);
+    int c = getc_unlocked(f.filenumber);
     if (c == EOF) return std::feof(f.filenumber) ? 26 : readfailed;
     return c;
 }
@@ -208,8 +208,8 @@ void fputcharblock(fcblayout& f, uint8_t c) {
         return;
     }
     if (!f.filenumber) return;
-    if (c == 10) std::putc(13, f.filenumber);
-    std::putc(c, f.filenumber);
+    if (c == 10) putc_unlocked(13, f.filenumber);
+    putc_unlocked(c, f.filenumber);
 }
 
 void rtfprint(int op, int type, float value, const char* text, int32_t len, uint16_t number) {
