@@ -18,7 +18,7 @@ constexpr int readfailed = -1;    // a read gave no byte before the end
 
 // Number text of PRINT # (spaced) and WRITE # (bare). Integer kinds in
 // decimal; every other number as a single with seven significant digits.
-// Formatting is shared in spirit with the console's number output.
+// These are the forms of the screen's PRINT as well.
 int formatnumber(char* out, int type, float value, bool spaced) {
     char digits[64];
     bool negative;
