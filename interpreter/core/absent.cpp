@@ -63,26 +63,6 @@ int32_t rtfinkey(int, char*) { absent("INKEY$"); }
 int32_t rtftab(int, char*) { absent("TAB"); }
 int32_t measuretext(const char*, int32_t) { absent("the text-width function"); }
 
-// ==== files and serial ports ========================================================
-void initfcbs() {}       // nothing to mark while no file can be opened
-void closeallfiles() {}  // likewise
-void rtfprint(int, int, float, const char*, int32_t, uint16_t) { absent("PRINT #"); }
-void rtfwrite(int, int, float, const char*, int32_t, uint16_t) { absent("WRITE #"); }
-void putsbuffer(int, uint16_t, int32_t, const char*, int32_t) { absent("the FIELD assignment"); }
-void rtopen(int) { absent("OPEN"); }
-void rtclose(int) { absent("CLOSE"); }
-void rtfield(int) { absent("FIELD"); }
-void rtget(int) { absent("GET #"); }
-void rtput(int) { absent("PUT #"); }
-void rtfinput(int) { absent("INPUT #"); }
-void rtflineinput(int) { absent("LINE INPUT #"); }
-void rtfilestuff(int) { absent("MKDIR, RMDIR and KILL"); }
-void rtsetcom(int) { absent("the serial port settings statement"); }
-double rtfeof(int) { absent("EOF and LOC"); }
-double rtfcomstat(int) { absent("the serial port status function"); }
-int32_t rtfdir(int, char*) { absent("DIR$"); }
-int32_t rtfinputd(int, char*) { absent("INPUT$"); }
-
 // ==== graphics ========================================================================
 void rtscreen(int) { absent("SCREEN"); }
 void rtline(int) { absent("LINE"); }
@@ -116,7 +96,7 @@ double rtfmouseb(int) { absent("the mouse functions"); }
 // No window yet: no messages to pump, nothing held to release, message boxes
 // go to standard error as "CAPTION: TEXT", and beeps are silent.
 int16_t messagecheck() { return 0; }
-void cleanup() {}
+void cleanup() { closeallfiles(); }
 void messagebox(const char* caption, const char* text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
 void messagebeep() {}
 void proconpaint(int) { absent("ON PAINT"); }
