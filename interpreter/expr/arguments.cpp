@@ -6,22 +6,12 @@
 #include "expr/functions.h"
 #include "values/values.h"
 
-namespace {
-int argumentdepth = 0;
-}
-
 void readargument(argumentlayout& a, char* buf) {
     a = argumentlayout{};
     a.kind = readbyte();
     a.number = readword();
     buf[0] = 0;
-    // A well-formed image nests no functions at all: its arguments are
-    // variables, constants and temporaries.
-    if (argumentdepth < maxargumentdepth) {
-        ++argumentdepth;
-        getdata(a.kind, a.number, &a.value, buf, &a.len, &a.element);
-        --argumentdepth;
-    }
+    getdata(a.kind, a.number, &a.value, buf, &a.len, &a.element);
     a.len = std::clamp(a.len, int32_t(0), int32_t(maxstringlen));
     buf[a.len] = 0;
 }

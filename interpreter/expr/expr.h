@@ -47,13 +47,6 @@ int32_t rtfucase(int token, char* buf);
 void rtsmid(const char* value, int32_t valuelen);  // MID$ as assignment target
 void rtrandomize(int op);
 
-// ---- maths errors -------------------------------------------------------------
-// The power function with the maths library's error kinds detected and
-// reported through matherr: domain (a negative base with a fractional
-// exponent), singularity (0 to a negative power), overflow, underflow. When
-// the error is trapped it returns the library's own result.
-double checkedpow(double x, double y);
-
 // ---- decimal text --------------------------------------------------------------
 // The number at the start of s (len bytes): leading white space, an optional
 // sign, digits with an optional decimal point, an optional exponent (E or e,

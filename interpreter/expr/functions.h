@@ -7,10 +7,7 @@
 
 // ---- arguments --------------------------------------------------------------------
 // Each reads one operand reference (kind, number, tail) at runpoint and
-// fetches it with getdata. Function arguments nested deeper than
-// maxargumentdepth are read but not fetched (they give 0 or the empty
-// string), so that no image can make the functions recurse without end.
-constexpr int maxargumentdepth = 32;
+// fetches it with getdata.
 struct argumentlayout {
     int kind = 0;
     uint16_t number = 0;

@@ -1,20 +1,16 @@
 // The numeric functions: INT, FIX, ABS, SIN, COS, TAN, ATN, RND and
-// RANDOMIZE, TIMER and the operating-system type; the checked power
-// function; decimal text to numbers.
+// RANDOMIZE, TIMER and the operating-system type; decimal text to numbers.
 //
-// The host's maths library reports nothing through a hook, so the error
-// kinds are found here from the arguments and results and reported through
-// matherr (errors 2001-2006):
-//   1 domain       power: a negative base with a fractional exponent
-//   2 singularity  power: 0 to a negative power
-//   3 overflow     power: a finite base and exponent with an infinite result
-//   4 underflow    power: a non-zero finite base with a result of 0
-//   5 total loss   SIN, COS, TAN of |x| >= pi x 2^52 (neighbouring doubles
-//                  lie 2 radians apart) or of an infinite x; the result is 0
-//   6 partial loss SIN, COS, TAN of |x| >= pi x 2^26 (fewer than half the
-//                  argument's bits are left for the angle); the computed
-//                  result is kept
-// When the error is trapped the function delivers that result.
+// The host's maths library reports nothing through a hook, so the
+// trigonometric functions find their error kinds themselves and report them
+// through matherr:
+//   5 total loss   |x| >= pi x 2^52 (neighbouring doubles lie 2 radians
+//                  apart) or an infinite x; the result is 0
+//   6 partial loss |x| >= pi x 2^26 (fewer than half the argument's bits are
+//                  left for the angle); the computed result is kept
+// When the error is trapped the function delivers that result. Sine, cosine
+// and tangent of a double meet no domain error, singularity, overflow or
+// underflow; ATN reports nothing.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -69,21 +65,6 @@ double checkedtrig(char which, double x) {
         return 0;
     }
     if (magnitude >= partiallossat) matherr(6);
-    return r;
-}
-
-double checkedpow(double x, double y) {
-    double r = std::pow(x, y);
-    if (std::isnan(x) || std::isnan(y)) return r;
-    bool finite = std::isfinite(x) && std::isfinite(y);
-    if (finite && x < 0 && y != std::trunc(y))
-        matherr(1);
-    else if (x == 0 && y < 0)
-        matherr(2);
-    else if (finite && std::isinf(r))
-        matherr(3);
-    else if (finite && x != 0 && r == 0)
-        matherr(4);
     return r;
 }
 
