@@ -5,12 +5,14 @@
 // which means "not an opcode"). A subsystem that lands deletes its section.
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/console.h"
 #include "core/core.h"
 #include "expr/expr.h"
 #include "files/files.h"
 #include "graphics/graphics.h"
+#include "load/load.h"
 #include "shell/shell.h"
 #include "values/values.h"
 
@@ -112,11 +114,41 @@ double rtfmousex(int) { absent("the mouse functions"); }
 double rtfmousey(int) { absent("the mouse functions"); }
 double rtfmouseb(int) { absent("the mouse functions"); }
 
-// ==== window shell (provisional until the shell lands) =========================================
-// No window yet: no messages to pump, nothing held to release, message boxes
-// go to standard error as "CAPTION: TEXT", and beeps are silent.
-int16_t messagecheck() { return 0; }
-void cleanup() {}
-void messagebox(const char* caption, const char* text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
-void messagebeep() {}
-void proconpaint(int) { absent("ON PAINT"); }
+// ==== graphics and console state the window shell draws with ====================================
+// (the graphics and console subsystems define these when they land)
+plat::HDC DChwnd = nullptr;
+plat::HDC bitmaphandle = nullptr;
+plat::HBITMAP hBitmap = nullptr;
+plat::HPALETTE myhpalette = nullptr;
+int16_t palettetype = 16;
+plat::HFONT basicfonta[11];
+int16_t fontindex = 0, topfont = 10;
+plat::HPEN mypen = nullptr;
+plat::HBRUSH mybrush = nullptr;
+int16_t imybitx = 0, imybity = 0;
+float faspect = 1.0f;
+int32_t topcolorf = 15, topcolorb = 31;
+plat::COLORREF forergb = 0, backrgb = 0;
+void redraw(int, int, plat::HDC, int, int) {}
+void bitcls(plat::HDC) {}
+plat::COLORREF getrealrgb(int) { return 0; }
+
+// ==== buttons (the button statements fill these) ================================================
+void buttonoff() {}
+void buttonsize() {}
+
+// ==== interpreter core and loader (provisional until they land) ==================================
+// Without a dispatcher a run ends at once; without a loader nothing is read.
+int16_t done = 0;
+int16_t debuglevel = 7;
+uint8_t* runtime = nullptr;
+uint16_t runpoint = 0;
+uint32_t runpointmax = 0;
+uint32_t runtimegosubs[maxgosubs];
+int16_t runtimegosubp = 0;
+void execute(int) { done = 1; }
+void readrt(const char*, int) {}
+[[noreturn]] void absent(const char* what) {
+    std::fprintf(stderr, "wkvlib12: %s is not built yet\n", what);
+    std::exit(3);
+}
