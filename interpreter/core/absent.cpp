@@ -136,19 +136,3 @@ plat::COLORREF getrealrgb(int) { return 0; }
 // ==== buttons (the button statements fill these) ================================================
 void buttonoff() {}
 void buttonsize() {}
-
-// ==== interpreter core and loader (provisional until they land) ==================================
-// Without a dispatcher a run ends at once; without a loader nothing is read.
-int16_t done = 0;
-int16_t debuglevel = 7;
-uint8_t* runtime = nullptr;
-uint16_t runpoint = 0;
-uint32_t runpointmax = 0;
-uint32_t runtimegosubs[maxgosubs];
-int16_t runtimegosubp = 0;
-void execute(int) { done = 1; }
-void readrt(const char*, int) {}
-[[noreturn]] void absent(const char* what) {
-    std::fprintf(stderr, "wkvlib12: %s is not built yet\n", what);
-    std::exit(3);
-}

@@ -52,10 +52,9 @@ void makefontdefault();
 
 // Platform services the core needs: the message box (captioned, with OK)
 // and the beep. Message boxes count as waiting for the user (event
-// scripts). messageboxhook, when set, sees every box as well.
+// scripts).
 void messagebox(const char* caption, const char* text);
 void messagebeep();
-extern void (*messageboxhook)(const char* caption, const char* text);
 
 // ---- the message pump -----------------------------------------------------------
 extern int16_t messagecheckcount;
@@ -186,6 +185,7 @@ struct runoptions {
 extern runoptions options;
 // The dumps asked for on the command line, written at the end of the run.
 void writedumps();
+void dumpsreset();  // a later run in the same process writes them again
 // Loads an event script; false with a message in err on a malformed line.
 bool loadscript(const std::string& path, std::string& err);
 bool parsescript(const std::string& text, std::string& err);

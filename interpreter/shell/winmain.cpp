@@ -325,10 +325,7 @@ void makefontdefault() {
 
 // ---- message boxes and beeps ------------------------------------------------------------
 
-void (*messageboxhook)(const char* caption, const char* text) = nullptr;
-
 void messagebox(const char* caption, const char* text) {
-    if (messageboxhook) messageboxhook(caption, text);
     MessageBox(savehWnd && IsWindow(savehWnd) ? savehWnd : nullptr, text, caption, MB_OK | MB_ICONSTOP);
     // The box waited for the user: an event script may go on.
     feedscript(true);

@@ -6,6 +6,7 @@
 // its exit code and its message box text are returned instead.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,15 @@ struct RunResult {
 };
 
 RunResult runimage(const wkvimage::Image& image);
+// Writes the image as a compiled program file at path (for CHAIN targets).
+void writeimage(const wkvimage::Image& image, const std::string& path);
 RunResult runfile(const std::string& path);  // an existing compiled program file
+
+// Puts the interpreter's globals back to a fresh process's state.
+void resetprocess();
+// Runs body in-process on the current state (no reset, no load): a stopping
+// error or an ended process returns its exit code and message boxes.
+RunResult runcall(const std::function<void()>& body);
 
 // A fresh empty directory for files a test writes (removed at process exit).
 std::string scratchdir();
