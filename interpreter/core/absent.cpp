@@ -45,24 +45,6 @@ void rtrandomize(int) { absent("RANDOMIZE"); }
 // ==== DATA / READ ===============================================================
 void rtfread(int) { absent("READ"); }
 
-// ==== text console =================================================================
-void cprint2(uint8_t) { absent("console output"); }
-void printstring(int32_t, const char*) { absent("console output"); }
-void docrlf(int) { absent("console output"); }
-void rtprint(int, int, double, const char*, int32_t, uint16_t) { absent("PRINT"); }
-void rtcolor(double, int, int) { absent("COLOR"); }
-void rtlocate(int, int, int) { absent("LOCATE"); }
-void proccls(int) { absent("CLS"); }
-void rtscrollarea(int) { absent("the scroll-area statement"); }
-void rtprintu(int) { absent("PRINT USING"); }
-void rtprintuc(int) { absent("PRINT USING"); }
-int32_t rtinputstring(char*, int) { absent("INPUT"); }
-double rtfcsrlin(int) { absent("CSRLIN"); }
-double rtfpos(int) { absent("POS"); }
-int32_t rtfinkey(int, char*) { absent("INKEY$"); }
-int32_t rtftab(int, char*) { absent("TAB"); }
-int32_t measuretext(const char*, int32_t) { absent("the text-width function"); }
-
 // ==== files and serial ports ========================================================
 void initfcbs() {}       // nothing to mark while no file can be opened
 void closeallfiles() {}  // likewise
@@ -120,3 +102,4 @@ void cleanup() {}
 void messagebox(const char* caption, const char* text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
 void messagebeep() {}
 void proconpaint(int) { absent("ON PAINT"); }
+void buttonstuff(int, int) { absent("the button statements"); }
