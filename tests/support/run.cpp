@@ -1,0 +1,130 @@
+// In-process runs of compiled programs for the tests.
+#include "support/run.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "console/console.h"
+#include "core/core.h"
+#include "files/files.h"
+#include "graphics/graphics.h"
+#include "load/load.h"
+#include "shell/shell.h"
+
+namespace {
+
+// Thrown by the end-of-process hook and caught by runfile: the run ends
+// where the process would have.
+struct processended {
+    int code;
+};
+
+std::vector<std::string>* capture = nullptr;
+
+[[noreturn]] void throwend(int code) { throw processended{code}; }
+
+void capturebox(const char* caption, const char* text) {
+    if (capture) capture->push_back(std::string(caption) + ": " + text);
+}
+
+// The globals of the other subsystems that a fresh process starts with.
+void resetprocessstate() {
+    resetcore();
+    currentcol = currentrow = 1;
+    leftcol = toprow = 1;
+    rightcol = 80;
+    bottomrow = 25;
+    imincol = iminrow = 1;
+    imaxcol = 80;
+    imaxrow = 25;
+    pendingscroll = 0;
+    charxsize = 8;
+    charysize = 16;
+    attribute = 7;
+    cprinterflag = 0;
+    pcurrentcol = 1;
+    usingp = 0;
+    usingformat[0] = 0;
+    currentfile = 0;
+    screenmode = 0;
+    backflag = 0;
+    ymult = 0;
+    messagecheckcount = 100;
+    paintflag = 0;
+    paintaddress = 0;
+    buttoncount = 0;
+    mousestate = 0;
+}
+
+// A new directory under the system's temporary directory, removed at exit.
+std::string makeprivatedir(const char* prefix) {
+    std::string templ = (std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
+    if (!mkdtemp(templ.data())) throw std::runtime_error("cannot create a temporary directory");
+    return templ;
+}
+
+struct removedirs {
+    std::vector<std::string> dirs;
+    ~removedirs() {
+        for (const std::string& d : dirs) {
+            std::error_code ec;
+            std::filesystem::remove_all(d, ec);
+        }
+    }
+};
+removedirs& dirstoremove() {
+    static removedirs r;
+    return r;
+}
+
+std::string tempfilepath() {
+    static std::string dir = [] {
+        std::string d = makeprivatedir("wkvprog");
+        dirstoremove().dirs.push_back(d);
+        return d;
+    }();
+    static int counter = 0;
+    return dir + "/program" + std::to_string(++counter) + ".exe";
+}
+
+}  // namespace
+
+RunResult runfile(const std::string& path) {
+    RunResult result;
+    resetprocessstate();
+    capture = &result.messages;
+    endprocesshook = throwend;
+    messageboxhook = capturebox;
+    try {
+        readrt(path.c_str(), 0);
+        execute(0);
+        cleanup();
+    } catch (const processended& e) {
+        result.exitcode = e.code;
+    }
+    capture = nullptr;
+    endprocesshook = nullptr;
+    messageboxhook = nullptr;
+    return result;
+}
+
+RunResult runimage(const wkvimage::Image& image) {
+    std::vector<uint8_t> bytes;
+    if (!wkvimage::serialize(image, bytes)) throw std::runtime_error("image does not serialize");
+    std::string path = tempfilepath();
+    if (!wkvimage::writefile(path, bytes)) throw std::runtime_error("cannot write " + path);
+    RunResult r = runfile(path);
+    std::filesystem::remove(path);
+    return r;
+}
+
+std::string scratchdir() {
+    static std::string dir = [] {
+        std::string d = makeprivatedir("wkvtest");
+        dirstoremove().dirs.push_back(d);
+        return d;
+    }();
+    return dir;
+}
