@@ -47,24 +47,6 @@ void rtrandomize(int) { absent("RANDOMIZE"); }
 // ==== DATA / READ ===============================================================
 void rtfread(int) { absent("READ"); }
 
-// ==== text console =================================================================
-void cprint2(uint8_t) { absent("console output"); }
-void printstring(int32_t, const char*) { absent("console output"); }
-void docrlf(int) { absent("console output"); }
-void rtprint(int, int, double, const char*, int32_t, uint16_t) { absent("PRINT"); }
-void rtcolor(double, int, int) { absent("COLOR"); }
-void rtlocate(int, int, int) { absent("LOCATE"); }
-void proccls(int) { absent("CLS"); }
-void rtscrollarea(int) { absent("the scroll-area statement"); }
-void rtprintu(int) { absent("PRINT USING"); }
-void rtprintuc(int) { absent("PRINT USING"); }
-int32_t rtinputstring(char*, int) { absent("INPUT"); }
-double rtfcsrlin(int) { absent("CSRLIN"); }
-double rtfpos(int) { absent("POS"); }
-int32_t rtfinkey(int, char*) { absent("INKEY$"); }
-int32_t rtftab(int, char*) { absent("TAB"); }
-int32_t measuretext(const char*, int32_t) { absent("the text-width function"); }
-
 // ==== files and serial ports ========================================================
 void initfcbs() {}       // nothing to mark while no file can be opened
 void closeallfiles() {}  // likewise
@@ -114,25 +96,10 @@ double rtfmousex(int) { absent("the mouse functions"); }
 double rtfmousey(int) { absent("the mouse functions"); }
 double rtfmouseb(int) { absent("the mouse functions"); }
 
-// ==== graphics and console state the window shell draws with ====================================
-// (the graphics and console subsystems define these when they land)
-plat::HDC DChwnd = nullptr;
-plat::HDC bitmaphandle = nullptr;
-plat::HBITMAP hBitmap = nullptr;
-plat::HPALETTE myhpalette = nullptr;
-int16_t palettetype = 16;
-plat::HFONT basicfonta[11];
-int16_t fontindex = 0, topfont = 10;
-plat::HPEN mypen = nullptr;
-plat::HBRUSH mybrush = nullptr;
-int16_t imybitx = 0, imybity = 0;
+// ==== graphics state not defined by the graphics subsystem yet ======================================
 float faspect = 1.0f;
-int32_t topcolorf = 15, topcolorb = 31;
-plat::COLORREF forergb = 0, backrgb = 0;
-void redraw(int, int, plat::HDC, int, int) {}
-void bitcls(plat::HDC) {}
-plat::COLORREF getrealrgb(int) { return 0; }
 
 // ==== buttons (the button statements fill these) ================================================
 void buttonoff() {}
 void buttonsize() {}
+void buttonstuff(int, int) { absent("the button statements"); }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 // ---- start-up and shut-down ---------------------------------------------------
 // The interpreter's entry: parses the command line (and WKVLIB_OPTIONS),
@@ -94,9 +94,11 @@ void dosetfocus(plat::HWND hWnd);
 void dokillfocus(plat::HWND hWnd);
 void proconpaint(int op);
 
-// Keyboard ring: a character takes one byte, an extended key two (0, code).
-constexpr int kbsize = 20;
-extern uint8_t kbbuf[kbsize];
+// The keyboard ring: a character is one entry, an extended key two (0, then
+// its code). The window procedure writes at kbinpos, the readers take from
+// kboutpos; both wrap from 19 to 0.
+constexpr int kbbufsize = 20;
+extern uint8_t kbbuf[kbbufsize];
 extern int16_t kbinpos;    // next byte written (0-19, wraps)
 extern int16_t kboutpos;   // next byte read (advanced by the readers)
 extern int16_t kbcount;    // bytes held
@@ -136,6 +138,8 @@ struct buttonlayout {
 constexpr int maxbuttons = 20;
 extern buttonlayout mybuttons[maxbuttons];
 extern int16_t buttoncount;
+// Removes (12), checks (13) or unchecks (14) the button in a slot.
+void buttonstuff(int slot, int action);
 extern plat::HMENU mymainmenu;   // the program's menu bar, or none
 // Take the controls off the screen and put them back after a font change.
 void buttonoff();
@@ -153,26 +157,9 @@ double rtfmousey(int token);
 double rtfmouseb(int token);
 
 // ---- the graphics and console state the shell draws with -------------------------------
-// (declared here until their own headers declare them)
-extern plat::HDC DChwnd;           // the main window's own device context
-extern plat::HDC bitmaphandle;     // memory context of the off-screen bitmap
-extern plat::HBITMAP hBitmap;      // the off-screen bitmap
-extern plat::HPALETTE myhpalette;  // the logical palette, or none
-extern int16_t palettetype;
-extern plat::HFONT basicfonta[11]; // slot 0 the screen font, 1-10 program fonts
-extern int16_t fontindex, topfont;
-extern plat::HPEN mypen;
-extern plat::HBRUSH mybrush;
-extern int16_t imybitx, imybity;   // drawing area (and client area) in pixels
-extern float faspect;
-extern int32_t topcolorf, topcolorb;
-extern plat::COLORREF forergb, backrgb;
-// Paints rows top..bottom, columns left..right of the screen buffers into dc.
-void redraw(int top, int bottom, plat::HDC dc, int left, int right);
-// Clears the drawing surface (the screen buffers in text mode).
-void bitcls(plat::HDC dc);
-// Explicit RGB of a colour number (button colours).
-plat::COLORREF getrealrgb(int n);
+// The main window's own device context, kept for the whole run.
+extern plat::HDC DChwnd;
+extern float faspect;  // default aspect ratio of CIRCLE (graphics)
 
 // ---- run options and the event script --------------------------------------------------
 struct runoptions {

@@ -2,6 +2,7 @@
 #include "shell/shell.h"
 
 plat::HWND savehWnd = nullptr;
+plat::HDC DChwnd = nullptr;
 plat::HMENU mysystemmenu = nullptr;
 char estring[4096];
 int16_t systemysize = 16;
@@ -14,7 +15,7 @@ uint32_t paintaddress = 0;
 uint64_t pumpcalls = 0;
 uint64_t pumpnext = 0;
 
-uint8_t kbbuf[kbsize];
+uint8_t kbbuf[kbbufsize];
 int16_t kbinpos = 0, kboutpos = 0, kbcount = 0;
 
 int16_t mousex = 0, mousey = 0;

@@ -16,7 +16,7 @@ using namespace plat;
 static void kbstore(uint8_t b) {
     kbbuf[kbinpos] = b;
     ++kbcount;
-    kbinpos = int16_t(kbinpos >= kbsize - 1 ? 0 : kbinpos + 1);
+    kbinpos = int16_t(kbinpos >= kbbufsize - 1 ? 0 : kbinpos + 1);
 }
 
 bool kbputchar(uint8_t c) {
