@@ -155,6 +155,8 @@ static int parseoptions(const std::vector<std::string>& words, bool fromenv, std
 }
 
 int wkvmain(int argc, char** argv) {
+    // Whatever an earlier run in this process left behind (tests) goes.
+    shutdown();
     options = runoptions{};
     clearscript();
     cleanupreset();
