@@ -46,3 +46,11 @@ double rtfmousex(int) { absent("the mouse functions"); }
 double rtfmousey(int) { absent("the mouse functions"); }
 double rtfmouseb(int) { absent("the mouse functions"); }
 
+
+// ==== graphics state not defined by the graphics subsystem yet ======================================
+float faspect = 1.0f;
+
+// ==== buttons (the button statements fill these) ================================================
+void buttonoff() {}
+void buttonsize() {}
+void buttonstuff(int, int) { absent("the button statements"); }
