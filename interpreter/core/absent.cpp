@@ -5,32 +5,17 @@
 // which means "not an opcode"). A subsystem that lands deletes its section.
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/console.h"
 #include "core/core.h"
 #include "expr/expr.h"
 #include "files/files.h"
 #include "graphics/graphics.h"
+#include "load/load.h"
 #include "shell/shell.h"
 #include "values/values.h"
 
-// ==== text console =================================================================
-void cprint2(uint8_t) { absent("console output"); }
-void printstring(int32_t, const char*) { absent("console output"); }
-void docrlf(int) { absent("console output"); }
-void rtprint(int, int, double, const char*, int32_t, uint16_t) { absent("PRINT"); }
-void rtcolor(double, int, int) { absent("COLOR"); }
-void rtlocate(int, int, int) { absent("LOCATE"); }
-void proccls(int) { absent("CLS"); }
-void rtscrollarea(int) { absent("the scroll-area statement"); }
-void rtprintu(int) { absent("PRINT USING"); }
-void rtprintuc(int) { absent("PRINT USING"); }
-int32_t rtinputstring(char*, int) { absent("INPUT"); }
-double rtfcsrlin(int) { absent("CSRLIN"); }
-double rtfpos(int) { absent("POS"); }
-int32_t rtfinkey(int, char*) { absent("INKEY$"); }
-int32_t rtftab(int, char*) { absent("TAB"); }
-int32_t measuretext(const char*, int32_t) { absent("the text-width function"); }
 
 // ==== graphics ========================================================================
 void rtscreen(int) { absent("SCREEN"); }
@@ -61,11 +46,11 @@ double rtfmousex(int) { absent("the mouse functions"); }
 double rtfmousey(int) { absent("the mouse functions"); }
 double rtfmouseb(int) { absent("the mouse functions"); }
 
-// ==== window shell (provisional until the shell lands) =========================================
-// No window yet: no messages to pump, nothing held to release, message boxes
-// go to standard error as "CAPTION: TEXT", and beeps are silent.
-int16_t messagecheck() { return 0; }
-void cleanup() { closeallfiles(); }
-void messagebox(const char* caption, const char* text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
-void messagebeep() {}
-void proconpaint(int) { absent("ON PAINT"); }
+
+// ==== graphics state not defined by the graphics subsystem yet ======================================
+float faspect = 1.0f;
+
+// ==== buttons (the button statements fill these) ================================================
+void buttonoff() {}
+void buttonsize() {}
+void buttonstuff(int, int) { absent("the button statements"); }
