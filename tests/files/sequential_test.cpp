@@ -192,6 +192,34 @@ TEST_F(Sequential, FilesStayOpenAcrossChain) {
     EXPECT_EQ(hex(readall(path("chain.txt"))), hex("A\r\nB\r\n\x1A"));
 }
 
+TEST_F(Sequential, InputIntoArrayElements) {
+    writeall(path("in.txt"), "word,2.5\r\nwhole line\r\n");
+    program p;
+    p.trap();
+    p.dim(5, 0, {2});
+    p.dim(4, 1, {3});
+    p.open(path("in.txt"), 1, modeinput);
+    p.input(1, elem(5, 0, {p.num(1)}));
+    p.input(1, elem(4, 1, {p.num(3)}));
+    p.lineinput(1, elem(5, 0, {p.num(2)}));
+    // Past the end: the error leaves the elements alone and the statements
+    // after them still run.
+    p.input(1, elem(4, 1, {p.num(0)}));
+    p.lineinput(1, elem(5, 0, {p.num(0)}));
+    p.open(path("res.txt"), 2, modeoutput);
+    p.item(2, 0xEA, elem(5, 0, {p.num(1)}));
+    p.item(2, 0xEA, elem(4, 1, {p.num(3)}));
+    p.item(2, 0xEA, elem(5, 0, {p.num(2)}));
+    p.item(2, 0xEA, p.lit("|"));
+    p.item(2, 0xEA, elem(4, 1, {p.num(0)}));
+    p.item(2, 0xE8, elem(5, 0, {p.num(0)}));
+    p.close(0);
+    runtimedvars[0] = 0;
+    ASSERT_EQ(p.run().exitcode, 0);
+    EXPECT_EQ(runtimedvars[0], 1001.0f);
+    EXPECT_EQ(readall(path("res.txt")), "word 2.5 whole line| 0 \r\n\x1A");
+}
+
 TEST_F(Sequential, EofAtOnceForEmptyFilesAndEndMarks) {
     writeall(path("empty.txt"), "");
     writeall(path("mark.txt"), "\x1A" "abc");
