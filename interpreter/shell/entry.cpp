@@ -198,10 +198,7 @@ int wkvmain(int argc, char** argv) {
     s.screenheight = options.displayh;
     configure(s);
     options.headless = init() == Backend::headless;
-    setwaithook([] {
-        feedscript(true);
-        return detail::pending != 0 || !scriptusedup();
-    });
+    setwaithook(userwait);
 
     int code = WINMAIN(path.c_str(), SW_SHOWNORMAL);
     setwaithook(nullptr);
