@@ -244,6 +244,65 @@ TEST(Focus, CaretFollowsTheFocus) {
     EXPECT_EQ(focusprobe::info.y, 2 * charysize);
 }
 
+// Button, menu and hot-area input, tried while a run's window exists.
+struct inputprobe {
+    static std::vector<std::vector<uint8_t>> seen;
+    static std::vector<uint8_t> take() {
+        std::vector<uint8_t> out(kbbuf, kbbuf + kbcount);
+        kbinpos = kboutpos = kbcount = 0;
+        return out;
+    }
+    static void look(const char*, const char*) {
+        seen.clear();
+        kbinpos = kboutpos = kbcount = 0;
+        HWND control = mainwindow();  // any non-null window stands for a control
+        mousestate = 0;
+        ::WNDPROC(savehWnd, WM_COMMAND, 1059, reinterpret_cast<LPARAM>(control));
+        ::WNDPROC(savehWnd, WM_COMMAND, 65, 0);
+        seen.push_back(take());  // mouse off: nothing
+        mousestate = 1;
+        ::WNDPROC(savehWnd, WM_COMMAND, 1059, reinterpret_cast<LPARAM>(control));
+        seen.push_back(take());  // a button: 0, 59
+        ::WNDPROC(savehWnd, WM_COMMAND, 65, 0);
+        ::WNDPROC(savehWnd, WM_COMMAND, 0, 0);
+        seen.push_back(take());  // a menu item: 'A'; identifier 0 nothing
+        // A hot area over columns 3-5 of row 2 (cells from the window's edge).
+        mybuttons[0] = buttonlayout{};
+        mybuttons[0].kbchar = 'h';
+        mybuttons[0].buttontype = 3;
+        mybuttons[0].leftx = 2;
+        mybuttons[0].topy = 1;
+        mybuttons[0].sizex = 3;
+        mybuttons[0].sizey = 1;
+        mybuttons[1] = mybuttons[0];
+        mybuttons[1].kbchar = 1072;
+        buttoncount = 2;
+        int x = 5 * charxsize, y = 2 * charysize;
+        ::WNDPROC(savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));          // right and bottom edge
+        ::WNDPROC(savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2 * charxsize, charysize));  // top left
+        ::WNDPROC(savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x + 1, y));      // outside
+        ::WNDPROC(savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y + 1));      // outside
+        seen.push_back(take());
+        mybuttons[0].buttontype = 0;
+        ::WNDPROC(savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        seen.push_back(take());  // the second slot reacts once the first is free
+        mybuttons[0] = mybuttons[1] = buttonlayout{};
+        buttoncount = 0;
+    }
+};
+std::vector<std::vector<uint8_t>> inputprobe::seen;
+
+TEST(Commands, ButtonsMenusAndHotAreasBecomeKeystrokes) {
+    probe(spinthenfail, "", inputprobe::look);
+    using v = std::vector<uint8_t>;
+    ASSERT_EQ(inputprobe::seen.size(), 5u);
+    EXPECT_EQ(inputprobe::seen[0], v{});
+    EXPECT_EQ(inputprobe::seen[1], (v{0, 59}));
+    EXPECT_EQ(inputprobe::seen[2], v{'A'});
+    EXPECT_EQ(inputprobe::seen[3], (v{'h', 'h'}));  // one slot per click, edges included
+    EXPECT_EQ(inputprobe::seen[4], (v{0, 72}));  // the second slot once the first is free
+}
+
 TEST(Close, CloseBoxStopsBeforeTheNextStatement) {
     // The close command is taken by the pump before statement 7; that
     // statement, already under way, completes, and the program stops.
