@@ -181,4 +181,16 @@ TEST(CommandLine, DumpsAtTheEndOfTheScript) {
     EXPECT_EQ(readtext(dir + "/s.png").substr(1, 3), "PNG");
 }
 
+TEST(CommandLine, ClockAndPrinterOptionsReachTheProgram) {
+    std::string dir = tempdir();
+    compile("    PRINT fn DATE$\n    PRINT fn TIME$\n    PRINTERON\n    PRINT lit \"paper\"\n    PRINTEROFF\n    END\n",
+            dir + "/p");
+    writetext(dir + "/printed", "before\n");
+    outcome o = sh(bin + "/wkvlib12 --headless --clock '2024-02-29 23:59:58' --printer " + quote(dir + "/printed") +
+                   " --dump-screen " + quote(dir + "/s") + " " + quote(dir + "/p"));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(readtext(dir + "/s").substr(0, 18), "02/29/2024\n23:59:5");  // the clock runs on
+    EXPECT_EQ(readtext(dir + "/printed"), "before\npaper\r\n");
+}
+
 }  // namespace
