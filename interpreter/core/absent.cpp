@@ -115,6 +115,8 @@ double rtfmouseb(int) { absent("the mouse functions"); }
 // ==== window shell (provisional until the shell lands) =========================================
 // No window yet: no messages to pump, nothing held to release, message boxes
 // go to standard error as "CAPTION: TEXT", and beeps are silent.
+plat::HWND savehWnd = nullptr;
+int16_t focus = 0;
 int16_t messagecheck() { return 0; }
 void cleanup() {}
 void messagebox(const char* caption, const char* text) { std::fprintf(stderr, "%s: %s\n", caption, text); }

@@ -4,12 +4,17 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 // The message pump, called before every statement and by the waiting loops:
 // handles at most one pending message; returns 1 (and sets done) on quit.
 int16_t messagecheck();
 extern int16_t messagecheckcount;
 extern int16_t paintflag;       // 0 none, 1 repaint requested, 2 handler running
 extern uint32_t paintaddress;   // ON PAINT handler offset
+
+extern plat::HWND savehWnd;      // the main window
+extern int16_t focus;           // 1 while the main window has the keyboard focus
 
 extern int16_t buttoncount;
 extern int16_t mousestate;
