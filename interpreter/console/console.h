@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 // ---- screen state -------------------------------------------------------------
 extern int16_t currentcol, currentrow;                  // the cursor
 extern int16_t leftcol, toprow, rightcol, bottomrow;    // visible part of the 80 x 25 screen
@@ -29,6 +31,16 @@ extern char usingformat[258];  // the active format (the Parts call it "using")
 void cprint2(uint8_t c);
 void printstring(int32_t len, const char* s);
 void docrlf(int bottom);
+
+// ---- colours ------------------------------------------------------------------------
+// Drawing colour of colour number n (text, pens, brushes, fills).
+uint32_t setrgbcolor(int32_t n);
+// Palette entry (red, green, blue, flags bytes) of colour number n in a mode.
+uint32_t getrgbcolor(int32_t n, int mode);
+
+// ---- clearing --------------------------------------------------------------------------
+void cls();                 // the whole screen, buttons removed, cursor home
+void bitcls(plat::HDC dc);  // the drawing surface (or the buffers), not the window
 
 // ---- statements ---------------------------------------------------------------------
 // PRINT items (0xC8, 0xCE, 0xD1): type and number are the item's reference.

@@ -62,6 +62,49 @@ double rtfpos(int) { absent("POS"); }
 int32_t rtfinkey(int, char*) { absent("INKEY$"); }
 int32_t rtftab(int, char*) { absent("TAB"); }
 int32_t measuretext(const char*, int32_t) { absent("the text-width function"); }
+// Colours and clearing for the graphics modes (provisional until the console
+// lands): the drawing-colour and palette-entry tables, and the clear of the
+// drawing surface.
+static const uint8_t defaultindex[16] = {0, 4, 2, 6, 1, 5, 3, 7, 12, 16, 14, 18, 13, 17, 15, 19};
+uint32_t setrgbcolor(int32_t n) {
+    if (screenmode == 2) return plat::PALETTEINDEX(n > 0 ? (myhpalette ? 15 : 19) : 0);
+    if (myhpalette) return plat::PALETTEINDEX(uint16_t(n));
+    return n >= 0 && n < 16 ? plat::PALETTEINDEX(defaultindex[n]) : 0;
+}
+uint32_t getrgbcolor(int32_t n, int mode) {
+    static const uint8_t table[16][3] = {{0, 0, 0}, {0, 0, 0xC0}, {0, 0xC0, 0}, {0, 0xC0, 0xC0}, {0xC0, 0, 0},
+        {0xC0, 0, 0xC0}, {0xC0, 0xC0, 0}, {0xC0, 0xC0, 0xC0}, {0x60, 0x60, 0x60}, {0, 0, 0xFF}, {0, 0xFF, 0},
+        {0, 0xFF, 0xFF}, {0xFF, 0, 0}, {0xFF, 0, 0xFF}, {0xFF, 0xFF, 0}, {0xFF, 0xFF, 0xFF}};
+    static const uint8_t base9[16][3] = {{0, 0, 0}, {0, 0, 0x80}, {0, 0x80, 0}, {0, 0x80, 0x80}, {0x80, 0, 0},
+        {0x80, 0, 0x80}, {0x80, 0x80, 0}, {0x80, 0x80, 0x80}, {0x60, 0x60, 0x60}, {0, 0, 0xC0}, {0, 0xC0, 0},
+        {0, 0xC0, 0xC0}, {0xC0, 0, 0}, {0xC0, 0, 0xC0}, {0xC0, 0xC0, 0}, {0xC0, 0xC0, 0xC0}};
+    if (mode == 9) {
+        const uint8_t* b = base9[uint32_t(n) & 15];
+        int step = n < 16 ? 0 : n < 32 ? 0x28 : n < 48 ? 0x10 : 0x3F;
+        uint32_t c = 0x01000000u;
+        for (int i = 0; i < 3; ++i) c |= uint32_t(b[i] ? b[i] + step : 0) << (8 * i);
+        return c;
+    }
+    const uint8_t* t = table[uint32_t(n) & 15];
+    return 0x01000000u | t[0] | t[1] << 8 | uint32_t(t[2]) << 16;
+}
+void bitcls(plat::HDC dc) {
+    if (backflag != 1) return;
+    plat::HBRUSH b = plat::CreateSolidBrush(setrgbcolor(0));
+    plat::FillRect(dc, plat::RECT{0, 0, imybitx, imybity}, b);
+    plat::DeleteObject(b);
+}
+void cls() {
+    bitcls(bitmaphandle);
+    if (backflag == 1) {
+        plat::BitBlt(DChwnd, 0, 0, imybitx, imybity, bitmaphandle, 0, 0, plat::SRCCOPY);
+    } else if (backflag == 2) {
+        plat::HBRUSH b = plat::CreateSolidBrush(setrgbcolor(0));
+        plat::FillRect(DChwnd, plat::RECT{0, 0, imybitx, imybity}, b);
+        plat::DeleteObject(b);
+    }
+    currentcol = currentrow = screenmode >= 1000 ? 0 : 1;
+}
 
 // ==== files and serial ports ========================================================
 void initfcbs() {}       // nothing to mark while no file can be opened
@@ -83,24 +126,6 @@ double rtfcomstat(int) { absent("the serial port status function"); }
 int32_t rtfdir(int, char*) { absent("DIR$"); }
 int32_t rtfinputd(int, char*) { absent("INPUT$"); }
 
-// ==== graphics ========================================================================
-void rtscreen(int) { absent("SCREEN"); }
-void rtline(int) { absent("LINE"); }
-void rtcircle(int) { absent("CIRCLE"); }
-void rtpaint(int) { absent("PAINT"); }
-void rtpset(int) { absent("PSET and PRESET"); }
-void rtgetg(int) { absent("graphics GET"); }
-void rtputg(int) { absent("graphics PUT"); }
-void rtposition(int) { absent("POSITION"); }
-void rtcreatefont(int) { absent("CREATEFONT"); }
-void rtselectfont(int) { absent("SELECTFONT"); }
-void rtpalette(int) { absent("PALETTE"); }
-double rtfpoint(int) { absent("POINT"); }
-double rtfpoint1(int) { absent("POINT"); }
-double rtffont(int) { absent("FONT"); }
-double rtfsystem(int) { absent("SYSTEM"); }
-int32_t rtffontd(int, char*) { absent("the font-name function"); }
-
 // ==== buttons, menus, mouse ===============================================================
 void rtcbutton(int) { absent("the button statement"); }
 void rtbutton(int) { absent("the button statements"); }
@@ -118,6 +143,9 @@ double rtfmouseb(int) { absent("the mouse functions"); }
 plat::HWND savehWnd = nullptr;
 int16_t focus = 0;
 int16_t messagecheck() { return 0; }
+void setspecialsystemmenu(plat::HWND) {}
+void clearspecialsystemmenu(plat::HWND) {}
+void dosetfocus(plat::HWND) { focus = 1; }
 void cleanup() {}
 void messagebox(const char* caption, const char* text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
 void messagebeep() {}

@@ -27,6 +27,13 @@ void cleanup();
 void messagebox(const char* caption, const char* text);
 void messagebeep();
 
+// The three text-font items of the system menu: added for text mode,
+// removed for the graphics modes.
+void setspecialsystemmenu(plat::HWND w);
+void clearspecialsystemmenu(plat::HWND w);
+// Focus gained: focus = 1 and the caret re-created when it is wanted.
+void dosetfocus(plat::HWND w);
+
 void rtcbutton(int op);
 void rtbutton(int op);
 void rtmainmenu(int op);
