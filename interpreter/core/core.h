@@ -36,13 +36,44 @@ void bberror(int n);
 [[noreturn]] void endprocess(int code);
 extern void (*endprocesshook)(int code);
 
+// Message boxes of the error reports go through showmessage: to the hook
+// when one is set (the tests capture them), otherwise to messagebox().
+extern void (*messageboxhook)(const char* caption, const char* text);
+void showmessage(const char* caption, const char* text);
+
 // A statement or function whose subsystem is not built yet: stops the run
-// with an internal message naming it. Every such place is listed in
-// core/absent.cpp.
+// with an internal message naming it (caption "Internal Error", exit code
+// absentexitcode). Every such place is listed in core/absent.cpp.
+constexpr int absentexitcode = 70;
 [[noreturn]] void absent(const char* what);
+
+// Run-time errors of the fixed stacks (numbers not used by any other error).
+constexpr int errforstackfull = 527;    // a FOR would open a 50th frame
+constexpr int errgosubstackfull = 528;  // a GOSUB would push a 51st entry
+constexpr int errnextwithoutfor = 529;  // NEXT with no open FOR frame
+
+// Puts every global of the interpreter core, the values and the loader back
+// to the state of a fresh process (used by the in-process test runs).
+void resetcore();
 
 // ---- small statements -------------------------------------------------------
 void procgosub(int op);
 void procstop(int op);
 void procbeep(int op);
 void procdata(int op);
+
+// FOR frames of one activation of execute.
+struct forframe {
+    int16_t fortype;       // loop variable kind
+    uint16_t fornumber;    // loop variable number
+    uint16_t forarraypt;   // offset of the variable's subscript tail
+    int16_t fortoptype;    // 1 integer limit, 0 single
+    int16_t fortopi;
+    float fortop;
+    int16_t forsteptype;   // 1 integer step, 0 single
+    int16_t forstepi;      // integer step, or the sign of a single step
+    float forstep;
+    uint16_t forno;        // exit offset
+    uint16_t foryes;       // body offset
+};
+constexpr int maxforframes = 49;

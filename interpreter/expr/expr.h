@@ -13,8 +13,14 @@ int16_t getintresult();
 double getdresult();
 void getstringresult(char* name1, int32_t* nlen);  // name1: stringbufsize bytes
 
-// Reports errors 2001-2006 of the maths library for kind 1..6.
+// Reports errors 2001-2006 of the maths library for kind 1..6 (1 domain,
+// 2 singularity, 3 overflow, 4 underflow, 5 total and 6 partial loss of
+// significance). Returns when the error is trapped; the caller then
+// delivers the library's usual result.
 void matherr(int kind);
+
+// x to the power y with the library's errors reported through matherr.
+double power(double x, double y);
 
 // ---- built-in functions (kind 253) -------------------------------------------
 // Numeric functions return their result; string functions fill buf

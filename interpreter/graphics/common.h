@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
+#include "console/console.h"
 #include "expr/expr.h"
 #include "graphics/graphics.h"
+#include "shell/shell.h"
 #include "values/values.h"
 
 // An integer statement argument: an expression block and its result reference.

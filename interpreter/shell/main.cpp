@@ -1,8 +1,4 @@
-// wkvlib12: runs a compiled program. Provisional entry until the window
-// shell lands.
-#include <cstdio>
+// wkvlib12: runs a compiled program.
+#include "shell/shell.h"
 
-int main(int argc, char** argv) {
-    std::fprintf(stderr, "wkvlib12: the interpreter is not built yet\n");
-    return 2;
-}
+int main(int argc, char** argv) { return wkvmain(argc, argv); }

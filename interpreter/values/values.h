@@ -3,6 +3,7 @@
 // references.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -78,6 +79,23 @@ extern uint16_t sliteralbufp;
 extern std::vector<uint8_t> sliteralpbuf;  // LD + 1 bytes (empty when LD is 0)
 extern uint16_t sliteralpbufp, sliteralpbufmax;
 
+// Memory behind either growable store (string heap, free-space block) is
+// capped; a growth beyond is refused like a failed reallocation.
+constexpr int64_t storememorycap = int64_t(1) << 22;
+
+// Descriptor of string variable / temporary n, or nullptr when it lies
+// outside its table; descriptor at an element offset in freespace likewise.
+uint8_t* stringvardesc(uint32_t number);
+uint8_t* stringtempdesc(uint32_t number);
+uint8_t* stringelemdesc(int32_t offset);
+// Offset and length of literal n in sliteralbuf (clamped to the pool);
+// false when n lies outside the literal directory.
+bool literalentry(uint32_t number, uint32_t* offset, uint32_t* length);
+// Copies up to max characters of a descriptor's string to out and returns
+// how many were copied; inlinechars for variables and elements (strings of
+// up to 3 characters live in the descriptor), false for temporaries.
+uint32_t readdescriptor(const uint8_t* d, bool inlinechars, uint8_t* out, uint32_t max);
+
 void putstring(uint16_t number, const char* name1p, int32_t namelen);
 void putastring(const char* name1p, int32_t namelen, int32_t thedata);
 void erasestring(uint16_t block, int32_t length);
@@ -88,6 +106,12 @@ void moresvdata(int32_t theneed);
 // sarraye) or 253 (the characters in name, namelen).
 void stringtosv(int addnew, int type1, uint16_t fromnum, int type2, uint16_t tonum,
                 int32_t sarraye, const char* name, int32_t namelen);
+
+// Compares two string operands (kinds 2, 5, 31, 33, or 253 with the
+// characters in buf/len): -1, 0 or 1, shorter strings first, then bytes.
+// Element kinds use the element offset elem as the fetch delivered it.
+int comparestring(int type1, uint16_t num1, int32_t elem1, const char* buf1, int32_t len1,
+                  int type2, uint16_t num2, int32_t elem2, const char* buf2, int32_t len2);
 
 // ---- arrays -----------------------------------------------------------------
 struct arrayheader {
@@ -107,6 +131,11 @@ void makedim(int op);
 // freespace (error 523 on a wrong subscript count).
 int32_t pointtoarrayelement(int type, uint16_t number);
 void morefreedata(int32_t theneed);
+int elementsize(int kind);  // 4, 6, 2, 4 for kinds 4, 5, 7, 11; 1 otherwise
+// Element value at an offset in freespace (0 outside it) and its store by
+// the conversion rules.
+double readelement(int type, int32_t off);
+void writeelement(int type, int32_t off, double v);
 double rtffreemem(int token);
 
 // ---- operand fetch and store ------------------------------------------------
@@ -132,6 +161,22 @@ inline int32_t toint32(double x) {
     if (x > -9.2e18 && x < 9.2e18) return int32_t(uint32_t(uint64_t(int64_t(x))));
     return 0;
 }
+// Rounds to single precision; values beyond its range become infinite.
+inline float tosingle(double x) {
+    if (x >= 3.4028235677973366e38) return __builtin_huge_valf();
+    if (x <= -3.4028235677973366e38) return -__builtin_huge_valf();
+    return float(x);
+}
+
+// The decimal conversion of the image's text fields and numeric INPUT:
+// leading white space, sign, digits (and for the floating form a point and
+// an exponent), stopping at the first character that cannot continue; no
+// number gives 0. The integer form keeps the low 32 bits.
+int32_t texttolong(const char* text, std::size_t len);
+double texttodouble(const char* text, std::size_t len);
+
+// Puts the function nesting guard back to its start state.
+void resetfunctiondepth();
 
 // ---- DATA / READ --------------------------------------------------------------
 void rtfread(int op);  // READ one target from the DATA chain

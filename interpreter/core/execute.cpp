@@ -1,0 +1,435 @@
+// The statement dispatcher and the control-flow statements.
+#include <algorithm>
+#include <cstring>
+
+#include "console/console.h"
+#include "core/core.h"
+#include "expr/expr.h"
+#include "files/files.h"
+#include "graphics/graphics.h"
+#include "load/load.h"
+#include "shell/shell.h"
+#include "values/values.h"
+
+// The byte-code block: always runtimespan bytes, zero beyond the code.
+static uint8_t runtimeblock[runtimespan];
+uint8_t* runtime = runtimeblock;
+uint16_t runpoint = 0;
+uint32_t runpointmax = 10;
+
+int16_t done = 0;
+int16_t debuglevel = 0;
+uint32_t runtimegosubs[maxgosubs];
+int16_t runtimegosubp = 0;
+
+void procgosub(int op) {
+    uint16_t target = readaddress();
+    if (runtimegosubp < 0 || runtimegosubp >= maxgosubs) {
+        displayrterror(errgosubstackfull);
+        return;
+    }
+    runtimegosubs[runtimegosubp++] = runpoint;
+    runpoint = target;
+}
+
+void procstop(int op) { done = 1; }
+
+void procbeep(int op) { messagebeep(); }
+
+void procdata(int op) {
+    // Skip the item text up to its zero byte, then the zero byte and the
+    // link to the next DATA statement.
+    for (uint32_t i = 0; i < 65536 && runtime[runpoint] != 0; ++i) ++runpoint;
+    runpoint = uint16_t(runpoint + 5);
+}
+
+namespace {
+
+// An expression block whose second byte is the end marker is passed over
+// without running the evaluator.
+inline void operandblock(int op) {
+    if (peekbyte(1) == kexprend) runpoint = uint16_t(runpoint + 2);
+    else evaluate(op);
+}
+
+// A jump from the current position (just past the statement's address
+// field) discards every innermost FOR frame whose body it leaves.
+inline void jumpto(uint16_t target, forframe* frames, int& forp) {
+    uint16_t pos = runpoint;
+    while (forp > 0) {
+        const forframe& f = frames[forp];
+        if (f.foryes <= pos && pos < f.forno && (target < f.foryes || target >= f.forno)) --forp;
+        else break;
+    }
+    runpoint = target;
+}
+
+// Reads an argument's result reference with getdata: a number, or a string
+// into text.
+inline void fetchitem(uint8_t& type, uint16_t& number, double& value, char* text, int32_t& len) {
+    type = readbyte();
+    number = readword();
+    value = 0;
+    len = 0;
+    text[0] = 0;
+    int32_t e = 0;
+    getdata(type, number, &value, text, &len, &e);
+}
+
+// The assignment after its source block has run: the source reference,
+// the target block and the target reference.
+[[gnu::noinline]] void assignrest(uint8_t op, char* text) {
+    uint8_t st = readbyte();
+    uint16_t sn = readword();
+    bool isint = false;
+    int16_t ival = 0;
+    double dval = 0;
+    int32_t slen = 0;
+    switch (st) {
+    case kintvar: isint = true; ival = runtimeintvars[sn]; break;
+    case kintconst: isint = true; ival = runtimeintc[sn]; break;
+    case kinttemp: isint = true; ival = istatementarea[sn]; break;
+    case kintelem:
+        isint = true;
+        runpoint = uint16_t(runpoint - 3);
+        ival = getintresult();
+        break;
+    case ksinglevar: dval = runtimedvars[sn]; break;
+    case ksingleconst: dval = runtimefloatc[sn]; break;
+    case kfloattemp: dval = statementarea[sn]; break;
+    default: {
+        int32_t e = 0;
+        text[0] = 0;
+        getdata(st, sn, &dval, text, &slen, &e);
+        break;
+    }
+    }
+    operandblock(op);
+    uint8_t tt = readbyte();
+    uint16_t tn = readword();
+    switch (tt) {
+    case kintvar: runtimeintvars[tn] = isint ? ival : toint16(dval); return;
+    case ksinglevar: runtimedvars[tn] = isint ? float(ival) : tosingle(dval); return;
+    case kintelem: {
+        int32_t off = pointtoarrayelement(kintelem, tn);
+        writeelement(kintelem, off, isint ? double(ival) : double(tosingle(dval)));
+        return;
+    }
+    case ksingleelem: case klongvar: case klongelem:
+        putdata(tt, tn, isint ? double(ival) : dval);
+        return;
+    case kstringvar:
+        if (op == 0x3D) putstring(tn, text, slen);
+        else putsbuffer(kstringvar, tn, 0, text, slen);
+        return;
+    case kstringelem: {
+        int32_t off = pointtoarrayelement(kstringelem, tn);
+        if (op == 0x3D) putastring(text, slen, off);
+        else putsbuffer(kstringelem, tn, off, text, slen);
+        return;
+    }
+    case kfunction:
+        if (tn == 104) rtsmid(text, slen);
+        return;
+    default: return;
+    }
+}
+
+void input(uint8_t op, char* text) {
+    operandblock(op);
+    uint8_t type = readbyte();
+    uint16_t number = readword();
+    switch (type) {
+    case kstringvar: case kstringelem: {
+        int32_t len = std::min<int32_t>(std::max<int32_t>(rtinputstring(text, 1), 0), maxstringlen);
+        if (op == 0xD2) cprint2(13);
+        if (type == kstringvar) putstring(number, text, len);
+        else putastring(text, len, pointtoarrayelement(kstringelem, number));
+        return;
+    }
+    case ksinglevar: case ksingleelem: case kintvar: case kintelem: case klongvar: case klongelem: {
+        int32_t len = std::min<int32_t>(std::max<int32_t>(rtinputstring(text, 0), 0), maxstringlen);
+        if (op == 0xD2) cprint2(13);
+        putdata(type, number, texttodouble(text, std::size_t(len)));
+        return;
+    }
+    default: return;
+    }
+}
+
+void chain(uint8_t op, char* text) {
+    operandblock(op);
+    int32_t len = 0;
+    getstringresult(text, &len);
+    // A name with a zero byte inside cannot name the file it spells.
+    if (std::memchr(text, 0, std::size_t(len))) {
+        bberror(235);
+        endprocess(235);
+    }
+    readrt(text, 1);
+}
+
+void forstatement(forframe* frames, int& forp) {
+    if (forp >= maxforframes) {
+        displayrterror(errforstackfull);
+        return;
+    }
+    forframe& f = frames[++forp];
+    operandblock(0xEF);
+    float start = tosingle(getdresult());
+    operandblock(0xEF);
+    if (isintegerkind(peekbyte())) {
+        f.fortoptype = 1;
+        f.fortopi = getintresult();
+    } else {
+        f.fortoptype = 0;
+        f.fortop = tosingle(getdresult());
+    }
+    operandblock(0xEF);
+    if (isintegerkind(peekbyte())) {
+        f.forsteptype = 1;
+        f.forstepi = getintresult();
+    } else {
+        f.forsteptype = 0;
+        f.forstep = tosingle(getdresult());
+        f.forstepi = f.forstep < 0 ? -1 : 1;
+    }
+    f.fortype = readbyte();
+    f.fornumber = readword();
+    f.forarraypt = runpoint;
+    putdata(f.fortype, f.fornumber, start);
+    f.forno = readaddress();
+    f.foryes = runpoint;
+    float limit = f.fortoptype ? float(f.fortopi) : f.fortop;
+    bool enter = f.forstepi >= 0 ? limit >= start : limit <= start;
+    if (enter) {
+        runpoint = f.foryes;
+    } else {
+        runpoint = f.forno;
+        --forp;
+    }
+}
+
+[[gnu::noinline]] bool nextother(forframe& f) {
+    // Long variables and array elements: read, add in single precision and
+    // store back, reading the subscripts again each time.
+    char buf[stringbufsize];
+    double value = 0;
+    int32_t len = 0, e = 0;
+    runpoint = f.forarraypt;
+    getdata(f.fortype, f.fornumber, &value, buf, &len, &e);
+    float v = tosingle(value) + (f.forsteptype ? float(f.forstepi) : f.forstep);
+    runpoint = f.forarraypt;
+    putdata(f.fortype, f.fornumber, v);
+    float limit = f.fortoptype ? float(f.fortopi) : f.fortop;
+    return f.forstepi >= 0 ? v <= limit : v >= limit;
+}
+
+inline void nextstatement(forframe* frames, int& forp) {
+    if (forp <= 0) {
+        displayrterror(errnextwithoutfor);
+        return;
+    }
+    forframe& f = frames[forp];
+    bool again;
+    if (f.fortype == kintvar) {
+        int16_t& var = runtimeintvars[f.fornumber];
+        int16_t v = f.forsteptype ? int16_t(uint16_t(var + f.forstepi))
+                                  : toint16(double(var) + double(f.forstep));
+        var = v;
+        if (f.fortoptype) again = f.forstepi >= 0 ? v <= f.fortopi : v >= f.fortopi;
+        else again = f.forstepi >= 0 ? double(v) <= double(f.fortop) : double(v) >= double(f.fortop);
+    } else if (f.fortype == ksinglevar) {
+        float& var = runtimedvars[f.fornumber];
+        float v = f.forsteptype ? var + float(f.forstepi) : var + f.forstep;
+        var = v;
+        float limit = f.fortoptype ? float(f.fortopi) : f.fortop;
+        again = f.forstepi >= 0 ? v <= limit : v >= limit;
+    } else {
+        again = nextother(f);
+    }
+    if (again) {
+        runpoint = f.foryes;
+    } else {
+        runpoint = f.forno;
+        --forp;
+    }
+}
+
+}  // namespace
+
+void execute(int level) {
+    if (level == 0) {
+        buttoncount = 0;
+        mousestate = 0;
+        debuglevel = 7;
+        pendingscroll = 0;
+        currentcol = 1;
+        pcurrentcol = 1;
+        cprinterflag = 0;
+        firstemptyblock = 0;
+        runpoint = 0;
+    }
+    forframe frames[maxforframes + 1];  // slots 1 to 49 hold frames
+    int forp = 0;
+    char text[stringbufsize];
+    uint8_t type;
+    uint16_t number;
+    double value;
+    int32_t len;
+    done = 0;
+    while (done == 0) {
+        if (messagecheck() > 0) {
+            done = 1;
+            break;
+        }
+        uint8_t op = readbyte();
+        switch (op) {
+        case 0xF0: nextstatement(frames, forp); break;
+        case 0x3D: {
+            operandblock(op);
+            // The common case inline: an integer source stored into an
+            // integer variable through an empty target block.
+            uint16_t p = runpoint;
+            uint8_t st = runtime[p];
+            if ((st == kinttemp || st == kintvar || st == kintconst) &&
+                runtime[uint16_t(p + 4)] == kexprend && runtime[uint16_t(p + 5)] == kintvar) {
+                uint16_t sn = uint16_t(runtime[uint16_t(p + 1)] << 8 | runtime[uint16_t(p + 2)]);
+                uint16_t tn = uint16_t(runtime[uint16_t(p + 6)] << 8 | runtime[uint16_t(p + 7)]);
+                runtimeintvars[tn] = st == kinttemp ? istatementarea[sn]
+                                   : st == kintvar ? runtimeintvars[sn] : runtimeintc[sn];
+                runpoint = uint16_t(p + 8);
+                break;
+            }
+            assignrest(op, text);
+            break;
+        }
+        case 0x00: done = 1; break;
+        case 0x02: chain(op, text); break;
+        case 0x03: case 0x04: rtfield(op); break;
+        case 0x05: case 0x06: case 0xF5: rtput(op); break;
+        case 0x07: case 0x08: case 0xF4: rtget(op); break;
+        case 0x0A: rtsetcom(op); break;
+        case 0x0B: rtcbutton(op); break;
+        case 0x0C: case 0x0D: case 0x0E: rtbutton(op); break;
+        case 0x0F: rtscrollarea(op); break;
+        case 0x10: rtmainmenu(op); break;
+        case 0x11: rtaddsubmenu(op); break;
+        case 0x12: case 0x13: rtmenuitem(op); break;
+        case 0x14: rtscreen(op); break;
+        case 0x15: rtline(op); break;
+        case 0x16:
+            operandblock(op);
+            fetchitem(type, number, value, text, len);
+            rtcolor(value, 0, op);
+            break;
+        case 0x17: rtcircle(op); break;
+        case 0x18: rtpaint(op); break;
+        case 0x19: case 0x1A: rtpset(op); break;
+        case 0x1B: rtgetg(op); break;
+        case 0x1C: rtputg(op); break;
+        case 0x1D: rtposition(op); break;
+        case 0x1E: rtcreatefont(op); break;
+        case 0x1F: proconpaint(op); break;
+        case 0x20: rtpalette(op); break;
+        case 0x21: rtrandomize(op); break;
+        case 0x22: rtselectfont(op); break;
+        case 0xFC:
+            operandblock(op);
+            assignrest(op, text);
+            break;
+        case 0xC8: case 0xCE: case 0xD1:
+            operandblock(op);
+            fetchitem(type, number, value, text, len);
+            rtprint(op, type, value, text, len, number);
+            break;
+        case 0xC9: {
+            uint16_t target = readaddress();
+            jumpto(target, frames, forp);
+            break;
+        }
+        case 0xCA: {
+            operandblock(op);
+            int16_t cond = getintresult();
+            uint16_t target = readaddress();
+            if (cond != -1) jumpto(target, frames, forp);
+            break;
+        }
+        case 0xCF: makedim(op); break;
+        case 0xD2: case 0xED: input(op, text); break;
+        case 0xD3:
+            docrlf(bottomrow);
+            currentcol = int16_t(currentcol + 1);
+            break;
+        case 0xD4: procgosub(op); break;
+        case 0xD5: {
+            if (runtimegosubp <= 0) {
+                displayrterror(526);
+                break;
+            }
+            if (runtimegosubp > maxgosubs) runtimegosubp = maxgosubs;
+            uint32_t entry = runtimegosubs[--runtimegosubp];
+            if (entry == paintmarker) return;
+            runpoint = uint16_t(entry);
+            break;
+        }
+        case 0xD6: procstop(op); break;
+        case 0xD7: {
+            operandblock(op);
+            int row = getintresult();
+            operandblock(op);
+            int col = getintresult();
+            operandblock(op);
+            int cursor = getintresult();
+            rtlocate(row, col, cursor);
+            break;
+        }
+        case 0xDD: proccls(op); break;
+        case 0xDE: procbeep(op); break;
+        case 0xDF: procdata(op); break;
+        case 0xE0: datapointer = uint32_t(readaddress()) + 1; break;
+        case 0xE1: rtfread(op); break;
+        case 0xE2: rtprintu(op); break;
+        case 0xE3: case 0xE6: rtprintuc(op); break;
+        case 0xE4: {
+            operandblock(op);
+            fetchitem(type, number, value, text, len);
+            operandblock(op);
+            int background = getintresult();
+            rtcolor(value, background, op);
+            break;
+        }
+        case 0xE5: rtopen(op); break;
+        case 0xE7: rtclose(op); break;
+        case 0xE8: case 0xEA: case 0xEB:
+            operandblock(op);
+            fetchitem(type, number, value, text, len);
+            rtfprint(op, type, tosingle(value), text, len, number);
+            break;
+        case 0xEC:
+            operandblock(op);
+            currentfile = getintresult();
+            break;
+        case 0xEE: rtfinput(op); break;
+        case 0xEF: forstatement(frames, forp); break;
+        case 0xF1: cprinterflag = 1; break;
+        case 0xF2: {
+            operandblock(op);
+            int16_t v = getintresult();
+            debuglevel = (v == 5 || v == 7) ? v : 7;
+            break;
+        }
+        case 0xF3: rtflineinput(op); break;
+        case 0xF6: case 0xF7: case 0xF8: rtfilestuff(op); break;
+        case 0xF9: cprinterflag = 0; break;
+        case 0xFA: case 0xFB:
+            operandblock(op);
+            fetchitem(type, number, value, text, len);
+            rtfwrite(op, type, tosingle(value), text, len, number);
+            break;
+        default:
+            displayrterror(999);
+            break;
+        }
+    }
+}

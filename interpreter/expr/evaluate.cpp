@@ -1,0 +1,261 @@
+// The expression evaluator: three-address instructions over operand
+// references into the integer, floating and string temporaries, and the
+// readers of a statement argument's result reference.
+#include <cmath>
+#include <cstring>
+
+#include "core/core.h"
+#include "expr/expr.h"
+#include "values/values.h"
+
+namespace {
+
+enum : uint8_t {
+    opadd = 43, opsub = 45, opmul = 42, opdiv = 47, opidiv = 92, oppow = 94,
+    opeq = 61, oplt = 60, opgt = 62, ople = 219, opge = 217, opne = 220,
+    opand = 218, opor = 216,
+};
+
+// Operand kinds that the floating-mode integer rules single out.
+inline bool intvarorelem(int k) { return k == kintvar || k == kintelem; }
+
+[[gnu::noinline]] int16_t fetchintslow(uint8_t k, uint16_t n) {
+    if (k == kintelem) return toint16(readelement(kintelem, pointtoarrayelement(kintelem, n)));
+    double v = 0;
+    char buf[stringbufsize];
+    int32_t len = 0, e = 0;
+    getdata(k, n, &v, buf, &len, &e);
+    return toint16(v);
+}
+
+// An operand in integer mode: integer kinds read directly; anything else
+// (never emitted by the compiler) goes through getdata and is truncated.
+inline int16_t fetchint() {
+    uint8_t k = readbyte();
+    uint16_t n = readword();
+    switch (k) {
+    case kintvar: return runtimeintvars[n];
+    case kintconst: return runtimeintc[n];
+    case kinttemp: return istatementarea[n];
+    default: return fetchintslow(k, n);
+    }
+}
+
+[[gnu::noinline]] double fetchdoubleslow(uint8_t k, uint16_t n) {
+    double v = 0;
+    char buf[stringbufsize];
+    int32_t len = 0, e = 0;
+    getdata(k, n, &v, buf, &len, &e);
+    return v;
+}
+
+// An operand in floating mode, as a double.
+inline double fetchdouble(uint8_t k, uint16_t n) {
+    switch (k) {
+    case ksinglevar: return runtimedvars[n];
+    case ksingleconst: return runtimefloatc[n];
+    case kintconst: return runtimeintc[n];
+    case kintvar: return runtimeintvars[n];
+    case kinttemp: return istatementarea[n];
+    case kfloattemp: return statementarea[n];
+    default: return fetchdoubleslow(k, n);
+    }
+}
+
+void divisionbyzero(uint8_t slot) {
+    displayrterror(1005);
+    istatementarea[slot] = 0;
+    statementarea[slot] = 0;
+}
+
+// Relational result: -1 true, 0 false.
+inline int16_t truth(bool b) { return b ? -1 : 0; }
+
+bool relational(uint8_t op, double d1, double d2, int16_t* out) {
+    switch (op) {
+    case opeq: *out = truth(d1 == d2); return true;
+    case oplt: *out = truth(d1 < d2); return true;
+    case opgt: *out = truth(d1 > d2); return true;
+    case ople: *out = truth(d1 <= d2); return true;
+    case opge: *out = truth(d1 >= d2); return true;
+    case opne: *out = truth(d1 != d2); return true;
+    default: return false;
+    }
+}
+
+// Floating mode once both operands are doubles (k1, k2 their kinds).
+void floatop(uint8_t op, uint8_t slot, int k1, int k2, double d1, double d2) {
+    bool bothint = intvarorelem(k1) && intvarorelem(k2);
+    int16_t r;
+    switch (op) {
+    case opadd:
+        if (isintegerkind(k1) && isintegerkind(k2)) istatementarea[slot] = toint16(d1 + d2);
+        else statementarea[slot] = d1 + d2;
+        return;
+    case opsub:
+        if (bothint) istatementarea[slot] = toint16(d1 - d2);
+        else statementarea[slot] = d1 - d2;
+        return;
+    case opmul:
+        if (bothint) istatementarea[slot] = toint16(d1 * d2);
+        else statementarea[slot] = d1 * d2;
+        return;
+    case opdiv:
+        if (d2 == 0) { divisionbyzero(slot); return; }
+        if (bothint) istatementarea[slot] = toint16(d1 / d2);
+        else statementarea[slot] = d1 / d2;
+        return;
+    case opidiv: {
+        // Both operands are truncated first; a divisor that truncates to 0
+        // is a division by zero as well.
+        int i2 = toint16(d2);
+        if (d2 == 0 || i2 == 0) { divisionbyzero(slot); return; }
+        istatementarea[slot] = int16_t(uint16_t(toint16(d1) / i2));
+        return;
+    }
+    case oppow:
+        statementarea[slot] = power(d1, d2);
+        return;
+    case opand: istatementarea[slot] = int16_t(toint16(d1) & toint16(d2)); return;
+    case opor: istatementarea[slot] = int16_t(toint16(d1) | toint16(d2)); return;
+    default:
+        if (relational(op, d1, d2, &r)) istatementarea[slot] = r;
+        return;  // an operator outside the table computes nothing
+    }
+}
+
+// Floating mode with a string first operand: concatenation for +, a
+// comparison turned into numbers for every other operator.
+[[gnu::noinline]] void stringinstruction(uint8_t op, uint8_t slot, uint8_t k1, uint16_t n1) {
+    char buf1[stringbufsize], buf2[stringbufsize];
+    double v1 = 0, v2 = 0;
+    int32_t len1 = 0, len2 = 0, e1 = 0, e2 = 0;
+    buf1[0] = buf2[0] = 0;
+    getdata(k1, n1, &v1, buf1, &len1, &e1);
+    uint8_t k2 = readbyte();
+    uint16_t n2 = readword();
+    getdata(k2, n2, &v2, buf2, &len2, &e2);
+    if (op == opadd) {
+        stringtosv(0, k1, n1, kstringtemp, slot, e1, buf1, len1);
+        stringtosv(1, k2, n2, kstringtemp, slot, e2, buf2, len2);
+        return;
+    }
+    double d1 = 0, d2 = 0;
+    if (isstringkind(k2, n2)) {
+        int c = comparestring(k1, n1, e1, buf1, len1, k2, n2, e2, buf2, len2);
+        d1 = c > 0 ? 1 : 0;
+        d2 = c < 0 ? 1 : 0;
+    }
+    floatop(op, slot, kfloattemp, kfloattemp, d1, d2);
+}
+
+}  // namespace
+
+double power(double x, double y) {
+    double r = std::pow(x, y);
+    if (std::isnan(x) || std::isnan(y)) return r;
+    if (x == 0 && y < 0) matherr(2);  // singularity
+    else if (std::isnan(r)) matherr(1);  // domain: negative base, fractional exponent
+    else if (std::isinf(r) && std::isfinite(x) && std::isfinite(y)) matherr(3);  // overflow
+    else if (x != 0 && std::isfinite(x) && std::isfinite(y) &&
+             (r == 0 || std::fpclassify(r) == FP_SUBNORMAL))
+        matherr(4);  // underflow
+    return r;
+}
+
+void matherr(int kind) { displayrterror(2000 + kind); }
+
+// A block that runs past the end of the code (its end marker missing) ends
+// the program as the END after the code would: the rest of the statement
+// reads the zero bytes there, and the dispatcher stops before the next one.
+[[gnu::noinline]] static void overrun() {
+    done = 1;
+    runpoint = uint16_t(runpointmax > 10 && runpointmax - 10 < 65536 ? runpointmax - 10 : 0xFFF0);
+}
+
+void evaluate(int rtcmd) {
+    ++runpoint;  // the lead byte is not interpreted
+    uint16_t last = runpoint;
+    for (;;) {
+        if (runpoint > runpointmax || runpoint < last) [[unlikely]] {
+            overrun();
+            return;
+        }
+        last = runpoint;
+        uint8_t op = readbyte();
+        if (op == kexprend) return;
+        uint8_t mode = readbyte();
+        uint8_t slot = readbyte();
+        if (mode == 1) {
+            int i1 = fetchint();
+            int i2 = fetchint();
+            switch (op) {
+            case opadd: istatementarea[slot] = int16_t(uint16_t(i1 + i2)); break;
+            case opsub: istatementarea[slot] = int16_t(uint16_t(i1 - i2)); break;
+            case opmul: istatementarea[slot] = int16_t(uint16_t(i1 * i2)); break;
+            case opdiv:
+            case opidiv:
+                if (i2 == 0) divisionbyzero(slot);
+                else istatementarea[slot] = int16_t(uint16_t(i1 / i2));
+                break;
+            case oppow: {
+                double p = power(i1, i2);
+                statementarea[slot] = p;
+                istatementarea[slot] = toint16(p);
+                break;
+            }
+            case opeq: istatementarea[slot] = truth(i1 == i2); break;
+            case oplt: istatementarea[slot] = truth(i1 < i2); break;
+            case opgt: istatementarea[slot] = truth(i1 > i2); break;
+            case ople: istatementarea[slot] = truth(i1 <= i2); break;
+            case opge: istatementarea[slot] = truth(i1 >= i2); break;
+            case opne: istatementarea[slot] = truth(i1 != i2); break;
+            case opand: istatementarea[slot] = int16_t(i1 & i2); break;
+            case opor: istatementarea[slot] = int16_t(i1 | i2); break;
+            default: break;  // computes nothing
+            }
+            continue;
+        }
+        uint8_t k1 = readbyte();
+        uint16_t n1 = readword();
+        if (isstringkind(k1, n1)) {
+            stringinstruction(op, slot, k1, n1);
+            continue;
+        }
+        double d1 = fetchdouble(k1, n1);
+        uint8_t k2 = readbyte();
+        uint16_t n2 = readword();
+        double d2 = fetchdouble(k2, n2);
+        floatop(op, slot, k1, k2, d1, d2);
+    }
+}
+
+int16_t getintresult() {
+    uint8_t k = readbyte();
+    uint16_t n = readword();
+    switch (k) {
+    case kintconst: return runtimeintc[n];
+    case kinttemp: return istatementarea[n];
+    case kintvar: return runtimeintvars[n];
+    case ksinglevar: return toint16(runtimedvars[n]);
+    case ksingleconst: return toint16(runtimefloatc[n]);
+    case kfloattemp: return toint16(statementarea[n]);
+    default: return toint16(fetchdoubleslow(k, n));
+    }
+}
+
+double getdresult() {
+    uint8_t k = readbyte();
+    uint16_t n = readword();
+    return fetchdouble(k, n);
+}
+
+void getstringresult(char* name1, int32_t* nlen) {
+    uint8_t k = readbyte();
+    uint16_t n = readword();
+    double v = 0;
+    int32_t e = 0;
+    name1[0] = 0;
+    *nlen = 0;
+    getdata(k, n, &v, name1, nlen, &e);
+}

@@ -1,0 +1,235 @@
+// The program loader (module allrun): reads a compiled program's image for
+// the first load and for every CHAIN.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "console/console.h"
+#include "core/core.h"
+#include "files/files.h"
+#include "load/load.h"
+#include "values/values.h"
+
+uint32_t firstdatapointer = 0;
+uint32_t datapointer = 0;
+
+namespace {
+
+// The open program file. Every read must deliver all it asks for: a file
+// that ends before its image does is reported like a file that cannot be
+// read (error 235) instead of running a half-loaded program.
+struct imagefile {
+    std::FILE* f = nullptr;
+    ~imagefile() { if (f) std::fclose(f); }
+
+    [[noreturn]] void fail(int n) {
+        if (f) { std::fclose(f); f = nullptr; }
+        bberror(n);
+        endprocess(n);
+    }
+    void read(void* to, std::size_t n) {
+        if (n && std::fread(to, 1, n, f) != n) fail(235);
+    }
+    void skip(std::size_t n) {
+        uint8_t piece[256];
+        while (n > 0) {
+            std::size_t k = std::min<std::size_t>(n, sizeof piece);
+            read(piece, k);
+            n -= k;
+        }
+    }
+    // A header record: bytes 2 and 3, big-endian.
+    uint16_t record() {
+        uint8_t r[4];
+        read(r, 4);
+        return uint16_t(r[2] << 8 | r[3]);
+    }
+};
+
+// Keeps entries 0 .. keep-1 of a numeric table and clears all the others,
+// including those beyond the image's count that out-of-range references
+// may have written.
+template <class T>
+void keepentries(T* table, uint32_t keep) {
+    keep = std::min(keep, tablespan);
+    std::fill(table + keep, table + tablespan, T(0));
+}
+
+void releasestringarrays() {
+    for (int a = endcomarray; a < maxarrays; ++a) {
+        const arrayheader& h = arrayindex[a];
+        if (h.atype != kstringelem) continue;
+        int64_t end = std::min<int64_t>(h.aend, int64_t(freespace.size()));
+        for (int64_t off = int64_t(h.apointer) + 3 * int64_t(h.adimensions); off >= 0 && off + 6 <= end; off += 6)
+            putastring("", 0, int32_t(off));
+    }
+}
+
+// Moves the COMMON arrays down to the start of the free-space block, in the
+// order of their positions, closing the gaps between them.
+void compactcommonarrays() {
+    int common = std::min<int>(endcomarray, maxarrays);
+    bool moved[maxarrays] = {};
+    int64_t newend = 0;
+    for (;;) {
+        int pick = -1;
+        for (int a = 0; a < common; ++a) {
+            const arrayheader& h = arrayindex[a];
+            if (moved[a] || h.atype == 0 || h.apointer < newend || h.apointer >= freepointer) continue;
+            if (pick < 0 || h.apointer < arrayindex[pick].apointer) pick = a;
+        }
+        if (pick < 0) break;
+        moved[pick] = true;
+        arrayheader& h = arrayindex[pick];
+        int64_t size = std::clamp<int64_t>(int64_t(h.aend) - h.apointer, 0,
+                                           int64_t(freespace.size()) - h.apointer);
+        if (h.apointer != newend) {
+            std::memmove(&freespace[std::size_t(newend)], &freespace[std::size_t(h.apointer)], std::size_t(size));
+            h.apointer = int32_t(newend);
+            h.aend = int32_t(newend + size);
+        }
+        newend = h.aend;
+    }
+    freepointer = int32_t(newend);
+}
+
+}  // namespace
+
+void readrt(const char* name, int readtype) {
+    const bool first = readtype == 0;
+    debuglevel = 0;
+    usingp = 0;
+    usingformat[0] = 0;
+    attribute = 7;
+
+    // The path is used exactly as given, whatever its length.
+    imagefile in;
+    in.f = name && *name ? std::fopen(name, "rb") : nullptr;
+    if (!in.f) in.fail(235);
+    in.skip(imageoffset);
+
+    uint8_t r0[4];
+    in.read(r0, 4);
+    uint16_t left = in.record(), top = in.record(), right = in.record(), bottom = in.record();
+    uint8_t title[30];
+    in.read(title, 30);
+    if (first) {
+        charxsize = int16_t(r0[0] << 8 | r0[1]);
+        charysize = int16_t(r0[2] << 8 | r0[3]);
+        leftcol = int16_t(left);
+        toprow = int16_t(top);
+        rightcol = int16_t(right);
+        bottomrow = int16_t(bottom);
+        std::memcpy(windowname, title, 30);
+    }
+
+    endcomint = in.record();
+    endcomlong = int32_t(int16_t(in.record()));
+    endcomfloat = in.record();
+    endcomarray = in.record();
+    endcomstring = in.record();
+
+    uint32_t ni = in.record();
+    keepentries(runtimeintvars, first ? 0 : std::min<uint32_t>(endcomint, intvarcount));
+    intvarcount = ni + 1;
+    uint32_t nl = in.record();
+    keepentries(runtimelongvars, first || endcomlong < 0 ? 0 : std::min<uint32_t>(uint32_t(endcomlong), longvarcount));
+    longvarcount = nl + 1;
+    if (first) initfcbs();
+    uint32_t nf = in.record();
+    keepentries(runtimedvars, first ? 0 : std::min<uint32_t>(uint32_t(endcomfloat) + 1, floatvarcount));
+    floatvarcount = nf + 1;
+    in.record();  // reserved
+
+    uint16_t ns = in.record();
+    if (first) {
+        svindexmax = uint16_t(ns + 1);
+        if (svindexmax == 0) in.fail(236);
+        svindex.assign(8 * std::size_t(svindexmax), 0);
+    } else {
+        // Strings of the variables that are not COMMON are released first.
+        for (uint32_t n = endcomstring; n < svindexmax; ++n) {
+            uint8_t* d = stringvardesc(n);
+            if (d && (d[1] | d[2])) {
+                putstring(uint16_t(n), "", 0);
+                std::memset(d, 0, 6);
+            }
+        }
+        svindexmax = uint16_t(ns + 1);
+        if (svindexmax == 0) in.fail(236);
+        svindex.resize(8 * std::size_t(svindexmax), 0);
+        for (uint32_t n = endcomstring; n < svindexmax; ++n) std::memset(&svindex[6 * n], 0, 6);
+    }
+    ssvindexmax = 200;
+    if (first) ssvindex.assign(8 * 200, 0);
+    else ssvindex.resize(8 * 200, 0);
+
+    char field[16];
+    uint32_t ci = in.record();
+    keepentries(runtimeintc, 0);
+    for (uint32_t i = 0; i < ci; ++i) {
+        in.read(field, 10);
+        runtimeintc[i] = int16_t(uint16_t(uint32_t(texttolong(field, 10))));
+    }
+    intconstcount = ci + 1;
+    uint32_t cl = in.record();
+    keepentries(runtimelongc, 0);
+    for (uint32_t i = 0; i < cl; ++i) {
+        in.read(field, 15);
+        runtimelongc[i] = texttolong(field, 15);
+    }
+    longconstcount = cl + 1;
+    uint32_t cf = in.record();
+    keepentries(runtimefloatc, 0);
+    for (uint32_t i = 0; i < cf; ++i) {
+        in.read(field, 13);
+        runtimefloatc[i] = tosingle(texttodouble(field, 13));
+    }
+    floatconstcount = cf + 1;
+
+    uint16_t lt = in.record();
+    sliteralbufp = lt;
+    sliteralbuf.assign(std::size_t(lt) + 1, 0);
+    in.read(sliteralbuf.data(), lt);
+    uint16_t ld = in.record();
+    sliteralpbufp = sliteralpbufmax = ld;
+    if (ld > 0) {
+        sliteralpbuf.assign(std::size_t(ld) + 1, 0);
+        in.read(sliteralpbuf.data(), ld);
+    } else {
+        sliteralpbuf.clear();
+    }
+
+    firstdatapointer = datapointer = in.record();
+
+    // The code: the block is always runtimespan bytes and zero beyond it.
+    uint16_t b = in.record();
+    runtimegosubp = 0;
+    runpointmax = uint32_t(b) + 10;
+    std::memset(runtime, 0, runtimespan);
+    in.read(runtime, b);
+    runpoint = 0;
+    std::fclose(in.f);
+    in.f = nullptr;
+
+    if (!first) {
+        releasestringarrays();
+        if (endcomarray > 0) compactcommonarrays();
+        for (int a = endcomarray; a < maxarrays; ++a) {
+            if (arrayindex[a].atype != 0) {
+                arrayindex[a].atype = 0;
+                arrayindex[a].apointer = 0;
+            }
+        }
+        return;
+    }
+
+    for (arrayheader& a : arrayindex) a = arrayheader{};
+    maxfreespace = 1000;
+    freespace.assign(2000, 0);
+    freepointer = 0;
+    svdatamax = 1000;
+    svdata.assign(2000, 0);
+    currentcol = 1;
+    currentrow = 1;
+}

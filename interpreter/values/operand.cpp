@@ -1,0 +1,193 @@
+// Reading and writing values through operand references, and the dispatch
+// of the built-in functions (kind 253).
+#include <algorithm>
+#include <cstring>
+
+#include "console/console.h"
+#include "core/core.h"
+#include "expr/expr.h"
+#include "files/files.h"
+#include "graphics/graphics.h"
+#include "shell/shell.h"
+#include "values/values.h"
+
+namespace {
+
+// Function arguments are operand references that may themselves be
+// functions; a malformed image could nest them until the stack runs out.
+// Beyond this depth a function reference delivers 0 or the empty string
+// without being called.
+constexpr int maxfunctiondepth = 64;
+int functiondepth = 0;
+
+void deliver(char* name1p, int32_t* namelenp, const uint8_t* chars, uint32_t len) {
+    std::memcpy(name1p, chars, len);
+    name1p[len] = 0;
+    *namelenp = int32_t(len);
+}
+
+double numericfunction(uint16_t token) {
+    switch (token) {
+    case 1: return rtfasc(token);
+    case 3: return rtfint(token);
+    case 5: case 36: return rtflen(token);
+    case 11: return rtfval(token);
+    case 12: return rtfcsrlin(token);
+    case 13: return rtfpos(token);
+    case 15: return rtfrnd(token);
+    case 18: case 26: return rtfeof(token);
+    case 19: return rtffreemem(token);
+    case 20: return rtftimer(token);
+    case 21: return rtfostype(token);
+    case 22: case 23: return rtfinstr(token);
+    case 24: return rtfabs(token);
+    case 25: return rtffix(token);
+    case 27: return rtfcomstat(token);
+    case 28: return rtfmouseon(token);
+    case 29: return rtfmousex(token);
+    case 30: return rtfmousey(token);
+    case 31: return rtfmouseb(token);
+    case 32: return rtfpoint(token);
+    case 33: return rtfpoint1(token);
+    case 34: return rtffont(token);
+    case 37: return rtfcos(token);
+    case 38: return rtfsin(token);
+    case 39: return rtftan(token);
+    case 40: return rtfatn(token);
+    default: return 0;  // not a function token
+    }
+}
+
+int32_t stringfunction(uint16_t token, char* buf) {
+    switch (token) {
+    case 100: return rtfinkey(token, buf);
+    case 101: return rtfchr(token, buf);
+    case 102: return rtfright(token, buf);
+    case 103: return rtfleft(token, buf);
+    case 104: return rtfmid(token, buf);
+    case 105: return rtfstr(token, buf);
+    case 106: return rtfstring(token, buf);
+    case 107: return rtfspace(token, buf);
+    case 108: return rtftime(token, buf);
+    case 109: return rtfdate(token, buf);
+    case 110: case 111: case 112: return rtfdir(token, buf);
+    case 113: return rtfucase(token, buf);
+    case 114: return rtftab(token, buf);
+    case 115: case 116: return rtfinputd(token, buf);
+    case 117: return rtffontd(token, buf);
+    default: return 0;  // not a function token: the empty string
+    }
+}
+
+void callfunction(uint16_t token, double* number1p, char* name1p, int32_t* namelenp) {
+    if (functiondepth >= maxfunctiondepth) {
+        if (token < 100) *number1p = 0;
+        else { name1p[0] = 0; *namelenp = 0; }
+        return;
+    }
+    ++functiondepth;
+    struct leave { ~leave() { --functiondepth; } } guard;
+    if (token < 100) {
+        if (token == 35) *number1p = rtfsystem(token);  // the one double result
+        else *number1p = double(tosingle(numericfunction(token)));
+        return;
+    }
+    int32_t len = std::clamp<int32_t>(stringfunction(token, name1p), 0, maxstringlen);
+    name1p[len] = 0;
+    *namelenp = len;
+}
+
+}  // namespace
+
+void resetfunctiondepth() { functiondepth = 0; }
+
+void getdata(int type1, uint16_t number, double* number1p, char* name1p, int32_t* namelenp,
+             int32_t* sarraye) {
+    switch (type1) {
+    case ksingleconst: *number1p = runtimefloatc[number]; return;
+    case ksinglevar: *number1p = runtimedvars[number]; return;
+    case kintconst: *number1p = runtimeintc[number]; return;
+    case kintvar: *number1p = runtimeintvars[number]; return;
+    case klongvar: *number1p = runtimelongvars[number]; return;
+    case klongconst: *number1p = runtimelongc[number]; return;
+    case kfloattemp: *number1p = statementarea[number]; return;
+    case kinttemp: *number1p = istatementarea[number]; return;
+    case ksingleelem: case kintelem: case klongelem: {
+        int32_t off = pointtoarrayelement(type1, number);
+        if (sarraye) *sarraye = off;
+        *number1p = readelement(type1, off);
+        return;
+    }
+    case kstringvar: {
+        const uint8_t* d = stringvardesc(number);
+        if (!d) { displayrterror(516); deliver(name1p, namelenp, nullptr, 0); return; }
+        uint32_t len = readdescriptor(d, true, reinterpret_cast<uint8_t*>(name1p), maxstringlen);
+        name1p[len] = 0;
+        *namelenp = int32_t(len);
+        return;
+    }
+    case kstringtemp: {
+        const uint8_t* d = stringtempdesc(number);
+        if (!d) { displayrterror(515); deliver(name1p, namelenp, nullptr, 0); return; }
+        uint32_t len = readdescriptor(d, false, reinterpret_cast<uint8_t*>(name1p), maxstringlen);
+        name1p[len] = 0;
+        *namelenp = int32_t(len);
+        return;
+    }
+    case kstringelem: {
+        int32_t off = pointtoarrayelement(type1, number);
+        if (sarraye) *sarraye = off;
+        const uint8_t* d = stringelemdesc(off);
+        uint32_t len = d ? readdescriptor(d, true, reinterpret_cast<uint8_t*>(name1p), maxstringlen) : 0;
+        name1p[len] = 0;
+        *namelenp = int32_t(len);
+        return;
+    }
+    case kliteral: {
+        uint32_t off, len;
+        if (!literalentry(number, &off, &len)) { displayrterror(522); deliver(name1p, namelenp, nullptr, 0); return; }
+        deliver(name1p, namelenp, &sliteralbuf[off], std::min<uint32_t>(len, maxstringlen));
+        return;
+    }
+    case kfunction:
+        callfunction(number, number1p, name1p, namelenp);
+        return;
+    default:
+        *number1p = 0;
+        return;
+    }
+}
+
+double readelement(int type, int32_t off) {
+    if (off < 0 || std::size_t(off) + 4 > freespace.size()) return 0;
+    const uint8_t* p = &freespace[std::size_t(off)];
+    switch (type) {
+    case ksingleelem: { float f; std::memcpy(&f, p, 4); return f; }
+    case kintelem: { int16_t i; std::memcpy(&i, p, 2); return i; }
+    case klongelem: { int32_t l; std::memcpy(&l, p, 4); return l; }
+    default: return 0;
+    }
+}
+
+void writeelement(int type, int32_t off, double v) {
+    if (off < 0 || std::size_t(off) + 4 > freespace.size()) return;
+    uint8_t* p = &freespace[std::size_t(off)];
+    switch (type) {
+    case ksingleelem: { float f = tosingle(v); std::memcpy(p, &f, 4); return; }
+    case kintelem: { int16_t i = toint16(v); std::memcpy(p, &i, 2); return; }
+    case klongelem: { int32_t l = toint32(v); std::memcpy(p, &l, 4); return; }
+    default: return;
+    }
+}
+
+void putdata(int type, uint16_t number, double rtresult) {
+    switch (type) {
+    case ksinglevar: runtimedvars[number] = tosingle(rtresult); return;
+    case kintvar: runtimeintvars[number] = toint16(rtresult); return;
+    case klongvar: runtimelongvars[number] = toint32(rtresult); return;
+    case ksingleelem: case kintelem: case klongelem:
+        writeelement(type, pointtoarrayelement(type, number), rtresult);
+        return;
+    default: return;  // constants, strings and anything else are not stored
+    }
+}

@@ -1,0 +1,338 @@
+// The string store: 6-byte descriptors and a heap of 8-byte blocks.
+//
+// A block is a big-endian link (0 free, 0xFFFF last of its chain, otherwise
+// the next block) and six characters. Chains always run upward, which is
+// what makes every walk below bounded: a link that does not lead to a higher
+// block inside the heap ends the walk, so a damaged descriptor can neither
+// loop nor leave the heap.
+#include <algorithm>
+#include <cstring>
+
+#include "core/core.h"
+#include "values/values.h"
+
+std::vector<uint8_t> svindex(8, 0);
+uint16_t svindexmax = 1;
+std::vector<uint8_t> ssvindex(8 * 200, 0);
+uint16_t ssvindexmax = 200;
+std::vector<uint8_t> svdata(2000, 0);
+int32_t svdatamax = 1000;
+uint32_t firstemptyblock = 0;
+
+namespace {
+
+// Characters of a source string gathered before the destination changes
+// (a temporary may be copied or appended onto itself).
+uint8_t gathered[65536];
+uint8_t gathered2[65536];
+
+inline uint32_t heapblocks() { return uint32_t(svdata.size() / 8); }
+inline bool validblock(uint32_t b) { return b < heapblocks(); }
+inline uint16_t getlink(uint32_t b) { return uint16_t(svdata[8 * b] << 8 | svdata[8 * b + 1]); }
+inline void setlink(uint32_t b, uint16_t link) {
+    svdata[8 * b] = uint8_t(link >> 8);
+    svdata[8 * b + 1] = uint8_t(link);
+}
+inline uint16_t desclength(const uint8_t* d) { return uint16_t(d[1] << 8 | d[2]); }
+inline uint16_t descblock(const uint8_t* d) { return uint16_t(d[4] << 8 | d[5]); }
+inline void setdescblock(uint8_t* d, uint32_t b) {
+    d[3] = 0;
+    d[4] = uint8_t(b >> 8);
+    d[5] = uint8_t(b);
+}
+
+// The next block of a chain, or -1 when the link does not continue it.
+inline int32_t nextinchain(uint32_t b) {
+    uint16_t link = getlink(b);
+    if (link == 0 || link == 0xFFFF || link <= b || !validblock(link)) return -1;
+    return link;
+}
+
+// Makes block b examinable: the heap grows before the scan looks at a block
+// beyond its usable size.
+void ensureblock(uint32_t b) {
+    while (int64_t(8) * b > int64_t(svdatamax) - 16 || uint64_t(8) * b + 8 > svdata.size())
+        moresvdata(int32_t(std::max<int64_t>(int64_t(8) * b - svdatamax + 16, 1)));
+}
+
+// Releases the chain of a descriptor whose length is 4 or more, walking to
+// the block marked last.
+void releasechain(const uint8_t* d) {
+    uint32_t b = descblock(d);
+    if (!validblock(b)) return;
+    if (b < firstemptyblock) firstemptyblock = b;
+    for (;;) {
+        int32_t next = nextinchain(b);
+        setlink(b, 0);
+        if (next < 0) break;
+        b = uint32_t(next);
+    }
+}
+
+// Releases the old value of a variable (element false) or array element.
+void releasevalue(uint8_t* d, bool element) {
+    uint16_t len = desclength(d);
+    if (len == 0) return;
+    if (len <= 3) {
+        if (element) std::memset(d, 0, 6);
+        return;
+    }
+    releasechain(d);
+}
+
+// Normalises a caller's 32-bit length to what a descriptor can hold.
+inline uint32_t storablelength(int32_t len) { return len <= 0 ? 0 : uint32_t(len) & 0xFFFF; }
+
+// Writes a value into a variable or array element descriptor: inline up to
+// 3 characters, otherwise a first-fit chain from firstemptyblock.
+void storevalue(uint8_t* d, const uint8_t* chars, uint32_t len) {
+    d[0] = 0;
+    d[1] = uint8_t(len >> 8);
+    d[2] = uint8_t(len);
+    if (len <= 3) {
+        std::memcpy(d + 3, chars, len);
+        return;
+    }
+    uint32_t b = firstemptyblock;
+    int64_t prev = -1;
+    uint32_t pos = 0;
+    for (;;) {
+        ensureblock(b);
+        if (getlink(b) != 0) { ++b; continue; }
+        if (prev < 0) setdescblock(d, b);
+        else setlink(uint32_t(prev), uint16_t(b));
+        uint32_t n = std::min<uint32_t>(6, len - pos);
+        std::memcpy(&svdata[8 * b + 2], chars + pos, n);
+        pos += n;
+        if (pos < len) {
+            setlink(b, 0xFFFF);  // taken; relinked when the next block is found
+            prev = b;
+            ++b;
+            continue;
+        }
+        setlink(b, 0xFFFF);
+        firstemptyblock = b + 1;
+        return;
+    }
+}
+
+// The first free block at or above b, growing the heap as the scan goes.
+uint32_t findfree(uint32_t b) {
+    for (;;) {
+        ensureblock(b);
+        if (getlink(b) == 0) return b;
+        ++b;
+    }
+}
+
+// Fills characters into free blocks first-fit upward from 'from', starting
+// with block 'first' (already known to be free, or -1), linking them behind
+// block 'prev' (or into the descriptor when prev is -1).
+void fillchain(uint8_t* d, int64_t prev, uint32_t from, const uint8_t* chars, uint32_t len) {
+    uint32_t pos = 0;
+    uint32_t b = from;
+    while (pos < len) {
+        b = findfree(b);
+        if (prev < 0) setdescblock(d, b);
+        else setlink(uint32_t(prev), uint16_t(b));
+        uint32_t n = std::min<uint32_t>(6, len - pos);
+        std::memcpy(&svdata[8 * b + 2], chars + pos, n);
+        pos += n;
+        setlink(b, 0xFFFF);
+        prev = b;
+        ++b;
+    }
+}
+
+}  // namespace
+
+uint8_t* stringvardesc(uint32_t number) {
+    if (uint64_t(6) * number + 6 > svindex.size()) return nullptr;
+    return &svindex[6 * number];
+}
+
+uint8_t* stringtempdesc(uint32_t number) {
+    if (uint64_t(6) * number + 6 > ssvindex.size()) return nullptr;
+    return &ssvindex[6 * number];
+}
+
+uint8_t* stringelemdesc(int32_t offset) {
+    if (offset < 0 || uint64_t(offset) + 6 > freespace.size()) return nullptr;
+    return &freespace[std::size_t(offset)];
+}
+
+bool literalentry(uint32_t number, uint32_t* offset, uint32_t* length) {
+    std::size_t dirlen = std::min<std::size_t>(sliteralpbufmax, sliteralpbuf.size());
+    if (uint64_t(6) * number + 6 > dirlen) return false;
+    const uint8_t* e = &sliteralpbuf[6 * number];
+    uint32_t off = uint32_t(e[1] << 8 | e[2]);
+    uint32_t len = uint32_t(e[4] << 8 | e[5]);
+    uint32_t pool = std::min<uint32_t>(sliteralbufp, uint32_t(sliteralbuf.size()));
+    off = std::min(off, pool);
+    *offset = off;
+    *length = std::min(len, pool - off);
+    return true;
+}
+
+uint32_t readdescriptor(const uint8_t* d, bool inlinechars, uint8_t* out, uint32_t max) {
+    uint32_t len = std::min<uint32_t>(desclength(d), max);
+    if (inlinechars && desclength(d) <= 3) {
+        std::memcpy(out, d + 3, len);
+        return len;
+    }
+    uint32_t got = 0;
+    uint32_t b = descblock(d);
+    while (got < len && validblock(b)) {
+        uint32_t n = std::min<uint32_t>(6, len - got);
+        std::memcpy(out + got, &svdata[8 * b + 2], n);
+        got += n;
+        if (got >= len) break;
+        int32_t next = nextinchain(b);
+        if (next < 0) break;
+        b = uint32_t(next);
+    }
+    return got;
+}
+
+void putstring(uint16_t number, const char* name1p, int32_t namelen) {
+    uint8_t* d = stringvardesc(number);
+    if (!d) { displayrterror(511); return; }
+    releasevalue(d, false);
+    storevalue(d, reinterpret_cast<const uint8_t*>(name1p), storablelength(namelen));
+}
+
+void putastring(const char* name1p, int32_t namelen, int32_t thedata) {
+    uint8_t* d = stringelemdesc(thedata);
+    if (!d) return;
+    releasevalue(d, true);
+    // Re-fetch: the descriptor lives in the free-space block, which the
+    // string heap's growth does not move, but stay on offsets all the same.
+    storevalue(d, reinterpret_cast<const uint8_t*>(name1p), storablelength(namelen));
+}
+
+void erasestring(uint16_t block, int32_t length) {
+    if (length <= 0 || !validblock(block)) return;
+    if (block < firstemptyblock) firstemptyblock = block;
+    uint32_t count = (uint32_t(std::min(length, 65535)) + 5) / 6;
+    uint32_t b = block;
+    for (uint32_t i = 0; i < count; ++i) {
+        int32_t next = nextinchain(b);
+        setlink(b, 0);
+        if (next < 0) break;
+        b = uint32_t(next);
+    }
+}
+
+void moresvdata(int32_t theneed) {
+    if (svdatamax >= 60000) { displayrterror(501); return; }
+    int64_t need = std::max<int64_t>(theneed, 5000);
+    int64_t newsize = int64_t(svdata.size()) + 2 * need;
+    if (newsize > storememorycap) { displayrterror(501); return; }
+    std::size_t oldsize = svdata.size();
+    svdata.resize(std::size_t(newsize), 0);
+    svdatamax += int32_t((svdata.size() - oldsize) / 2);
+}
+
+// Gathers the characters of a string source (whole, up to 65535) into buf.
+static uint32_t gathersource(int type1, uint16_t fromnum, int32_t sarraye, const char* name,
+                             int32_t namelen, uint8_t* buf, int errvar, int errtemp) {
+    switch (type1) {
+    case kstringvar: {
+        uint8_t* d = stringvardesc(fromnum);
+        if (!d) { displayrterror(errvar); return 0; }
+        return readdescriptor(d, true, buf, 65535);
+    }
+    case kstringtemp: {
+        uint8_t* d = stringtempdesc(fromnum);
+        if (!d) { displayrterror(errtemp); return 0; }
+        return readdescriptor(d, false, buf, 65535);
+    }
+    case kstringelem: {
+        uint8_t* d = stringelemdesc(sarraye);
+        return d ? readdescriptor(d, true, buf, 65535) : 0;
+    }
+    case kliteral: {
+        uint32_t off, len;
+        if (!literalentry(fromnum, &off, &len)) { displayrterror(522); return 0; }
+        std::memcpy(buf, &sliteralbuf[off], len);
+        return len;
+    }
+    case kfunction: {
+        uint32_t len = uint32_t(std::clamp<int32_t>(namelen, 0, maxstringlen));
+        if (name) std::memcpy(buf, name, len);
+        return name ? len : 0;
+    }
+    case ksingleconst:
+        displayrterror(600);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void stringtosv(int addnew, int type1, uint16_t fromnum, int type2, uint16_t tonum,
+                int32_t sarraye, const char* name, int32_t namelen) {
+    uint8_t* d = stringtempdesc(tonum);
+    if (!d) { displayrterror(513); return; }
+    uint32_t srclen = gathersource(type1, fromnum, sarraye, name, namelen, gathered, 514, 514);
+    if (addnew == 0) {
+        uint16_t oldlen = desclength(d);
+        if (oldlen > 0) erasestring(descblock(d), oldlen);
+        d[0] = 0;
+        d[1] = uint8_t(srclen >> 8);
+        d[2] = uint8_t(srclen);
+        if (srclen == 0) {
+            setdescblock(d, findfree(0));  // recorded, not taken
+            return;
+        }
+        fillchain(d, -1, 0, gathered, srclen);
+        return;
+    }
+    // Append: the store holds at most 65535 characters per string.
+    uint32_t oldlen = desclength(d);
+    srclen = std::min(srclen, 65535 - oldlen);
+    if (srclen == 0) return;
+    uint32_t newlen = oldlen + srclen;
+    if (oldlen == 0) {
+        uint32_t b = descblock(d);
+        if (!validblock(b) || getlink(b) != 0) b = 0;  // the recorded block was taken since
+        d[0] = 0;
+        d[1] = uint8_t(newlen >> 8);
+        d[2] = uint8_t(newlen);
+        fillchain(d, -1, b, gathered, srclen);
+        return;
+    }
+    // Walk to the block holding the last old character.
+    uint32_t nblocks = (oldlen + 5) / 6;
+    uint32_t b = descblock(d);
+    bool intact = validblock(b);
+    for (uint32_t i = 1; intact && i < nblocks; ++i) {
+        int32_t next = nextinchain(b);
+        if (next < 0) intact = false;
+        else b = uint32_t(next);
+    }
+    if (!intact) {
+        // A damaged chain: start the temporary afresh with the new part.
+        d[1] = uint8_t(srclen >> 8);
+        d[2] = uint8_t(srclen);
+        fillchain(d, -1, 0, gathered, srclen);
+        return;
+    }
+    d[1] = uint8_t(newlen >> 8);
+    d[2] = uint8_t(newlen);
+    uint32_t used = oldlen - 6 * (nblocks - 1);
+    uint32_t n = std::min(6 - used, srclen);
+    std::memcpy(&svdata[8 * b + 2 + used], gathered, n);
+    setlink(b, 0xFFFF);
+    if (n < srclen) fillchain(d, b, b + 1, gathered + n, srclen - n);
+}
+
+int comparestring(int type1, uint16_t num1, int32_t elem1, const char* buf1, int32_t len1,
+                  int type2, uint16_t num2, int32_t elem2, const char* buf2, int32_t len2) {
+    uint32_t l1 = gathersource(type1 == ksingleconst ? -1 : type1, num1, elem1, buf1, len1, gathered, 518, 517);
+    uint32_t l2 = gathersource(type2 == ksingleconst ? -1 : type2, num2, elem2, buf2, len2, gathered2, 520, 519);
+    if (l1 < l2) return -1;
+    if (l1 > l2) return 1;
+    int c = l1 ? std::memcmp(gathered, gathered2, l1) : 0;
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}

@@ -1,0 +1,89 @@
+// The dispatcher, control flow and run-time errors, through whole runs.
+#include <gtest/gtest.h>
+
+#include "core/core.h"
+#include "load/load.h"
+#include "support/emit.h"
+#include "support/run.h"
+#include "values/values.h"
+
+using namespace emit;
+
+namespace {
+
+RunResult run(const Code& c) { return runimage(image(c)); }
+RunResult run(const wkvimage::Image& im) { return runimage(im); }
+
+}  // namespace
+
+TEST(Dispatch, EmptyProgramEndsAtOnce) {
+    RunResult r = run(Code{});
+    EXPECT_EQ(r.exitcode, 0);
+    EXPECT_TRUE(r.messages.empty());
+}
+
+TEST(Dispatch, UnknownOpcodeIsError999AfterTheByte) {
+    for (uint8_t op : {0x01, 0x09, 0x23, 0x3C, 0x3E, 0xC7, 0xCB, 0xD0, 0xD8, 0xE9, 0xFD, 0xFF}) {
+        Code c;
+        c.beep().beep().byte(op);
+        RunResult r = run(c);
+        EXPECT_EQ(r.exitcode, 999) << int(op);
+        ASSERT_EQ(r.messages.size(), 1u);
+        EXPECT_EQ(r.messages[0], "Runtime Error:  runtime error 999 at 3");
+    }
+}
+
+TEST(Dispatch, RunningOffTheCodeEnds) {
+    // A statement cut short by the end of the code reads zero bytes, and
+    // the next opcode read is END.
+    Code c;
+    c.byte(0x3D).byte(0);
+    RunResult r = run(c);
+    EXPECT_EQ(r.exitcode, 0);
+}
+
+TEST(Dispatch, JumpBeyondTheCodeEnds) {
+    Code c;
+    c.byte(0xC9).address(60000);
+    EXPECT_EQ(run(c).exitcode, 0);
+}
+
+TEST(Dispatch, AssignmentConversions) {
+    wkvimage::Image im;
+    Code c;
+    im.addsingle("2.9");
+    im.addsingle("-2.9");
+    im.addint(-1234);
+    c.let(val(fc(0)), val(iv(0)));
+    c.let(val(fc(1)), val(iv(1)));
+    c.let(val(ic(0)), val(lv(0)));
+    c.let(val(fc(1)), val(lv(1)));
+    c.let(val(ic(0)), val(fv(0)));
+    c.let(expr({{add, intmode, 3, ic(0), ic(0)}}, it(3)), val(iv(2)));
+    ASSERT_EQ(run(image(c, im)).exitcode, 0);
+    EXPECT_EQ(runtimeintvars[0], 2);
+    EXPECT_EQ(runtimeintvars[1], -2);
+    EXPECT_EQ(runtimelongvars[0], -1234);
+    EXPECT_EQ(runtimelongvars[1], -2);
+    EXPECT_EQ(runtimedvars[0], -1234.0f);
+    EXPECT_EQ(runtimeintvars[2], -2468);
+}
+
+TEST(Dispatch, GotoAndIf) {
+    wkvimage::Image im;
+    uint16_t one = im.addint(1), minus = im.addint(-1), seven = im.addint(7);
+    Code c;
+    c.gotol("a");
+    c.let(val(ic(seven)), val(iv(0)));  // skipped
+    c.label("a");
+    c.ifnot(val(ic(one)), "b");         // 1 is not true: jumps
+    c.let(val(ic(seven)), val(iv(1)));  // skipped
+    c.label("b");
+    c.ifnot(val(ic(minus)), "c");       // -1 is true: goes on
+    c.let(val(ic(seven)), val(iv(2)));
+    c.label("c");
+    ASSERT_EQ(run(image(c, im)).exitcode, 0);
+    EXPECT_EQ(runtimeintvars[0], 0);
+    EXPECT_EQ(runtimeintvars[1], 0);
+    EXPECT_EQ(runtimeintvars[2], 7);
+}

@@ -1,0 +1,70 @@
+// Run-time error reports, the trap level and the stubs of absent statements.
+#include <gtest/gtest.h>
+
+#include "core/core.h"
+#include "support/emit.h"
+#include "support/run.h"
+#include "values/values.h"
+
+using namespace emit;
+
+namespace {
+
+// trap level t (or none), then 1 / 0 into integer variable 0, then 9 into
+// integer variable 1.
+RunResult dividebyzero(int trap) {
+    wkvimage::Image im;
+    uint16_t one = im.addint(1), zero = im.addint(0), nine = im.addint(9), t = im.addint(trap);
+    Code c;
+    if (trap >= 0) c.trap(val(ic(t)));
+    c.let(expr({{dvd, intmode, 4, ic(one), ic(zero)}}, it(4)), val(iv(0)));
+    c.let(val(ic(nine)), val(iv(1)));
+    return runimage(image(c, im));
+}
+
+}  // namespace
+
+TEST(Errors, DivisionByZeroStopsWithItsNumberAndRunPoint) {
+    RunResult r = dividebyzero(-1);
+    EXPECT_EQ(r.exitcode, 1005);
+    ASSERT_EQ(r.messages.size(), 1u);
+    // The run point is just past the failing instruction's operands.
+    EXPECT_EQ(r.messages[0], "Runtime Error:  runtime error 1005 at 11");
+    EXPECT_EQ(runtimeintvars[1], 0);
+}
+
+TEST(Errors, TrappedDivisionByZeroIsRecordedAndTheRunGoesOn) {
+    RunResult r = dividebyzero(5);
+    EXPECT_EQ(r.exitcode, 0);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_EQ(runtimedvars[0], 1005.0f);
+    EXPECT_EQ(runtimeintvars[0], 0);  // the slot holds 0
+    EXPECT_EQ(runtimeintvars[1], 9);
+    EXPECT_EQ(debuglevel, 5);
+}
+
+TEST(Errors, TrapLevelOtherThan5Or7MeansOff) {
+    RunResult r = dividebyzero(3);
+    EXPECT_EQ(r.exitcode, 1005);
+    EXPECT_EQ(debuglevel, 7);
+}
+
+TEST(Errors, MessageShowsTheWholeRunPoint) {
+    Code c;
+    for (int i = 0; i < 12345; ++i) c.beep();
+    c.byte(0x01);
+    RunResult r = runimage(image(c));
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0], "Runtime Error:  runtime error 999 at 12346");
+}
+
+TEST(Errors, AbsentStatementStopsWithItsName) {
+    Code c;
+    c.byte(0x14);  // SCREEN, not built in this build
+    RunResult r = runimage(image(c));
+    if (r.exitcode == absentexitcode) {
+        ASSERT_EQ(r.messages.size(), 1u);
+        EXPECT_EQ(r.messages[0].rfind("Internal Error: SCREEN", 0), 0u) << r.messages[0];
+    }
+    EXPECT_NE(r.exitcode, 999);
+}

@@ -1,0 +1,163 @@
+// In-process runs of compiled programs for the tests.
+#include "support/run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "console/console.h"
+#include "core/core.h"
+#include "files/files.h"
+#include "graphics/graphics.h"
+#include "load/load.h"
+#include "shell/shell.h"
+
+namespace {
+
+// Thrown by the end-of-process hook and caught by runfile: the run ends
+// where the process would have.
+struct processended {
+    int code;
+};
+
+std::vector<std::string>* capture = nullptr;
+
+[[noreturn]] void throwend(int code) { throw processended{code}; }
+
+void capturebox(const char* caption, const char* text) {
+    if (capture) capture->push_back(std::string(caption) + ": " + text);
+}
+
+}  // namespace
+
+// The globals of the other subsystems that a fresh process starts with.
+void resetprocess() {
+    resetcore();
+    currentcol = currentrow = 1;
+    leftcol = toprow = 1;
+    rightcol = 80;
+    bottomrow = 25;
+    imincol = iminrow = 1;
+    imaxcol = 80;
+    imaxrow = 25;
+    pendingscroll = 0;
+    charxsize = 8;
+    charysize = 16;
+    attribute = 7;
+    cprinterflag = 0;
+    pcurrentcol = 1;
+    usingp = 0;
+    usingformat[0] = 0;
+    currentfile = 0;
+    screenmode = 0;
+    backflag = 0;
+    ymult = 0;
+    messagecheckcount = 100;
+    paintflag = 0;
+    paintaddress = 0;
+    buttoncount = 0;
+    mousestate = 0;
+}
+
+namespace {
+
+// A new directory under the system's temporary directory, removed at exit.
+std::string makeprivatedir(const char* prefix) {
+    std::string templ = (std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
+    if (!mkdtemp(templ.data())) throw std::runtime_error("cannot create a temporary directory");
+    return templ;
+}
+
+struct removedirs {
+    std::vector<std::string> dirs;
+    ~removedirs() {
+        for (const std::string& d : dirs) {
+            std::error_code ec;
+            std::filesystem::remove_all(d, ec);
+        }
+    }
+};
+removedirs& dirstoremove() {
+    static removedirs r;
+    return r;
+}
+
+std::string tempfilepath() {
+    static std::string dir = [] {
+        std::string d = makeprivatedir("wkvprog");
+        dirstoremove().dirs.push_back(d);
+        return d;
+    }();
+    static int counter = 0;
+    return dir + "/program" + std::to_string(++counter) + ".exe";
+}
+
+}  // namespace
+
+RunResult runcall(const std::function<void()>& body) {
+    RunResult result;
+    capture = &result.messages;
+    endprocesshook = throwend;
+    messageboxhook = capturebox;
+    try {
+        body();
+    } catch (const processended& e) {
+        result.exitcode = e.code;
+    }
+    capture = nullptr;
+    endprocesshook = nullptr;
+    messageboxhook = nullptr;
+    return result;
+}
+
+RunResult runargs(const std::vector<std::string>& args) {
+    resetprocess();
+    std::vector<std::string> words{"wkvlib12"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int code = 0;
+    RunResult r = runcall([&] { code = wkvmain(int(words.size()), argv.data()); });
+    if (r.exitcode == 0) r.exitcode = code;
+    return r;
+}
+
+// Through the real headless start-up, as the interpreter's entry runs it.
+RunResult runfile(const std::string& path) { return runargs({"--headless", path}); }
+
+RunResult runimageargs(const wkvimage::Image& image, const std::vector<std::string>& options) {
+    std::string path = tempfilepath();
+    writeimage(image, path);
+    std::vector<std::string> args = options;
+    if (std::find(args.begin(), args.end(), "--headless") == args.end()) args.insert(args.begin(), "--headless");
+    args.push_back(path);
+    RunResult r = runargs(args);
+    std::filesystem::remove(path);
+    return r;
+}
+
+void writeimage(const wkvimage::Image& image, const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!wkvimage::serialize(image, bytes)) throw std::runtime_error("image does not serialize");
+    if (!wkvimage::writefile(path, bytes)) throw std::runtime_error("cannot write " + path);
+}
+
+RunResult runimage(const wkvimage::Image& image) {
+    std::string path = tempfilepath();
+    writeimage(image, path);
+    RunResult r = runfile(path);
+    std::filesystem::remove(path);
+    return r;
+}
+
+std::string scratchdir() {
+    static std::string dir = [] {
+        std::string d = makeprivatedir("wkvtest");
+        dirstoremove().dirs.push_back(d);
+        return d;
+    }();
+    return dir;
+}
