@@ -120,7 +120,17 @@ int nearestslot(BYTE r, BYTE g, BYTE b, bool skipreserved) {
   if (nearestcache.version[h] == display.version && nearestcache.key[h] == key) return nearestcache.slot[h];
   int best = 0;
   long bestd = -1;
-  for (int i = 0; i < 256; ++i) {
+  // The static colours are tried first, so that an exact static colour wins
+  // over the same colour in a free slot.
+  static const std::array<uint8_t, 256> order = [] {
+    std::array<uint8_t, 256> o{};
+    int n = 0;
+    for (int i = 0; i < STATICLOW; ++i) o[n++] = static_cast<uint8_t>(i);
+    for (int i = STATICHIGH; i < 256; ++i) o[n++] = static_cast<uint8_t>(i);
+    for (int i = STATICLOW; i < STATICHIGH; ++i) o[n++] = static_cast<uint8_t>(i);
+    return o;
+  }();
+  for (int i : order) {
     if (skipreserved && display.reserved[i]) continue;
     const PALETTEENTRY& e = display.sys[i];
     long dr = long(e.peRed) - r, dg = long(e.peGreen) - g, db = long(e.peBlue) - b;
