@@ -1,5 +1,5 @@
 // Ellipse spans and the border flood fill of the raster rules.
-#include "src/raster.h"
+#include "raster.h"
 
 #include <utility>
 #include <vector>

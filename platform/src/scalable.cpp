@@ -1,6 +1,6 @@
 // Scalable fonts through fontconfig (matching) and FreeType (metrics and
 // monochrome glyphs).
-#include "src/scalable.h"
+#include "scalable.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
