@@ -233,14 +233,20 @@ void rtposition(int op) {
     }
     imaxrow = imybity;
     imaxcol = imybitx;
-    sizewindow(x, y, imybitx, imybity, flags);
+    // The new bitmap is made before the window changes, so that an area too
+    // large for it ends the run before the window is resized for nothing.
+    HDC temp = nullptr;
+    HBITMAP fresh = nullptr;
     if (backflag == 1) {
-        HDC temp = CreateCompatibleDC(DChwnd);
-        HBITMAP fresh = CreateCompatibleBitmap(DChwnd, imybitx, imybity);
+        temp = CreateCompatibleDC(DChwnd);
+        fresh = CreateCompatibleBitmap(DChwnd, imybitx, imybity);
         if (!temp || !fresh) {
             if (temp) DeleteDC(temp);
             nobitmap();
         }
+    }
+    sizewindow(x, y, imybitx, imybity, flags);
+    if (backflag == 1) {
         SelectObject(temp, fresh);
         bitcls(temp);
         BitBlt(temp, 0, 0, oldw, oldh, bitmaphandle, 0, 0, SRCCOPY);
