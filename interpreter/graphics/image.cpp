@@ -70,6 +70,9 @@ void rtgetg(int op) {
         x2 += x1;
         y2 += y1;
     }
+    // With doubled rows the last program row covers two device rows, so a
+    // rectangle of n program rows is 2n device rows high.
+    y2 += ymult;
     const int w = x2 - x1 + 1, h = y2 - y1 + 1;
     uint8_t* dest = freespace.data() + (room > 0 ? at : 0);
     if (room < 6) return;  // no room even for the header
