@@ -84,9 +84,12 @@ struct program {
         return *this;
     }
 
+    // Command-line options of the run (the printer sink, for one).
+    std::vector<std::string> options;
+
     RunResult run() {
         c.end();
-        return runimage(image(c, im));
+        return runimageargs(image(c, im), options);
     }
 };
 
