@@ -90,6 +90,9 @@ bool parsekey(std::string name, scriptevent& e, std::string& err) {
         } else if (name.size() > 6 && iequals(name.substr(0, 6), "shift+")) {
             state |= KEY_SHIFT;
             name = name.substr(6);
+        } else if (name.size() > 4 && iequals(name.substr(0, 4), "alt+")) {
+            state |= KEY_ALT;
+            name = name.substr(4);
         } else {
             break;
         }
@@ -99,7 +102,7 @@ bool parsekey(std::string name, scriptevent& e, std::string& err) {
         {"Enter", VK_RETURN, 13}, {"Backspace", VK_BACK, 8}, {"Tab", VK_TAB, 9}, {"Escape", VK_ESCAPE, 27},
         {"Space", VK_SPACE, 32}, {"Home", VK_HOME, -1}, {"End", VK_END, -1}, {"PageUp", VK_PRIOR, -1},
         {"PageDown", VK_NEXT, -1}, {"Left", VK_LEFT, -1}, {"Right", VK_RIGHT, -1}, {"Up", VK_UP, -1},
-        {"Down", VK_DOWN, -1}, {"Insert", VK_INSERT, -1}, {"Delete", VK_DELETE, -1},
+        {"Down", VK_DOWN, -1}, {"Insert", VK_INSERT, -1}, {"Delete", VK_DELETE, -1}, {"Alt", VK_MENU, -1},
     };
     e.kind = ev::key;
     e.c = state;
