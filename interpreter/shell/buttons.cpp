@@ -105,8 +105,9 @@ static void makecontrol(int slot, bool pad) {
         style = b.buttontype == 1 ? BS_PUSHBUTTON : BS_RADIOBUTTON;
         if (b.buttontype == 1 && systemysize - 2 > charysize) extra = 1;
     }
-    b.hwndbutton = CreateWindow("BUTTON", shown, WS_CHILD | WS_VISIBLE | style, b.leftx * ux, b.topy * uy,
-                                b.sizex * ux, b.sizey * uy + extra, savehWnd, uint16_t(b.kbchar));
+    if (savehWnd)
+        b.hwndbutton = CreateWindow("BUTTON", shown, WS_CHILD | WS_VISIBLE | style, b.leftx * ux, b.topy * uy,
+                                    b.sizex * ux, b.sizey * uy + extra, savehWnd, uint16_t(b.kbchar));
     if (myhpalette) SelectPalette(DChwnd, myhpalette, false);
     b.buttonbrush = CreateSolidBrush(getrealrgb(b.backcolor));
     // Let the new control paint itself at once.

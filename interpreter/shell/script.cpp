@@ -250,6 +250,19 @@ bool parseline(const std::string& line, scriptevent& e, std::string& err) {
     return false;
 }
 
+bool menuitemchoosable(HMENU m, unsigned id, int depth) {
+    if (!m || depth > 2) return false;
+    for (const MenuItemInfo& it : GetMenuItems(m)) {
+        if (it.flags & (MF_GRAYED | MF_DISABLED)) continue;
+        if (it.popup) {
+            if (menuitemchoosable(it.popup, id, depth + 1)) return true;
+        } else if (!(it.flags & MF_SEPARATOR) && it.id == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
 constexpr UINT mousedown[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
 constexpr UINT mouseup[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
 constexpr UINT mousebit[3] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
@@ -288,7 +301,10 @@ void post(const scriptevent& e) {
         }
         break;
     case ev::menu:
-        PostMessage(savehWnd, WM_COMMAND, WPARAM(e.a), 0);
+        // Only an item that can be chosen: on the window's menu bar, in one
+        // of its menus, and not greyed.
+        if (menuitemchoosable(GetMenu(savehWnd), unsigned(e.a), 0))
+            PostMessage(savehWnd, WM_COMMAND, WPARAM(e.a), 0);
         break;
     case ev::syscommand:
         if (e.a < 0)
