@@ -188,6 +188,24 @@ Font load(const std::string& name, const std::string& path) {
       }
     }
   }
+  // Codes the source leaves out get a stand-in: the bullet (7) is drawn as
+  // a round dot, the double note (14) borrows the single note (13), and any
+  // other missing printable code shows the question mark.
+  for (int c = 1; c < 256; ++c) {
+    if (glyphof[c] >= 0 || c == 32 || c == 255) continue;
+    uint16_t* dst = &f.rows[static_cast<size_t>(c) * height];
+    if (c == 7) {
+      double cx = f.width / 2.0 - 0.5, cy = f.ascent / 2.0 + 1.5, r = f.width / 4.0 + 0.3;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+          double dx = x + 0.5 - cx - 0.5, dy = y + 0.5 - cy;
+          if (dx * dx + dy * dy <= r * r) dst[y] |= uint16_t(0x8000u >> x);
+        }
+    } else {
+      int from = (c == 14 && glyphof[13] >= 0) ? 13 : '?';
+      std::memcpy(dst, &f.rows[static_cast<size_t>(from) * height], sizeof(uint16_t) * height);
+    }
+  }
   return f;
 }
 
