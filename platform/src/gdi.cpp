@@ -838,7 +838,8 @@ bool BitBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, DWOR
       for (long r = 0; r < lh; ++r) std::memmove(d->row(int(ly + r)) + lx, s->row(int(lsy + r)) + lsx, lw);
     }
   } else {
-    std::vector<uint8_t> line(static_cast<size_t>(lw));
+    static std::vector<uint8_t> line;  // reused: a blit allocates nothing once warm
+    if (line.size() < static_cast<size_t>(lw)) line.resize(static_cast<size_t>(lw));
     auto one = [&](long r) {
       std::memcpy(line.data(), s->row(int(lsy + r)) + lsx, lw);
       uint8_t* dr = d->row(int(ly + r)) + lx;
