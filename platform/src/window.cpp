@@ -1126,7 +1126,12 @@ bool menuinput(MSG& m) {
 
 // Runs a drop-down menu at (x, y) of the main window's frame (menu bar top
 // left). Returns the chosen identifier, 0 when cancelled.
+// Set by the menu loop when Left or Right leaves a drop-down menu of the
+// menu bar for its neighbour: -1 or +1.
+int menuswitch = 0;
+
 UINT trackmenu(Window* w, Menu* m, int x, int y, bool system) {
+  menuswitch = 0;
   if (!m || state.openmenu) return 0;
   state.openmenu = m;
   state.openat = POINT{x, y};
@@ -1153,6 +1158,10 @@ UINT trackmenu(Window* w, Menu* m, int x, int y, bool system) {
         else if (vk == VK_DOWN) state.openselection = moveselection(m, state.openselection, 1);
         else if (vk == VK_RETURN) choose(state.openselection);
         else if (vk == VK_ESCAPE || vk == VK_MENU || vk == SYSMENU_KEY || vk == VK_F10 || vk == VK_SPACE) running = false;
+        else if ((vk == VK_LEFT || vk == VK_RIGHT) && !system) {
+          menuswitch = vk == VK_LEFT ? -1 : 1;
+          running = false;
+        }
         else if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
           for (size_t i = 0; i < m->items.size(); ++i) {
             int ul;
@@ -1223,13 +1232,40 @@ void runsystemmenu(Window* w) {
 }
 
 void runbarmenu(Window* w, int index) {
+  for (int turns = 0; turns < 64 && IsWindow(w); ++turns) {
+    Menu* bar = menuof(w->menu);
+    if (!bar || index < 0 || index >= static_cast<int>(bar->items.size())) return;
+    MenuItem& it = bar->items[index];
+    if (!it.popup || !menuof(it.popup) || !selectable(it)) return;
+    auto layout = barlayout(bar);
+    UINT id = trackmenu(w, it.popup, layout[index].first, MENUBAR, false);
+    if (id) {
+      if (IsWindow(w)) PostMessage(w, WM_COMMAND, id, 0);
+      return;
+    }
+    if (menuswitch == 0) return;
+    // On to the next title that has a drop-down menu, wrapping around.
+    int n = static_cast<int>(bar->items.size()), next = index;
+    for (int k = 0; k < n; ++k) {
+      next = (next + menuswitch + n) % n;
+      const MenuItem& c = bar->items[next];
+      if (c.popup && selectable(c)) break;
+    }
+    if (next == index) return;
+    index = next;
+  }
+}
+
+// The menu bar title whose underlined letter is `vk`, -1 for none.
+int barmnemonic(Window* w, int vk) {
   Menu* bar = menuof(w->menu);
-  if (!bar || index < 0 || index >= static_cast<int>(bar->items.size())) return;
-  MenuItem& it = bar->items[index];
-  if (!it.popup || !menuof(it.popup) || !selectable(it)) return;
-  auto layout = barlayout(bar);
-  UINT id = trackmenu(w, it.popup, layout[index].first, MENUBAR, false);
-  if (id && IsWindow(w)) PostMessage(w, WM_COMMAND, id, 0);
+  if (!bar) return -1;
+  for (size_t i = 0; i < bar->items.size(); ++i) {
+    int ul;
+    std::string l = unprefix(label(bar->items[i].text), ul);
+    if (ul >= 0 && std::toupper(static_cast<unsigned char>(l[ul])) == vk) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 }  // namespace
@@ -1290,8 +1326,13 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_SYSKEYDOWN:
-      if (wp == VK_SPACE) runsystemmenu(w);
-      else if (wp == VK_F1 + 3 && (lp & KF_ALTDOWN)) PostMessage(toplevel(w), WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (wp == VK_SPACE) {
+        runsystemmenu(w);
+      } else if (Window* t = toplevel(w); t && (lp & KF_ALTDOWN) && barmnemonic(t, static_cast<int>(wp)) >= 0) {
+        runbarmenu(t, barmnemonic(t, static_cast<int>(wp)));  // Alt and the underlined letter of a title
+      } else if (wp == VK_F1 + 3 && (lp & KF_ALTDOWN)) {
+        PostMessage(toplevel(w), WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
       return 0;
     case WM_KEYDOWN:
       if (static_cast<int>(wp) == SYSMENU_KEY) runsystemmenu(w);
