@@ -397,6 +397,7 @@ bool UnrealizeObject(HPALETTE pal) {
     if (display.foreground == p) {
       display.foreground = nullptr;
       display.reserved.fill(0);
+      ++display.version;
     }
   }
   return true;
@@ -443,6 +444,9 @@ UINT realizeforeground(Palette* p) {
     }
     p->map[i] = static_cast<uint8_t>(slot);
   }
+  // The set of animatable slots changed too: colours resolved before must
+  // be looked up again.
+  ++display.version;
   p->mapversion = display.version;
   return changed;
 }
@@ -479,6 +483,7 @@ bool DeleteObject(HPALETTE h) {
   if (p && !p->stock && p->selected == 0 && display.foreground == p) {
     display.foreground = nullptr;
     display.reserved.fill(0);
+    ++display.version;
   }
   return deleteobject(h, Kind::palette);
 }
