@@ -89,6 +89,24 @@ TEST(StartUp, ClientAreaFollowsTextAreaAndCellSize) {
     EXPECT_EQ(be32(20), 12 * charysize);
 }
 
+TEST(StartUp, MalformedTextAreasAreCutToTheScreen) {
+    const struct {
+        const char* header;
+        int cols, rows;
+    } cases[] = {
+        {"leftcol 0\nrightcol 65535\ntoprow 65535\nbottomrow 0\n", 1, 1},
+        {"leftcol 0\nrightcol 200\ntoprow 0\nbottomrow 99\n", 80, 25},
+        {"leftcol 80\nrightcol 1\ntoprow 25\nbottomrow 3\n", 1, 1},
+        {"leftcol 1\nrightcol 80\ntoprow 1\nbottomrow 25\n", 80, 25},
+    };
+    for (const auto& c : cases) {
+        auto s = runscript(std::string(c.header) + spin, "statements 3\nsyscommand close\n");
+        EXPECT_EQ(s.result.exitcode, 0) << c.header;
+        EXPECT_EQ(imybitx, c.cols * charxsize) << c.header;
+        EXPECT_EQ(imybity, c.rows * charysize) << c.header;
+    }
+}
+
 TEST(StartUp, FontSearchTakesTheLargestHeightNearTheSystemFont) {
     auto s = runscript(spin, "statements 2\nsyscommand close\n");
     EXPECT_EQ(systemysize, 16);
