@@ -321,6 +321,41 @@ TEST(Commands, ButtonsMenusAndHotAreasBecomeKeystrokes) {
     EXPECT_EQ(inputprobe::seen[4], (v{0, 72}));  // the second slot once the first is free
 }
 
+// Repainting: the window's pixels are spoilt behind the program's back,
+// then a paint message restores them from the screen buffers (text mode)
+// or from the off-screen bitmap (graphics).
+struct repaintprobe {
+    static int before, spoilt, after;
+    static void look(const char*, const char*) {
+        int x = 3, y = 5;  // inside the first character cell, or on the set pixel
+        before = GetPixelIndex(DChwnd, x, y);
+        HBRUSH b = CreateSolidBrush(RGB(255, 255, 255));
+        FillRect(DChwnd, RECT{0, 0, 40, 40}, b);
+        DeleteObject(b);
+        spoilt = GetPixelIndex(DChwnd, x, y);
+        InvalidateRect(savehWnd, nullptr, false);
+        UpdateWindow(savehWnd);
+        after = GetPixelIndex(DChwnd, x, y);
+    }
+};
+int repaintprobe::before = -1, repaintprobe::spoilt = -1, repaintprobe::after = -1;
+
+TEST(Paint, TextScreenIsRepaintedFromTheBuffers) {
+    probe(std::string("    COLOR int 14, int 4\n    PRINT lit \"\xdb\xdb\"\n") + spinthenfail, "", repaintprobe::look);
+    EXPECT_NE(repaintprobe::before, repaintprobe::spoilt);
+    EXPECT_EQ(repaintprobe::after, repaintprobe::before);
+}
+
+TEST(Paint, GraphicsScreenIsRepaintedFromTheBitmap) {
+    std::string pset;
+    for (int y = 4; y <= 6; ++y)
+        for (int x = 2; x <= 4; ++x)
+            pset += "    PSET 0, int " + std::to_string(x) + ", int " + std::to_string(y) + ", int 12\n";
+    probe("    SCREEN int 12, int 1, int 32001, int 32001\n" + pset + spinthenfail, "", repaintprobe::look);
+    EXPECT_NE(repaintprobe::before, repaintprobe::spoilt);
+    EXPECT_EQ(repaintprobe::after, repaintprobe::before);
+}
+
 TEST(Close, CloseBoxStopsBeforeTheNextStatement) {
     // The close command is taken by the pump before statement 7; that
     // statement, already under way, completes, and the program stops.
