@@ -141,11 +141,15 @@ TEST(FontCommands, SmallerAndLargerStepThroughDeliveredHeights) {
     EXPECT_EQ(imybitx, 80 * charxsize);
 }
 
-TEST(FontCommands, SmallerAtTheSmallestHeightKeepsTheFont) {
-    int smallest = fontheights().front();
-    auto s = runscript(std::string("charxsize 8\ncharysize ") + std::to_string(smallest) + "\n" + spin,
-                       "syscommand smaller-font\nstatements 2\nsyscommand close\n");
+TEST(FontCommands, NoSmallerOrLargerHeightKeepsTheFont) {
+    int smallest = fontheights().front(), largest = fontheights().back();
+    runscript(std::string("charxsize 8\ncharysize ") + std::to_string(smallest) + "\n" + spin,
+              "syscommand smaller-font\nstatements 2\nsyscommand close\n");
     EXPECT_EQ(charysize, smallest);
+    runscript(std::string("charxsize 8\ncharysize ") + std::to_string(largest) + "\n" + spin,
+              "syscommand larger-font\nstatements 2\nsyscommand close\n");
+    EXPECT_EQ(charysize, largest);  // 16 larger requests all deliver the same height
+    EXPECT_EQ(imybity, 25 * largest);
 }
 
 TEST(FontCommands, MakeCurrentFontDefaultIsUsedAtTheNextStart) {
@@ -365,9 +369,11 @@ TEST(Close, CloseBoxStopsBeforeTheNextStatement) {
 }
 
 TEST(Close, CloseRequestEndsTheRunThroughTheQuitMessage) {
-    auto s = runscript(std::string("    PRINT lit \"shown\"\n") + spin, "statements 6\nclose\n");
+    std::string shot = tempdir() + "/shot.png";
+    auto s = runscript(std::string("    PRINT lit \"shown\"\n") + spin, "statements 6\nclose\n", {"--screenshot", shot});
     EXPECT_EQ(s.result.exitcode, 0);
     EXPECT_EQ(s.screen.substr(0, 6), "shown\n");
+    EXPECT_EQ(readtext(shot).substr(1, 3), "PNG");  // taken while the window was being destroyed
 }
 
 // ON PAINT: the handler runs before the next statement once the window
