@@ -109,8 +109,3 @@ bool userwait() {
     }
     return false;
 }
-
-int16_t messagewait() {
-    if (detail::pending == 0 && userwait() && detail::pending == 0 && !done) WaitMessage();
-    return messagecheckslow();
-}

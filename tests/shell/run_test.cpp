@@ -152,6 +152,14 @@ TEST(FontCommands, NoSmallerOrLargerHeightKeepsTheFont) {
     EXPECT_EQ(imybity, 25 * largest);
 }
 
+TEST(FontCommands, ScriptReachesOnlyItemsTheSystemMenuHas) {
+    // In a graphics mode the font items are not in the system menu.
+    runscript("    SCREEN int 12, int 1, int 32001, int 32001\n" + std::string(spin),
+              "statements 5\nsyscommand larger-font\nstatements 5\nsyscommand close\n");
+    EXPECT_EQ(imybitx, 640);  // the mode's drawing area, not resized for a new font
+    EXPECT_EQ(imybity, 480);
+}
+
 TEST(FontCommands, MakeCurrentFontDefaultIsUsedAtTheNextStart) {
     std::string dir = tempdir();
     std::string prog = dir + "/prog";
