@@ -10,9 +10,6 @@
 
 using namespace plat;
 
-extern bool quittaken;
-extern int quitvalue;
-extern uint64_t scriptholduntil;  // pump call count that releases a "statements" hold
 
 void pumpwake() {
     uint64_t next = std::numeric_limits<uint64_t>::max();

@@ -188,3 +188,12 @@ bool parsescript(const std::string& text, std::string& err);
 void feedscript(bool waiting);
 bool scriptactive();     // events left (posted or held)
 bool scriptusedup();     // nothing left to post
+void clearscript();
+extern uint64_t scriptholduntil;  // pump call count that releases a "statements" hold
+
+// Set when the pump took the quit message during the run (the window is
+// gone already), with the message's value.
+extern bool quittaken;
+extern int quitvalue;
+// Lets a later run in the same process (tests) clean up again.
+void cleanupreset();

@@ -15,8 +15,6 @@ using namespace plat;
 
 static const char szClassName[] = "...Kestrivane...";
 
-// Set when the pump has taken the quit message during the run: the window
-// is gone already and there is no second quit message to wait for.
 bool quittaken = false;
 int quitvalue = 0;
 
@@ -273,7 +271,6 @@ void cleanup() {
     if (DChwnd) ReleaseDC(savehWnd, DChwnd);
 }
 
-// Lets a later run in the same process clean up again.
 void cleanupreset() { cleanedup = false; }
 
 // ---- the font commands of the system menu ------------------------------------------

@@ -449,6 +449,26 @@ TEST(OnPaint, NoHandlerRunWithoutExposeAndNoneBeforeOnPaint) {
     EXPECT_EQ(runtimeintvars[2], 2);
 }
 
+TEST(OnPaint, FullGosubStackLeavesNoRoomForTheHandler) {
+    // Fifty nested GOSUBs fill the stack: the repaint request is dropped
+    // instead of pushing the handler's marker past the stack's end.
+    auto s = runscript("    ONPAINT handler\n"
+                       "deeper:\n"
+                       "    IF { < int t0 ivar 1, int 50 } itemp 0, full\n"
+                       "    LET { + int t0 ivar 1, int 1 } itemp 0, ivar 1\n"
+                       "    GOSUB deeper\n"
+                       "full:\n"
+                       "    GOTO full\n"
+                       "handler:\n"
+                       "    LET { + int t0 ivar 2, int 1 } itemp 0, ivar 2\n"
+                       "    RETURN\n",
+                       "statements 400\nexpose\nstatements 50\nsyscommand close\n");
+    EXPECT_EQ(s.result.exitcode, 0);
+    EXPECT_EQ(runtimegosubp, 50);
+    EXPECT_EQ(runtimeintvars[2], 0);
+    EXPECT_EQ(paintflag, 0);
+}
+
 TEST(Errors, RunTimeErrorBoxAndExitCode) {
     auto s = runscript("    RETURN\n", "");
     ASSERT_EQ(s.result.messages.size(), 1u);
