@@ -24,14 +24,18 @@ inline operand fvar(int n) { return ref(3, n); }
 inline operand lvar(int n) { return ref(10, n); }
 // An array element with its subscript references.
 inline operand elem(int kind, int array, std::initializer_list<operand> subs) {
-    operand o = ref(kind, array);
+    operand o;
+    o.reserve(64);
+    o = ref(kind, array);
     o.push_back(uint8_t(subs.size()));
     for (const operand& s : subs) o.insert(o.end(), s.begin(), s.end());
     return o;
 }
 // A built-in function with its argument references.
 inline operand fn(int token, std::initializer_list<operand> args = {}) {
-    operand o = ref(253, token);
+    operand o;
+    o.reserve(64);
+    o = ref(253, token);
     for (const operand& a : args) o.insert(o.end(), a.begin(), a.end());
     return o;
 }
