@@ -84,11 +84,16 @@ const RealFont& mapfont(const LOGFONT& lf);  // the font mapper
 const RealFont& systemfont();
 }  // namespace plat
 
+namespace plat::scalable {
+struct Face;  // scalable.h
+}
+
 struct plat::Font : plat::Object {
   Font() : Object(Kind::font) {}
   LOGFONT lf{};
   const RealFont* real = nullptr;
   std::string face;  // the face name reported by GetTextFace
+  std::shared_ptr<scalable::Face> scalable;  // set for faces outside the bitmap set
 };
 
 struct plat::Bitmap : plat::Object {
@@ -127,6 +132,7 @@ struct plat::DeviceContext : plat::Object {
   bool memory = false;
   DCState st;
   std::vector<DCState> saved;
+  POINT brushorg{};
 };
 
 namespace plat {
@@ -222,6 +228,9 @@ struct State {
   int openselection = -1;
   POINT openat{};            // its top left in client coordinates
   bool drawn = false;        // a window surface changed since the last present
+  Window* capture = nullptr; // the window that gets every mouse message
+  std::vector<uint32_t> lastframe;  // the last presented picture (sdl)
+  int lastframew = 0, lastframeh = 0;
 };
 extern State state;
 void updatepending();
