@@ -147,6 +147,16 @@ struct program {
         arg(lit(options));
     }
 
+    // GOTO an offset of the byte-code (a label is im.code.size() where it
+    // stands).
+    void jump(size_t target) {
+        b(0xC9);
+        b(0);
+        b(0);
+        b(int(target >> 8));
+        b(int(target));
+    }
+
     // Command-line options of the run (drive and serial port mappings are
     // given as a user gives them).
     std::vector<std::string> options;

@@ -272,6 +272,23 @@ TEST_F(Sequential, DataIsOnDiskWhenTheRunEnds) {
     EXPECT_EQ(hex(readall(path("err.txt"))), hex("kept too\r\n\x1A"));
 }
 
+TEST_F(Sequential, DataIsOnDiskWhenTheWindowCloses) {
+    writeall(path("events.txt"), "statements 40\nclose\n");
+    program p;
+    p.options = {"--events", path("events.txt")};
+    p.open(path("loop.txt"), 1, modeoutput);
+    size_t loop = p.im.code.size();
+    p.item(1, 0xE8, p.lit("x"));
+    p.jump(loop);
+    ASSERT_EQ(p.run().exitcode, 0);
+    std::string got = readall(path("loop.txt"));
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(got.back(), '\x1A');
+    got.pop_back();
+    EXPECT_EQ(got.size() % 3, 0u);
+    for (size_t k = 0; k + 2 < got.size(); k += 3) ASSERT_EQ(got.substr(k, 3), "x\r\n") << k;
+}
+
 TEST_F(Sequential, DirListsEveryMatchOnce) {
     std::string d = path("dir");
     ASSERT_EQ(system(("mkdir " + d + " && touch " + d + "/b.txt " + d + "/A.TXT " + d + "/c.dat && mkdir " + d +

@@ -2,6 +2,7 @@
 // side is the terminal, the test talks through the master.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +18,18 @@ namespace {
 bool readable(int fd) {
     pollfd p{fd, POLLIN, 0};
     return poll(&p, 1, 10000) == 1;
+}
+
+// Waits until n bytes wait at the terminal side (a pseudo-terminal may hand
+// them over in pieces).
+bool waiting(int fd, int n) {
+    for (int tries = 0; tries < 1000; tries++) {
+        int have = 0;
+        if (ioctl(fd, FIONREAD, &have) == 0 && have >= n) return true;
+        pollfd p{fd, POLLIN, 0};
+        (void)poll(&p, 1, 10);
+    }
+    return false;
 }
 
 class Serial : public ::testing::Test {
@@ -101,7 +114,7 @@ TEST_F(Serial, SettingsReachTheLine) {
 
 TEST_F(Serial, InputReturnsWhatWaitsWithoutWaiting) {
     ASSERT_EQ(write(master, "abc", 3), 3);
-    ASSERT_TRUE(readable(slave));
+    ASSERT_TRUE(waiting(slave, 3));
     program p;
     p.open("COM1:9600,N,8,1", 1, modeinput);
     p.let(fn(26, {p.num(1)}), ivar(1));
@@ -124,6 +137,23 @@ TEST_F(Serial, InputReturnsWhatWaitsWithoutWaiting) {
     EXPECT_EQ(runtimeintvars[2], 0);
     EXPECT_EQ(runtimeintvars[3], 0);
     EXPECT_EQ(runtimeintvars[4], 0);
+}
+
+TEST_F(Serial, ClosingTheWindowEndsAReadingLoop) {
+    ASSERT_EQ(write(master, "0123456789", 10), 10);
+    ASSERT_TRUE(waiting(slave, 10));
+    writeall(dir + "/events.txt", "statements 30\nclose\n");
+    program p;
+    p.open("COM1:", 1, modeinput);
+    p.open(dir + "/got.txt", 2, modeoutput);
+    size_t loop = p.im.code.size();
+    p.let(fn(116, {p.num(3), p.num(1)}), svar(1));
+    p.item(2, 0xEA, svar(1));
+    p.jump(loop);
+    p.options = {"--com1", device, "--events", dir + "/events.txt"};
+    ASSERT_EQ(p.run().exitcode, 0);
+    std::string got = readall(dir + "/got.txt");
+    EXPECT_EQ(got, "0123456789\x1A");
 }
 
 TEST_F(Serial, ClosedPortOpensAgain) {
