@@ -15,11 +15,6 @@ using namespace filetest;
 
 namespace {
 
-bool readable(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, 10000) == 1;
-}
-
 // Waits until n bytes wait at the terminal side (a pseudo-terminal may hand
 // them over in pieces).
 bool waiting(int fd, int n) {
@@ -56,15 +51,14 @@ protected:
         close(master);
         close(slave);
     }
-    std::string received() {
+    // The n bytes the program sent.
+    std::string received(size_t n) {
         std::string out;
         char buf[256];
-        while (readable(master)) {
-            ssize_t n = read(master, buf, sizeof buf);
-            if (n <= 0) break;
-            out.append(buf, size_t(n));
-            pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, 0) != 1) break;
+        while (out.size() < n && waiting(master, 1)) {
+            ssize_t got = read(master, buf, sizeof buf);
+            if (got <= 0) break;
+            out.append(buf, size_t(got));
         }
         return out;
     }
@@ -79,7 +73,8 @@ TEST_F(Serial, PrintSendsBytesWithBareLineFeeds) {
     p.item(1, 0xE8, p.lit("y"));
     p.close(1);
     ASSERT_EQ(runonport(p).exitcode, 0);
-    EXPECT_EQ(hex(received()), hex("hello\n 5 x" + std::string(10, ' ') + "y\n"));
+    std::string sent = "hello\n 5 x" + std::string(10, ' ') + "y\n";
+    EXPECT_EQ(hex(received(sent.size())), hex(sent));
 }
 
 TEST_F(Serial, SettingsReachTheLine) {
@@ -165,7 +160,7 @@ TEST_F(Serial, ClosedPortOpensAgain) {
     p.item(1, 0xEA, p.lit("b"));
     p.close(1);
     ASSERT_EQ(runonport(p).exitcode, 0);
-    EXPECT_EQ(received(), "ab");
+    EXPECT_EQ(received(2), "ab");
 }
 
 TEST_F(Serial, ErrorNumbers) {
@@ -221,7 +216,7 @@ TEST_F(Serial, FailedOpenLeavesTheBlockFree) {
     runtimedvars[0] = 0;
     ASSERT_EQ(runonport(p).exitcode, 0);
     EXPECT_EQ(runtimedvars[0], 1021.0f);
-    EXPECT_EQ(received(), "ok");
+    EXPECT_EQ(received(2), "ok");
 }
 
 }  // namespace
