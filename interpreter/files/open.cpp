@@ -216,6 +216,7 @@ void rtopen(int op) {
     f.fieldcount = 0;
     f.fieldpos = 0;
     f.fdirection = 0;
+    f.fposition = (mode == moderandom || mode == modebinary) ? 0 : -1;
     if (!exithooked) {
         // Whatever way the process ends, what the program wrote is on disk.
         exithooked = true;
