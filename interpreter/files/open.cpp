@@ -115,7 +115,10 @@ void rtopen(int op) {
     int digit = 0;
     const char* options = nullptr;
     bool serial = serialname(name, digit, options);
-    if (serial) mode = modeserial;
+    if (serial)
+        mode = modeserial;
+    else if (mode == modeserial)
+        mode = 0;  // a port needs its device name: nothing to open
 
     int slot = -1;
     for (int i = 0; i < fcbcount; i++) {
