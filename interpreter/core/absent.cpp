@@ -5,65 +5,17 @@
 // which means "not an opcode"). A subsystem that lands deletes its section.
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/console.h"
 #include "core/core.h"
 #include "expr/expr.h"
 #include "files/files.h"
 #include "graphics/graphics.h"
+#include "load/load.h"
 #include "shell/shell.h"
 #include "values/values.h"
 
-// ==== built-in functions (numeric and string) =================================
-double rtfint(int) { absent("INT"); }
-double rtffix(int) { absent("FIX"); }
-double rtfabs(int) { absent("ABS"); }
-double rtfsin(int) { absent("SIN"); }
-double rtfcos(int) { absent("COS"); }
-double rtftan(int) { absent("TAN"); }
-double rtfatn(int) { absent("ATN"); }
-double rtfrnd(int) { absent("RND"); }
-double rtftimer(int) { absent("TIMER"); }
-double rtfostype(int) { absent("the operating-system type function"); }
-double rtfasc(int) { absent("ASC"); }
-double rtflen(int) { absent("LEN"); }
-double rtfval(int) { absent("VAL"); }
-double rtfinstr(int) { absent("INSTR"); }
-int32_t rtfchr(int, char*) { absent("CHR$"); }
-int32_t rtfright(int, char*) { absent("RIGHT$"); }
-int32_t rtfleft(int, char*) { absent("LEFT$"); }
-int32_t rtfmid(int, char*) { absent("MID$"); }
-int32_t rtfstr(int, char*) { absent("STR$"); }
-int32_t rtfstring(int, char*) { absent("STRING$"); }
-int32_t rtfspace(int, char*) { absent("SPACE$"); }
-int32_t rtftime(int, char*) { absent("TIME$"); }
-int32_t rtfdate(int, char*) { absent("DATE$"); }
-int32_t rtfucase(int, char*) { absent("UCASE$"); }
-void rtsmid(const char*, int32_t) { absent("the MID$ statement"); }
-void rtrandomize(int) { absent("RANDOMIZE"); }
-
-// ==== DATA / READ ===============================================================
-void rtfread(int) { absent("READ"); }
-
-// ==== files and serial ports ========================================================
-void initfcbs() {}       // nothing to mark while no file can be opened
-void closeallfiles() {}  // likewise
-void rtfprint(int, int, float, const char*, int32_t, uint16_t) { absent("PRINT #"); }
-void rtfwrite(int, int, float, const char*, int32_t, uint16_t) { absent("WRITE #"); }
-void putsbuffer(int, uint16_t, int32_t, const char*, int32_t) { absent("the FIELD assignment"); }
-void rtopen(int) { absent("OPEN"); }
-void rtclose(int) { absent("CLOSE"); }
-void rtfield(int) { absent("FIELD"); }
-void rtget(int) { absent("GET #"); }
-void rtput(int) { absent("PUT #"); }
-void rtfinput(int) { absent("INPUT #"); }
-void rtflineinput(int) { absent("LINE INPUT #"); }
-void rtfilestuff(int) { absent("MKDIR, RMDIR and KILL"); }
-void rtsetcom(int) { absent("the serial port settings statement"); }
-double rtfeof(int) { absent("EOF and LOC"); }
-double rtfcomstat(int) { absent("the serial port status function"); }
-int32_t rtfdir(int, char*) { absent("DIR$"); }
-int32_t rtfinputd(int, char*) { absent("INPUT$"); }
 
 // ==== graphics ========================================================================
 void rtscreen(int) { absent("SCREEN"); }
@@ -94,12 +46,11 @@ double rtfmousex(int) { absent("the mouse functions"); }
 double rtfmousey(int) { absent("the mouse functions"); }
 double rtfmouseb(int) { absent("the mouse functions"); }
 
-// ==== window shell (provisional until the shell lands) =========================================
-// No window yet: no messages to pump, nothing held to release, message boxes
-// go to standard error as "CAPTION: TEXT", and beeps are silent.
-int16_t messagecheck() { return 0; }
-void cleanup() {}
-void messagebox(const char* caption, const char* text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
-void messagebeep() {}
-void proconpaint(int) { absent("ON PAINT"); }
+
+// ==== graphics state not defined by the graphics subsystem yet ======================================
+float faspect = 1.0f;
+
+// ==== buttons (the button statements fill these) ================================================
+void buttonoff() {}
+void buttonsize() {}
 void buttonstuff(int, int) { absent("the button statements"); }

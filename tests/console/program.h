@@ -84,9 +84,9 @@ struct program {
         return *this;
     }
 
-    RunResult run() {
+    RunResult run(const std::vector<std::string>& options = {}) {
         c.end();
-        return runimage(image(c, im));
+        return runimageargs(image(c, im), options);
     }
 };
 

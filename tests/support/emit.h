@@ -59,7 +59,7 @@ inline Ref fn(uint16_t token, std::initializer_list<Ref> args = {}) {
 
 // Operators.
 enum : uint8_t {
-    add = 43, sub = 45, mul = 42, dvd = 47, idiv = 92, pow = 94,
+    add = 43, sub = 45, mul = 42, dvd = 47, idiv = 92, power = 94,
     eq = 61, lt = 60, gt = 62, le = 219, ge = 217, ne = 220, band = 218, bor = 216,
 };
 constexpr uint8_t intmode = 1, floatmode = 0;

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -29,8 +30,10 @@ void capturebox(const char* caption, const char* text) {
     if (capture) capture->push_back(std::string(caption) + ": " + text);
 }
 
+}  // namespace
+
 // The globals of the other subsystems that a fresh process starts with.
-void resetprocessstate() {
+void resetprocess() {
     resetcore();
     resetconsole();
     kbinpos = kboutpos = kbcount = 0;
@@ -44,6 +47,8 @@ void resetprocessstate() {
     buttoncount = 0;
     mousestate = 0;
 }
+
+namespace {
 
 // A new directory under the system's temporary directory, removed at exit.
 std::string makeprivatedir(const char* prefix) {
@@ -78,16 +83,13 @@ std::string tempfilepath() {
 
 }  // namespace
 
-RunResult runfile(const std::string& path) {
+RunResult runcall(const std::function<void()>& body) {
     RunResult result;
-    resetprocessstate();
     capture = &result.messages;
     endprocesshook = throwend;
     messageboxhook = capturebox;
     try {
-        readrt(path.c_str(), 0);
-        execute(0);
-        cleanup();
+        body();
     } catch (const processended& e) {
         result.exitcode = e.code;
     }
@@ -97,11 +99,42 @@ RunResult runfile(const std::string& path) {
     return result;
 }
 
-RunResult runimage(const wkvimage::Image& image) {
+RunResult runargs(const std::vector<std::string>& args) {
+    resetprocess();
+    std::vector<std::string> words{"wkvlib12"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int code = 0;
+    RunResult r = runcall([&] { code = wkvmain(int(words.size()), argv.data()); });
+    if (r.exitcode == 0) r.exitcode = code;
+    return r;
+}
+
+// Through the real headless start-up, as the interpreter's entry runs it.
+RunResult runfile(const std::string& path) { return runargs({"--headless", path}); }
+
+RunResult runimageargs(const wkvimage::Image& image, const std::vector<std::string>& options) {
+    std::string path = tempfilepath();
+    writeimage(image, path);
+    std::vector<std::string> args = options;
+    if (std::find(args.begin(), args.end(), "--headless") == args.end()) args.insert(args.begin(), "--headless");
+    args.push_back(path);
+    RunResult r = runargs(args);
+    std::filesystem::remove(path);
+    return r;
+}
+
+void writeimage(const wkvimage::Image& image, const std::string& path) {
     std::vector<uint8_t> bytes;
     if (!wkvimage::serialize(image, bytes)) throw std::runtime_error("image does not serialize");
-    std::string path = tempfilepath();
     if (!wkvimage::writefile(path, bytes)) throw std::runtime_error("cannot write " + path);
+}
+
+RunResult runimage(const wkvimage::Image& image) {
+    std::string path = tempfilepath();
+    writeimage(image, path);
     RunResult r = runfile(path);
     std::filesystem::remove(path);
     return r;
