@@ -231,6 +231,7 @@ void cleanup() {
         }
     }
     closeallfiles();
+    closeprinter();
     if (backflag == 1) {
         if (mypen) DeleteObject(mypen);
         if (bitmaphandle) DeleteDC(bitmaphandle);

@@ -21,8 +21,8 @@ protected:
 
     RunResult run(program& p) { return p.run({"--printer", path}); }
 
+    // What the run left in the file: its end has flushed and closed it.
     std::string printed() {
-        closeprinter();
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
@@ -93,6 +93,15 @@ TEST_F(Printer, BytesAreSentUnchanged) {
     p.printeron().print(printsemi, p.lit(bytes)).printeroff();
     ASSERT_EQ(run(p).exitcode, 0);
     EXPECT_EQ(printed(), bytes);
+}
+
+TEST_F(Printer, ErrorStopKeepsWhatWasPrinted) {
+    program p;
+    p.printeron().print("partial", printsemi);
+    p.c.byte(0x01);  // not an opcode: error 999 stops the run
+    RunResult r = run(p);
+    EXPECT_EQ(r.exitcode, 999);
+    EXPECT_EQ(printed(), "partial");
 }
 
 TEST(PrinterSink, PipeToACommand) {
