@@ -15,25 +15,3 @@
 #include "load/load.h"
 #include "shell/shell.h"
 #include "values/values.h"
-
-
-// ==== graphics ========================================================================
-void rtscreen(int) { absent("SCREEN"); }
-void rtline(int) { absent("LINE"); }
-void rtcircle(int) { absent("CIRCLE"); }
-void rtpaint(int) { absent("PAINT"); }
-void rtpset(int) { absent("PSET and PRESET"); }
-void rtgetg(int) { absent("graphics GET"); }
-void rtputg(int) { absent("graphics PUT"); }
-void rtposition(int) { absent("POSITION"); }
-void rtcreatefont(int) { absent("CREATEFONT"); }
-void rtselectfont(int) { absent("SELECTFONT"); }
-void rtpalette(int) { absent("PALETTE"); }
-double rtfpoint(int) { absent("POINT"); }
-double rtfpoint1(int) { absent("POINT"); }
-double rtffont(int) { absent("FONT"); }
-double rtfsystem(int) { absent("SYSTEM"); }
-int32_t rtffontd(int, char*) { absent("the font-name function"); }
-
-// ==== graphics state not defined by the graphics subsystem yet ======================================
-float faspect = 1.0f;

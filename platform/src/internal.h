@@ -84,11 +84,16 @@ const RealFont& mapfont(const LOGFONT& lf);  // the font mapper
 const RealFont& systemfont();
 }  // namespace plat
 
+namespace plat::scalable {
+struct Face;  // scalable.h
+}
+
 struct plat::Font : plat::Object {
   Font() : Object(Kind::font) {}
   LOGFONT lf{};
   const RealFont* real = nullptr;
   std::string face;  // the face name reported by GetTextFace
+  std::shared_ptr<scalable::Face> scalable;  // set for faces outside the bitmap set
 };
 
 struct plat::Bitmap : plat::Object {

@@ -297,9 +297,9 @@ TEST_F(Sequential, DirListsEveryMatchOnce) {
 }
 
 TEST_F(Sequential, DosNamesThroughAMappedDrive) {
-    ASSERT_TRUE(setdrive('E', dir));
     ASSERT_EQ(system(("mkdir " + path("Data")).c_str()), 0);
     program p;
+    p.options = {"--drive", "E=" + dir};
     p.open("E:\\DATA\\OUT.TXT", 1, modeoutput);
     p.item(1, 0xE8, p.lit("x"));
     p.close(1);

@@ -31,10 +31,15 @@ protected:
         ASSERT_EQ(tcgetattr(slave, &t), 0);
         cfmakeraw(&t);
         ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
-        ASSERT_TRUE(setcomdevice(1, ttyname(slave)));
+        device = ttyname(slave);
     }
+    // Runs with COM1 mapped to the pseudo-terminal, as --com1 maps it.
+    RunResult runonport(program& p) {
+        p.options = {"--com1", device};
+        return p.run();
+    }
+    std::string device;
     void TearDown() override {
-        setcomdevice(1, "");
         close(master);
         close(slave);
     }
@@ -60,7 +65,7 @@ TEST_F(Serial, PrintSendsBytesWithBareLineFeeds) {
     p.item(1, 0xEB, p.lit("x"));
     p.item(1, 0xE8, p.lit("y"));
     p.close(1);
-    ASSERT_EQ(p.run().exitcode, 0);
+    ASSERT_EQ(runonport(p).exitcode, 0);
     EXPECT_EQ(hex(received()), hex("hello\n 5 x" + std::string(10, ' ') + "y\n"));
 }
 
@@ -84,7 +89,7 @@ TEST_F(Serial, SettingsReachTheLine) {
         program p;
         p.open(c.name, 1, modeinput);
         if (c.setcom) p.setcom(1, c.setcom);
-        ASSERT_EQ(p.run().exitcode, 0) << c.name;
+        ASSERT_EQ(runonport(p).exitcode, 0) << c.name;
         termios t{};
         ASSERT_EQ(tcgetattr(slave, &t), 0);
         EXPECT_EQ(cfgetospeed(&t), c.speed) << c.name;
@@ -113,7 +118,7 @@ TEST_F(Serial, InputReturnsWhatWaitsWithoutWaiting) {
     p.item(2, 0xEA, p.lit("|"));
     p.item(2, 0xE8, svar(3));
     p.close(0);
-    ASSERT_EQ(p.run().exitcode, 0);
+    ASSERT_EQ(runonport(p).exitcode, 0);
     EXPECT_EQ(runtimeintvars[1], 3);
     EXPECT_EQ(readall(dir + "/got.txt"), "abc||\r\n\x1A");
     EXPECT_EQ(runtimeintvars[2], 0);
@@ -129,7 +134,7 @@ TEST_F(Serial, ClosedPortOpensAgain) {
     p.open("COM1:", 1, modeoutput);
     p.item(1, 0xEA, p.lit("b"));
     p.close(1);
-    ASSERT_EQ(p.run().exitcode, 0);
+    ASSERT_EQ(runonport(p).exitcode, 0);
     EXPECT_EQ(received(), "ab");
 }
 
@@ -171,7 +176,7 @@ TEST_F(Serial, ErrorNumbers) {
         c.build(p);
         p.close(0);
         runtimedvars[0] = 0;
-        EXPECT_EQ(p.run().exitcode, 0) << c.what;
+        EXPECT_EQ(runonport(p).exitcode, 0) << c.what;
         EXPECT_EQ(runtimedvars[0], float(c.error)) << c.what;
     }
 }
@@ -184,7 +189,7 @@ TEST_F(Serial, FailedOpenLeavesTheBlockFree) {
     p.item(1, 0xEA, p.lit("ok"));
     p.close(0);
     runtimedvars[0] = 0;
-    ASSERT_EQ(p.run().exitcode, 0);
+    ASSERT_EQ(runonport(p).exitcode, 0);
     EXPECT_EQ(runtimedvars[0], 1021.0f);
     EXPECT_EQ(received(), "ok");
 }
