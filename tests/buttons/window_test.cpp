@@ -178,4 +178,55 @@ TEST_F(Window, TheTwentyFirstButtonStopsWithError1022) {
     EXPECT_EQ(code, 1022 % 256);  // exit codes are taken modulo 256
 }
 
+
+// In a graphics mode: keys are collected while it runs, then shown in text
+// mode with the last mouse position read ("m").
+std::string graphicsloop(const std::string& setup) {
+    return "title \"G\"\n" + mouseon + "    SCREEN int 2, int 0, int 0, int 0\n" + setup +
+           "    LET lit \"\", svar 1\n"
+           "loop:\n"
+           "    LET fn INKEY$, svar 0\n"
+           "    IF { = float t1 svar 0, lit \"\" } itemp 1, got\n"
+           "    GOTO loop\n"
+           "got:\n"
+           "    IF { = float t1 svar 0, lit \"q\" } itemp 1, notq\n"
+           "    SCREEN int 0, int 0, int 0, int 0\n"
+           "    LOCATE int 1, int 1, int 32001\n"
+           "    PRINTSEMI svar 1\n"
+           "    PRINTSEMI fvar 1\n"
+           "    PRINTSEMI fvar 2\n"
+           "    PRINT fvar 3\n"
+           "    END\n"
+           "notq:\n"
+           "    IF { = float t1 svar 0, lit \"m\" } itemp 1, notm\n"
+           "    LET fn MOUSEX, fvar 1\n"
+           "    LET fn MOUSEY, fvar 2\n"
+           "    LET fn MOUSEY, fvar 3\n"
+           "    GOTO loop\n"
+           "notm:\n"
+           "    LET { + float t3 svar 1, svar 0 } stemp 3, svar 1\n"
+           "    GOTO loop\n";
+}
+
+TEST_F(Window, GraphicsModeButtonsHotAreasAndMouseInPixels) {
+    // Mode 2 doubles y: a button at (10, 20) of 80 x 12 covers pixels
+    // (10..90, 40..64); the hot area at (200, 50) of 20 x 10 pixels
+    // (200..220, 100..120).
+    std::string setup = "    BUTTON lit \"Push\", int 65, int 0, int 1, int 0, int 10, int 20, int 80, int 12, int 0, int 0\n"
+                        "    BUTTON lit \"\", int 67, int 0, int 3, int 0, int 200, int 50, int 20, int 10, int 0, int 0\n";
+    EXPECT_EQ(run(graphicsloop(setup), "statements 300\nclick 20 45\nstatements 100\nclick 220 120\nstatements 100\n"
+                                       "click 221 120\nstatements 100\nclick 210 99\nstatements 100\n"
+                                       "move 300 301\ntext m\nstatements 100\n"),
+              "AC 300  150  150");
+}
+
+TEST_F(Window, ScreenRemovesEveryButton) {
+    std::string setup = "    BUTTON lit \"Push\", int 65, int 0, int 1, int 0, int 1, int 1, int 8, int 1, int 0, int 0\n"
+                        "    SCREEN int 2, int 0, int 0, int 0\n"
+                        "    SCREEN int 0, int 0, int 0, int 0\n";
+    EXPECT_EQ(run(keyloop(mouseon + setup), "statements 100\nbutton 65\nclick 5 5\nstatements 100\nkey F1\n"
+                                            "statements 100\n"),
+              f1);
+}
+
 }  // namespace
