@@ -15,3 +15,5 @@
 #include "load/load.h"
 #include "shell/shell.h"
 #include "values/values.h"
+
+

@@ -30,7 +30,8 @@ void Surface::resize(int nw, int nh, uint8_t fill) {
   if (nw == w && nh == h) return;
   std::vector<uint8_t> n(static_cast<size_t>(nw) * nh, fill);
   int cw = std::min(w, nw), ch = std::min(h, nh);
-  for (int y = 0; y < ch; ++y) std::memcpy(n.data() + static_cast<size_t>(y) * nw, row(y), cw);
+  if (cw > 0)
+    for (int y = 0; y < ch; ++y) std::memcpy(n.data() + static_cast<size_t>(y) * nw, row(y), cw);
   px.swap(n);
   w = nw;
   h = nh;

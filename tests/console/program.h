@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "core/core.h"
@@ -84,9 +85,12 @@ struct program {
         return *this;
     }
 
+    // Command-line options of the run (the printer sink, for one).
+    std::vector<std::string> options;
+
     RunResult run() {
         c.end();
-        return runimage(image(c, im));
+        return runimageargs(image(c, im), options);
     }
 };
 
