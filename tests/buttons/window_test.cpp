@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "listing/kvasm.h"
@@ -227,6 +228,18 @@ TEST_F(Window, ScreenRemovesEveryButton) {
     EXPECT_EQ(run(keyloop(mouseon + setup), "statements 100\nbutton 65\nclick 5 5\nstatements 100\nkey F1\n"
                                             "statements 100\n"),
               f1);
+}
+
+TEST_F(Window, TheOrderFormExample) {
+    std::ifstream in(WKV_SOURCE_DIR "/examples/orderform.kvs");
+    std::string listing((std::istreambuf_iterator<char>(in)), {});
+    // Coffee by its button, tea by its key; Send is greyed until something
+    // is ticked, then the menu item sends; x (the Exit hot area's code) ends.
+    std::string dump = run(listing, "statements 300\nmenu 115\nstatements 100\nbutton 99\nstatements 100\n"
+                                    "text t\nstatements 100\nmenu 115\nstatements 100\nclick 600 8\n", 12);
+    EXPECT_NE(dump.find("\xe2\x99\xa6 Coffee"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\xe2\x99\xa6 Tea"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Order sent."), std::string::npos) << dump;
 }
 
 }  // namespace
