@@ -242,4 +242,25 @@ TEST_F(Window, TheOrderFormExample) {
     EXPECT_NE(dump.find("Order sent."), std::string::npos) << dump;
 }
 
+TEST_F(Window, ScreenSizesTheWindowWithTheMenuBar) {
+    // The client area of mode 12 is 640 x 480 whether or not a bar takes
+    // room above it.
+    std::vector<uint8_t> file;
+    std::string err;
+    ASSERT_TRUE(wkvasm::assemble("title \"S\"\n    MENU lit \"&File\", lit \"\", lit \"\", lit \"\", lit \"\", lit \"\"\n"
+                                 "    SCREEN int 12, int 0, int 0, int 0\n    END\n",
+                                 file, err))
+        << err;
+    std::ofstream(path("p"), std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    std::string cmd = std::string(WKV_BIN_DIR) + "/wkvlib12 --headless --screenshot '" + path("s.png") + "' '" +
+                      path("p") + "' 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream png(path("s.png"), std::ios::binary);
+    unsigned char h[24] = {};
+    png.read(reinterpret_cast<char*>(h), sizeof h);
+    auto be32 = [&](int at) { return h[at] << 24 | h[at + 1] << 16 | h[at + 2] << 8 | h[at + 3]; };
+    EXPECT_EQ(be32(16), 640);
+    EXPECT_EQ(be32(20), 480);
+}
+
 }  // namespace
