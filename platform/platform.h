@@ -402,6 +402,15 @@ bool PatBlt(HDC dst, int x, int y, int w, int h, DWORD rop);
 // that the move uncovered.
 bool ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, RECT* update = nullptr);
 
+// Scrolls the window's client pixels like ScrollDC and invalidates (with
+// erase) the part the move uncovered, so that a paint fills it.
+bool ScrollWindow(HWND w, int dx, int dy, const RECT* scroll, const RECT* clip);
+
+// Brush origin (solid brushes look the same at any origin; kept for
+// callers that align patterns).
+POINT SetBrushOrg(HDC dc, int x, int y);
+bool UnrealizeObject(HBRUSH brush);  // resets the brush origin mapping: nothing to do for solid brushes
+
 // ---- lines and shapes (pen, brush, current position, ROP2) ------------------------------
 bool LineTo(HDC dc, int x, int y);  // from the current position up to, not including, (x, y)
 bool Polyline(HDC dc, const POINT* pts, int count);
@@ -649,6 +658,14 @@ bool GetUpdateRect(HWND w, RECT* r, bool erase);  // false when nothing is inval
 HDC BeginPaint(HWND w, PAINTSTRUCT& ps);
 bool EndPaint(HWND w, const PAINTSTRUCT& ps);
 
+// Client and screen coordinates of the emulated screen.
+bool ClientToScreen(HWND w, POINT& p);
+bool ScreenToClient(HWND w, POINT& p);
+// Mouse capture: while set, every mouse message goes to that window.
+HWND SetCapture(HWND w);
+bool ReleaseCapture();
+HWND GetCapture();
+
 // ---- focus, caret, cursor --------------------------------------------------------------------
 // Sends WM_KILLFOCUS to the old and WM_SETFOCUS to the new window; returns the old one.
 HWND SetFocus(HWND w);
@@ -768,9 +785,24 @@ bool savescreenshot(HWND w, const std::string& path, bool withcaret = false);
 // The sdl backend shows pending drawing now (otherwise it does so at its
 // poll interval). Headless: nothing.
 void present();
+// The last picture the sdl backend put on the host window, in emulated
+// pixels (menu bar and client area, before scaling), as 0xRRGGBB values;
+// empty before the first one and in the headless backend.
+std::vector<uint32_t> presentedframe(int& width, int& height);
 // Code page 437 to UTF-8 and back (unknown characters become '?').
 std::string cp437toutf8(const char* s, size_t len);
 int utf8tocp437(uint32_t codepoint);  // -1 when the character has no code page 437 code
+
+// ---- module and font resources ----------------------------------------------------------------------
+// The full path of the running program (empty when it cannot be read).
+std::string GetModuleFileName();
+// Running instances of this program that share its registrations: always 1,
+// since every process here has its own window classes.
+int GetModuleUsage();
+// Font files: the faces of the bitmap set are built in, so registering a
+// font file reads nothing. Returns 1 when the file exists, 0 otherwise.
+int AddFontResource(const char* path);
+bool RemoveFontResource(const char* path);
 
 // The main window: the first top-level window created (host events go to it).
 HWND mainwindow();

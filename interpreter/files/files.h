@@ -120,3 +120,7 @@ int32_t comloc(fcblayout& f);
 // number stored (buffer zero-terminated).
 int32_t cominput(int32_t count, fcblayout& f, char* buffer);
 uint16_t getcomstat(fcblayout& f);
+// The status value of line-error bits (receive overflow 1, overrun 2,
+// parity 4, framing 8, break 16): overflow or overrun 1, parity 2,
+// framing 4, break 8.
+uint16_t comstatbits(uint16_t errors);

@@ -9,6 +9,8 @@
 
 #include "console/console.h"
 #include "core/core.h"
+#include "expr/expr.h"
+#include "files/files.h"
 #include "shell/shell.h"
 
 using namespace plat;
@@ -180,12 +182,17 @@ int wkvmain(int argc, char** argv) {
     if (path.empty()) return usageerror("no program given");
     if (path.size() >= sizeof estring) return usageerror("the program path is too long");
 
-    if (!options.clock.empty()) {
-        // Wired when the clock lands: if (!setclock(options.clock.c_str())) return usageerror(...);
-    }
-    // Wired when the files subsystem lands: setdrivemapping() for each of
-    // options.drives, setcomdevice() for options.com; the console's printer
-    // file for options.printer.
+    // The settings other subsystems take from the command line; a run in
+    // the same process as an earlier one (tests) starts from their defaults.
+    if (options.clock.empty())
+        resetclock();
+    else if (!setclock(options.clock.c_str()))
+        return usageerror("bad clock '" + options.clock + "' (\"YYYY-MM-DD HH:MM:SS\" expected)");
+    cleardrives();
+    for (const std::string& d : options.drives)
+        if (!setdrivemapping(d.c_str())) return usageerror("bad drive mapping '" + d + "' (LETTER=DIR expected)");
+    for (int n = 0; n < 4; ++n) setcomdevice(n + 1, options.com[n]);
+    setprinter(options.printer.c_str(), path.c_str());
 
     if (!options.events.empty()) {
         std::string err;
@@ -198,10 +205,7 @@ int wkvmain(int argc, char** argv) {
     s.screenheight = options.displayh;
     configure(s);
     options.headless = init() == Backend::headless;
-    setwaithook([] {
-        feedscript(true);
-        return detail::pending != 0 || !scriptusedup();
-    });
+    setwaithook(userwait);
 
     int code = WINMAIN(path.c_str(), SW_SHOWNORMAL);
     setwaithook(nullptr);

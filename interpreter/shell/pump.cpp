@@ -98,17 +98,19 @@ int16_t messagecheckslow() {
     return 0;
 }
 
-int16_t messagewait() {
-    if (detail::pending == 0) {
-        feedscript(true);
-        if (detail::pending == 0 && !done) {
-            if (activebackend() == Backend::headless) {
-                // Nothing will ever come: end as the close box would.
-                if (scriptusedup()) injectclose();
-            } else {
-                WaitMessage();
-            }
-        }
+bool userwait() {
+    feedscript(true);
+    if (detail::pending != 0) return true;
+    if (activebackend() != Backend::headless) return true;  // the user may still act
+    // Headless with nothing left to come: end as the close box would.
+    if (scriptusedup() && !done) {
+        injectclose();
+        return true;
     }
+    return false;
+}
+
+int16_t messagewait() {
+    if (detail::pending == 0 && userwait() && detail::pending == 0 && !done) WaitMessage();
     return messagecheckslow();
 }

@@ -86,6 +86,10 @@ inline int16_t messagecheck() {
 // message arrives in a real window, and then pumps one message like
 // messagecheck. Same result as messagecheck.
 int16_t messagewait();
+// What the platform does when it would wait for input: lets the event
+// script go on; headless with nothing left to come, posts the close box's
+// command. False when no input will come.
+bool userwait();
 
 // ---- the window procedure -----------------------------------------------------------
 plat::LRESULT WNDPROC(plat::HWND hWnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

@@ -197,6 +197,8 @@ int WINMAIN(const char* cmdline, int nCmdShow) {
     iwantcaretyesno = 1;
 
     bitready = 1;
+    // The first pump call looks at the queue and starts the event script.
+    pumpnext = 0;
     execute(0);
     cleanup();
 

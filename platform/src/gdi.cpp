@@ -857,9 +857,11 @@ bool PatBlt(HDC hdst, int x, int y, int w, int h, DWORD rop) {
   DeviceContext* dc = dcof(hdst);
   Surface* d = target(dc);
   if (!d || usessource(rop) || rop < SRCCOPY || rop > WHITENESS) return false;
-  if (w < 0) { x += w; w = -w; }
-  if (h < 0) { y += h; h = -h; }
-  RECT c = intersect(RECT{x, y, x + w, y + h}, surfacerect(*d));
+  long lx = x, ly = y, lw = w, lh = h;
+  if (lw < 0) { lx += lw; lw = -lw; }
+  if (lh < 0) { ly += lh; lh = -lh; }
+  auto c32 = [](long v) { return static_cast<int>(std::clamp(v, -(1L << 30), 1L << 30)); };
+  RECT c = intersect(RECT{c32(lx), c32(ly), c32(lx + lw), c32(ly + lh)}, surfacerect(*d));
   if (rop == PATCOPY && dc->st.brush && dc->st.brush->null) return true;
   uint8_t pat = (dc->st.brush && !dc->st.brush->null) ? resolve(dc, dc->st.brush->colour) : 0;
   for (int yy = c.top; yy < c.bottom; ++yy) {
@@ -875,6 +877,9 @@ bool ScrollDC(HDC h, int dx, int dy, const RECT* scroll, const RECT* clip, RECT*
   Surface* s = target(dc);
   if (!s) return false;
   RECT all = surfacerect(*s);
+  // A move by more than the surface moves nothing onto it.
+  dx = std::clamp(dx, -s->w - 1, s->w + 1);
+  dy = std::clamp(dy, -s->h - 1, s->h + 1);
   RECT src = intersect(scroll ? *scroll : all, all);
   RECT cl = intersect(clip ? *clip : all, all);
   RECT moved{src.left + dx, src.top + dy, src.right + dx, src.bottom + dy};
@@ -1109,7 +1114,8 @@ bool RoundRect(HDC h, int left, int top, int right, int bottom, int ew, int eh) 
   long l = bound(left), t = bound(top), r = bound(right), b = bound(bottom);
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);
-  double rx = std::min<double>(std::abs(ew), double(r - l)) / 2.0, ry = std::min<double>(std::abs(eh), double(b - t)) / 2.0;
+  double rx = std::min<double>(std::fabs(double(ew)), double(r - l)) / 2.0,
+         ry = std::min<double>(std::fabs(double(eh)), double(b - t)) / 2.0;
   drawshape(dc, l, t, r, b, [&](long y, long& a, long& e) {
     a = l;
     e = r;
@@ -1210,5 +1216,15 @@ bool FloodFill(HDC h, int x, int y, COLORREF border) {
 namespace {
 DisplayInit displayinitonce;
 }  // namespace
+
+POINT SetBrushOrg(HDC h, int x, int y) {
+  DeviceContext* dc = dcof(h);
+  if (!dc) return POINT{};
+  POINT old = dc->brushorg;
+  dc->brushorg = POINT{x, y};
+  return old;
+}
+
+bool UnrealizeObject(HBRUSH h) { return checked(h, Kind::brush) != nullptr; }
 
 }  // namespace plat

@@ -127,6 +127,7 @@ struct plat::DeviceContext : plat::Object {
   bool memory = false;
   DCState st;
   std::vector<DCState> saved;
+  POINT brushorg{};
 };
 
 namespace plat {
@@ -222,6 +223,9 @@ struct State {
   int openselection = -1;
   POINT openat{};            // its top left in client coordinates
   bool drawn = false;        // a window surface changed since the last present
+  Window* capture = nullptr; // the window that gets every mouse message
+  std::vector<uint32_t> lastframe;  // the last presented picture (sdl)
+  int lastframew = 0, lastframeh = 0;
 };
 extern State state;
 void updatepending();

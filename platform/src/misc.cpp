@@ -1,7 +1,10 @@
 // Code page 437 conversion and PNG screenshots.
 #include <png.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <sys/stat.h>
 #include <memory>
 
 #include "internal.h"
@@ -101,6 +104,21 @@ bool savescreenshot(HWND h, const std::string& path, bool withcaret) {
   if (!ok) std::remove(path.c_str());
   return ok;
 }
+
+std::string GetModuleFileName() {
+  std::vector<char> buf(4096);
+  ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  return n > 0 ? std::string(buf.data(), static_cast<size_t>(n)) : std::string();
+}
+
+int GetModuleUsage() { return 1; }
+
+int AddFontResource(const char* path) {
+  struct stat st;
+  return path && stat(path, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+}
+
+bool RemoveFontResource(const char* path) { return AddFontResource(path) != 0; }
 
 const char* platformversion() { return "wkvplatform 1 (fonts: Terminus Font, SIL Open Font License 1.1)"; }
 

@@ -98,7 +98,9 @@ BYTE keystateof(Uint16 mod) {
   BYTE ks = 0;
   if (mod & KMOD_SHIFT) ks |= KEY_SHIFT;
   if (mod & KMOD_CTRL) ks |= KEY_CONTROL;
-  if (mod & KMOD_ALT) ks |= KEY_ALT;
+  // Right Alt is AltGr on many layouts (it then comes with the mode
+  // modifier): a character key, not Alt.
+  if ((mod & KMOD_LALT) || ((mod & KMOD_RALT) && !(mod & KMOD_MODE))) ks |= KEY_ALT;
   return ks;
 }
 
@@ -260,7 +262,8 @@ struct Sdl final : BackendImpl {
 
   void text(const char* s) {
     Uint16 mod = SDL_GetModState();
-    if (mod & (KMOD_CTRL | KMOD_ALT)) return;
+    BYTE ks = keystateof(mod);
+    if ((ks & KEY_ALT) || ((ks & KEY_CONTROL) && !(mod & (KMOD_RALT | KMOD_MODE)))) return;
     const auto* p = reinterpret_cast<const unsigned char*>(s);
     while (*p) {
       uint32_t cp = *p++;
@@ -382,6 +385,9 @@ struct Sdl final : BackendImpl {
         }
       }
     }
+    state.lastframe = frame;
+    state.lastframew = framew;
+    state.lastframeh = frameh;
     for (uint32_t& c : frame) c |= 0xFF000000u;
     SDL_UpdateTexture(texture, nullptr, frame.data(), framew * 4);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);

@@ -288,7 +288,7 @@ int DrawText(HDC h, const char* text, int len, const RECT& r, UINT format) {
   if (format & DT_CENTER) x = r.left + (static_cast<long>(r.right) - r.left - width) / 2;
   else if (format & DT_RIGHT) x = r.right - width;
   if (format & DT_VCENTER) y = r.top + (static_cast<long>(r.bottom) - r.top - f.height) / 2;
-  else if (format & DT_BOTTOM) y = r.bottom - f.height;
+  else if (format & DT_BOTTOM) y = static_cast<long>(r.bottom) - f.height;
   RECT clip = (format & DT_NOCLIP) ? surfacerect(*s) : r;
   int bg = dc->st.bkmode == OPAQUE ? resolve(dc, dc->st.bk) : -1;
   auto c = [](long v) { return static_cast<int>(std::clamp(v, -(1L << 24), 1L << 24)); };

@@ -538,6 +538,47 @@ HDC BeginPaint(HWND h, PAINTSTRUCT& ps) {
 
 bool EndPaint(HWND h, const PAINTSTRUCT&) { return IsWindow(h); }
 
+bool ClientToScreen(HWND h, POINT& p) {
+  if (!IsWindow(h)) return false;
+  POINT o = ClientOrigin(h);
+  p.x += o.x;
+  p.y += o.y;
+  return true;
+}
+
+bool ScreenToClient(HWND h, POINT& p) {
+  if (!IsWindow(h)) return false;
+  POINT o = ClientOrigin(h);
+  p.x -= o.x;
+  p.y -= o.y;
+  return true;
+}
+
+HWND SetCapture(HWND h) {
+  Window* old = GetCapture();
+  state.capture = win(h);
+  return old;
+}
+
+bool ReleaseCapture() {
+  state.capture = nullptr;
+  return true;
+}
+
+HWND GetCapture() {
+  if (state.capture && !IsWindow(state.capture)) state.capture = nullptr;
+  return state.capture;
+}
+
+bool ScrollWindow(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip) {
+  Window* w = win(h);
+  if (!w) return false;
+  RECT uncovered;
+  ScrollDC(w->owndc, dx, dy, scroll, clip, &uncovered);
+  if (!rectempty(uncovered)) InvalidateRect(w, &uncovered, true);
+  return true;
+}
+
 // ---- focus, caret, cursor ------------------------------------------------------------------------------------
 HWND SetFocus(HWND h) {
   Window* w = h ? win(h) : nullptr;
@@ -693,6 +734,13 @@ bool PeekMessage(MSG& m, HWND filter, UINT min, UINT max, UINT flags) {
       if (!matches(conv, filter, min, max)) { ++it; continue; }
       if (remove) {
         state.queue.erase(it);
+        // The window that became active is asked next to realise its palette.
+        if (conv.message == WM_SETFOCUS) {
+          MSG q;
+          q.hwnd = state.main;
+          q.message = WM_QUERYNEWPALETTE;
+          state.queue.push_front(q);
+        }
         updatepending();
       }
       m = conv;
@@ -1269,8 +1317,6 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 // ---- the built-in button class -------------------------------------------------------------------------------
 namespace {
 
-Window* capture = nullptr;
-
 void paintbutton(Window* w) {
   if (!IsWindow(w)) return;
   HDC dc = w->owndc;
@@ -1360,14 +1406,14 @@ LRESULT buttonproc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (!IsWindow(w)) return 0;
       w->pressed = true;
       w->highlight = 1;
-      capture = w;
+      state.capture = w;
       paintbutton(w);
       return 0;
     case WM_LBUTTONUP: {
       bool was = w->pressed;
       w->pressed = false;
       w->highlight = 0;
-      if (capture == w) capture = nullptr;
+      if (state.capture == w) state.capture = nullptr;
       paintbutton(w);
       int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
       if (was && x >= 0 && y >= 0 && x < w->client.w && y < w->client.h && w->parent)
@@ -1397,9 +1443,9 @@ void postinput(const MSG& in) {
   if (mouse && state.main && (m.hwnd == state.main || !m.hwnd)) {
     m.hwnd = state.main;
     int x = GET_X_LPARAM(m.lParam), y = GET_Y_LPARAM(m.lParam);
-    if (capture && IsWindow(capture) && capture != state.main) {
-      POINT c = ClientOrigin(capture), o = ClientOrigin(state.main);
-      m.hwnd = capture;
+    if (Window* cap = GetCapture()) {
+      POINT c = ClientOrigin(cap), o = ClientOrigin(state.main);
+      m.hwnd = cap;
       m.lParam = MAKELPARAM(x + o.x - c.x, y + o.y - c.y);
     } else if (y < 0) {
       // On the menu bar: a click opens that title's drop-down menu.
@@ -1543,6 +1589,12 @@ std::vector<uint32_t> clientpixels(HWND h, bool withcaret) {
   Window* w = win(h);
   if (w) compose(w, withcaret, out);
   return out;
+}
+
+std::vector<uint32_t> presentedframe(int& width, int& height) {
+  width = state.lastframew;
+  height = state.lastframeh;
+  return state.lastframe;
 }
 
 void present() {

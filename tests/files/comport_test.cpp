@@ -9,6 +9,7 @@
 #include <string>
 
 #include "files/comport.h"
+#include "files/files.h"
 
 namespace {
 
@@ -96,6 +97,22 @@ TEST_F(Pty, BytesBothWaysWithoutWaiting) {
     EXPECT_EQ(comport::errors(h), 0);
     comport::close(h);
     EXPECT_EQ(comport::read(h, buf, 1), -1);
+}
+
+TEST(Comport, LineErrorsAsStatusBits) {
+    struct Case {
+        uint16_t errors, status;
+    } cases[] = {
+        {0, 0},
+        {comport::errrxover, 1},
+        {comport::erroverrun, 1},
+        {comport::errparity, 2},
+        {comport::errframe, 4},
+        {comport::errbreak, 8},
+        {comport::errparity | comport::errbreak | comport::erroverrun, 11},
+        {31, 15},
+    };
+    for (const Case& c : cases) EXPECT_EQ(comstatbits(c.errors), c.status) << c.errors;
 }
 
 TEST(Comport, MissingDeviceFails) {

@@ -143,10 +143,14 @@ struct program {
         arg(lit(options));
     }
 
+    // Command-line options of the run (drive and serial port mappings are
+    // given as a user gives them).
+    std::vector<std::string> options;
+
     RunResult run() {
         b(0);
         b(0);
-        return runimage(im);
+        return runimageargs(im, options);
     }
 };
 

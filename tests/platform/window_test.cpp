@@ -156,7 +156,7 @@ TEST_F(Windows, HostFocusChangesBecomeFocusMessages) {
   injectfocus(false);  // no change: dropped
   injectfocus(true);
   pump();
-  EXPECT_EQ(messages(), (std::vector<UINT>{WM_KILLFOCUS, WM_SETFOCUS}));
+  EXPECT_EQ(messages(), (std::vector<UINT>{WM_KILLFOCUS, WM_SETFOCUS, WM_QUERYNEWPALETTE}));
   EXPECT_EQ(GetFocus(), w);
 }
 
@@ -451,6 +451,61 @@ TEST_F(Windows, StaleHandlesAreRefused) {
   EXPECT_EQ(SendMessage(w, WM_USER, 0, 0), 0);
   EXPECT_FALSE(SetWindowPos(w, nullptr, 0, 0, 1, 1, 0));
   EXPECT_EQ(mainwindow(), nullptr);
+}
+
+}  // namespace
+}  // namespace platformtest
+
+namespace platformtest {
+namespace {
+
+TEST_F(Windows, ScrollWindowInvalidatesTheUncoveredBand) {
+  HWND w = makewindow(16, 16);
+  pump();
+  RECT area{0, 0, 16, 16};
+  ScrollWindow(w, 0, -4, &area, &area);
+  RECT u;
+  ASSERT_TRUE(GetUpdateRect(w, &u, false));
+  EXPECT_EQ(u.top, 12);
+  EXPECT_EQ(u.bottom, 16);
+}
+
+TEST_F(Windows, CaptureTakesEveryMouseMessage) {
+  HWND w = makewindow(100, 50);
+  HWND b = CreateWindow("BUTTON", "B", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 40, 10, 20, 20, w, 5);
+  pump();
+  received.clear();
+  SetCapture(w);
+  injectmouse(WM_MOUSEMOVE, 45, 15);  // over the button, but captured by the main window
+  pump();
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received.back().hwnd, w);
+  ReleaseCapture();
+  EXPECT_EQ(GetCapture(), nullptr);
+  POINT p{1, 2};
+  ASSERT_TRUE(ClientToScreen(b, p));
+  EXPECT_EQ(p.x, 1 + 40 + GetSystemMetrics(SM_CXFRAME));
+  ASSERT_TRUE(ScreenToClient(b, p));
+  EXPECT_EQ(p.y, 2);
+}
+
+TEST_F(Windows, MouseMovesAreMergedWhileQueued) {
+  makewindow(100, 50);
+  pump();
+  received.clear();
+  injectmouse(WM_MOUSEMOVE, 1, 1);
+  injectmouse(WM_MOUSEMOVE, 2, 2);
+  injectmouse(WM_LBUTTONDOWN, 3, 3);
+  injectmouse(WM_MOUSEMOVE, 4, 4);
+  pump();
+  EXPECT_EQ(messages(), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSEMOVE}));
+  EXPECT_EQ(GET_X_LPARAM(received[0].lParam), 2);
+}
+
+TEST_F(Windows, ModuleAndFontResources) {
+  EXPECT_FALSE(GetModuleFileName().empty());
+  EXPECT_EQ(GetModuleUsage(), 1);
+  EXPECT_EQ(AddFontResource("/nonexistent/wkv.fon"), 0);
 }
 
 }  // namespace
