@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <string>
 
 #include "expr/expr.h"
@@ -62,19 +63,26 @@ TEST(NumericFunctions, RandomNumbersFromSeedOneAndTwoTokensInOneExpression) {
 }
 
 TEST(NumericFunctions, RandomizeSeedsFromTheCalendarTimeAndRunsItsExpression) {
-    ASSERT_TRUE(setclock("2001-02-03 04:05:06"));
-    int64_t before = localclock().calendartime;
     Program p;
     p.trap(5);
     // The seeding value is ASC(""): its error shows that it was evaluated.
     p.emit(join({{0x21, 0x00, 0xFE}, fn(1, {p.literal("")})}));
     p.assign(fn(15), singlevar(1));
-    run(p);
-    int64_t after = localclock().calendartime;
+    RunResult r = runimageargs(p.image, {"--clock", "2001-02-03 04:05:06"});
+    ASSERT_EQ(r.exitcode, 0);
     resetclock();
     EXPECT_EQ(runtimedvars[0], 1004);
+    std::tm local{};
+    local.tm_year = 101;
+    local.tm_mon = 1;
+    local.tm_mday = 3;
+    local.tm_hour = 4;
+    local.tm_min = 5;
+    local.tm_sec = 6;
+    local.tm_isdst = -1;
+    int64_t start = int64_t(std::mktime(&local));
     bool found = false;
-    for (int64_t t = before; t <= after; ++t) {
+    for (int64_t t = start; t <= start + 2; ++t) {  // the run takes a moment
         uint32_t seed = uint32_t(t) & 0xFFFF;
         seed = seed * 22695477u + 1u;
         found |= runtimedvars[1] == float(((seed >> 16) & 0x7FFF) / 32767.0);
@@ -99,14 +107,14 @@ TEST(NumericFunctions, UntrappedMathsErrorEndsTheProgram) {
 }
 
 TEST(NumericFunctions, TimerAndTimeUnderASetClock) {
-    ASSERT_TRUE(setclock("2026-05-06 00:00:10"));
     Program p;
     p.assign(fn(20), singlevar(1));
     p.assignequal(fn(109), p.literal("05/06/2026"), intvar(1));
     p.assign(fn(108), stringvar(1));
     p.assignequal(stringvar(1), p.literal("00:00:10"), intvar(2));
     p.assignequal(stringvar(1), p.literal("00:00:11"), intvar(3));
-    run(p);
+    RunResult r = runimageargs(p.image, {"--clock", "2026-05-06 00:00:10"});
+    ASSERT_EQ(r.exitcode, 0);
     resetclock();
     EXPECT_GE(runtimedvars[1], 10.0f);
     EXPECT_LT(runtimedvars[1], 11.0f);
