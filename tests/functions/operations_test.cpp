@@ -122,6 +122,10 @@ TEST(StringOperations, NumberText) {
         {klongvar, -100000, "-100000"},
         {ksinglevar, 0.125, " 0.125"},
         {ksinglevar, 1e20, " 100000000000000000000"},
+        {ksinglevar, 999999999999999.0, " 999999999999999"},
+        {ksinglevar, -1e15, "-1000000000000000"},
+        {kintconst, -32768, "-32768"},
+        {ksinglevar, -0.0, " -0"},  // as "%f" writes it
     };
     for (const auto& c : cases) {
         char out[stringbufsize];
