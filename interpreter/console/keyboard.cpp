@@ -65,6 +65,8 @@ void cursorright() {
 
 }  // namespace
 
+void (*keyfeedhook)() = nullptr;
+
 int32_t rtfinkey(int token, char* buf) {
     buf[0] = 0;
     if (kbcount <= 0) return 0;
@@ -83,6 +85,8 @@ int32_t rtfinkey(int token, char* buf) {
 int getonechar() {
     for (;;) {
         while (kbcount <= 0) {
+            if (keyfeedhook) keyfeedhook();
+            if (kbcount > 0) break;
             messagecheck();
             if (done) {
                 cleanup();

@@ -54,8 +54,7 @@ void storecells(int row, int col, const char* s, int32_t len) {
 // The window rectangle of the scroll area.
 plat::RECT arearect() {
     if (pixelmode()) return {imincol, iminrow, imaxcol, imaxrow};
-    return {(imincol - leftcol) * charxsize, (iminrow - toprow) * charysize, (imaxcol - leftcol + 1) * charxsize,
-            (imaxrow - toprow + 1) * charysize};
+    return {cellx(imincol), celly(iminrow), cellx(imaxcol + 1), celly(imaxrow + 1)};
 }
 
 // Moves the buffer contents of the scroll area up one row and blanks its
@@ -171,8 +170,8 @@ void screennewline(int bottom) {
 
 }  // namespace console
 
-int cursorx() { return pixelmode() ? currentcol : (currentcol - leftcol) * charxsize; }
-int cursory() { return pixelmode() ? currentrow : (currentrow - toprow) * charysize; }
+int cursorx() { return pixelmode() ? currentcol : cellx(currentcol); }
+int cursory() { return pixelmode() ? currentrow : celly(currentrow); }
 
 int32_t measuretext(const char* s, int32_t len) {
     if (len <= 0) return 0;
@@ -249,7 +248,7 @@ void printstring(int32_t len, const char* s) {
         for (int32_t k = 0; k < len; ++k) cprint2(uint8_t(s[k]));
     } else if (len > 0) {
         int x = cursorx(), y = cursory();
-        int w = pixel ? width : len * charxsize;
+        int w = pixelmode() ? width : pixelclamp(int64_t(len) * charxsize);
         if (backflag == 1) {
             selectscreenfont(bitmaphandle);
             drawtext(bitmaphandle, x, y, w, s, len);
@@ -295,11 +294,11 @@ void redraw(int top, int bottom, plat::HDC dc, int left, int right) {
     for (int r = r0; r <= r1; ++r) {
         const uint8_t* chars = backdisplay[r];
         const uint16_t* colours = backcolor[r];
-        int y = (r - toprow) * charysize;
+        int y = celly(r);
         int start = c0;
         auto flush = [&](int end) {  // draws columns start..end - 1
             if (end > start)
-                drawtext(dc, (start - leftcol) * charxsize, y, (end - start) * charxsize,
+                drawtext(dc, cellx(start), y, (end - start) * charxsize,
                          reinterpret_cast<const char*>(chars + start), end - start);
         };
         for (int c = c0; c <= c1; ++c) {

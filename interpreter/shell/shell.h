@@ -144,7 +144,16 @@ extern buttonlayout mybuttons[maxbuttons];
 extern int16_t buttoncount;
 // Removes (12), checks (13) or unchecks (14) the button in a slot.
 void buttonstuff(int slot, int action);
+// Creates the control of a slot (none for a hot area).
+void wrtcbutton(int slot);
+// Draws character c as the check mark of an interpreter-drawn check button.
+void radiostuff(int slot, int c);
+// Writes the text-mode buttons (marks and labels) into a copy of the
+// character screen, [row][column] as backdisplay, for the screen dump.
+void buttonsintoscreen(uint8_t screen[26][81]);
 extern plat::HMENU mymainmenu;   // the program's menu bar, or none
+constexpr int maxsubmenus = 6;
+extern plat::HMENU mysubmenu[maxsubmenus];  // its drop-down menus 1 to 6
 // Take the controls off the screen and put them back after a font change.
 void buttonoff();
 void buttonsize();

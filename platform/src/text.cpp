@@ -8,6 +8,7 @@
 
 #include "fontdata.h"
 #include "internal.h"
+#include "scalable.h"
 
 namespace plat {
 
@@ -122,10 +123,18 @@ HFONT CreateFontIndirect(const LOGFONT& lf) {
   f->lf.lfFaceName[LF_FACESIZE - 1] = 0;
   f->real = &mapfont(lf);
   std::string face = f->lf.lfFaceName;
-  if (face == FACE_8X8 || face == FACE_8X14 || face == FACE_SYSTEM || face == FACE_OEM)
+  if (face == FACE_8X8 || face == FACE_8X14 || face == FACE_SYSTEM || face == FACE_OEM) {
     f->face = face;
-  else
-    f->face = FACE_OEM;
+    return f;
+  }
+  f->face = FACE_OEM;
+  // Any other face name, and a request without one outside the OEM
+  // character set, goes to the scalable fonts; the bitmap set stays the
+  // fallback when no scalable face can be had.
+  if (!face.empty() || lf.lfCharSet != OEM_CHARSET) {
+    f->scalable = scalable::open(f->lf);
+    if (f->scalable) f->face = scalable::facename(*f->scalable);
+  }
   return f;
 }
 
@@ -160,11 +169,19 @@ const LOGFONT* styleof(DeviceContext* dc) {
   Font* f = dc ? dc->st.font : nullptr;
   return f ? &f->lf : nullptr;
 }
+scalable::Face* scalableof(DeviceContext* dc) {
+  Font* f = dc ? dc->st.font : nullptr;
+  return f ? f->scalable.get() : nullptr;
+}
 }  // namespace
 
 bool GetTextMetrics(HDC h, TEXTMETRIC& tm) {
   DeviceContext* dc = dcof(h);
   if (!dc) return false;
+  if (scalable::Face* sf = scalableof(dc)) {
+    tm = scalable::metrics(*sf);
+    return true;
+  }
   const RealFont& f = fontof(dc);
   const LOGFONT* lf = styleof(dc);
   tm = TEXTMETRIC{};
@@ -204,8 +221,9 @@ int GetTextFace(HDC h, int size, char* out) {
 SIZE GetTextExtent(HDC h, const char* text, int len) {
   DeviceContext* dc = dcof(h);
   if (!dc) return SIZE{};
-  const RealFont& f = fontof(dc);
   if (!text || len < 0) len = 0;
+  if (scalable::Face* sf = scalableof(dc)) return scalable::extent(*sf, text, len);
+  const RealFont& f = fontof(dc);
   return SIZE{static_cast<int>(std::min<long>(static_cast<long>(len) * f.width, 1L << 30)), f.height};
 }
 
@@ -257,7 +275,12 @@ bool ExtTextOut(HDC h, int x, int y, UINT options, const RECT* r, const char* te
   if ((options & ETO_OPAQUE) && r) fillsurface(*s, *r, resolve(dc, dc->st.bk));
   RECT clip = (options & ETO_CLIPPED) && r ? *r : surfacerect(*s);
   int bg = dc->st.bkmode == OPAQUE ? resolve(dc, dc->st.bk) : -1;
-  drawtextrun(*s, clip, x, y, fontof(dc), styleof(dc), text, len, resolve(dc, dc->st.text), bg);
+  if (scalable::Face* sf = scalableof(dc)) {
+    if (text && len > 0)
+      scalable::draw(*sf, scalable::Target{s->px.data(), s->w, s->h}, clip, x, y, text, len, resolve(dc, dc->st.text), bg);
+  } else {
+    drawtextrun(*s, clip, x, y, fontof(dc), styleof(dc), text, len, resolve(dc, dc->st.text), bg);
+  }
   markdrawn(dc);
   return true;
 }
@@ -283,19 +306,28 @@ int DrawText(HDC h, const char* text, int len, const RECT& r, UINT format) {
       shown.push_back(text[i]);
     }
   }
-  long width = static_cast<long>(shown.size()) * f.width;
+  scalable::Face* sf = scalableof(dc);
+  const int height = sf ? scalable::metrics(*sf).tmHeight : f.height;
+  long width = sf ? scalable::extent(*sf, shown.data(), static_cast<int>(shown.size())).cx
+                  : static_cast<long>(shown.size()) * f.width;
   long x = r.left, y = r.top;
   if (format & DT_CENTER) x = r.left + (static_cast<long>(r.right) - r.left - width) / 2;
   else if (format & DT_RIGHT) x = r.right - width;
-  if (format & DT_VCENTER) y = r.top + (static_cast<long>(r.bottom) - r.top - f.height) / 2;
-  else if (format & DT_BOTTOM) y = static_cast<long>(r.bottom) - f.height;
+  if (format & DT_VCENTER) y = r.top + (static_cast<long>(r.bottom) - r.top - height) / 2;
+  else if (format & DT_BOTTOM) y = r.bottom - height;
   RECT clip = (format & DT_NOCLIP) ? surfacerect(*s) : r;
   int bg = dc->st.bkmode == OPAQUE ? resolve(dc, dc->st.bk) : -1;
   auto c = [](long v) { return static_cast<int>(std::clamp(v, -(1L << 24), 1L << 24)); };
-  drawtextrun(*s, clip, c(x), c(y), f, styleof(dc), shown.data(), static_cast<int>(shown.size()), resolve(dc, dc->st.text),
-              bg, ulfrom, ulfrom + 1);
+  if (sf) {
+    if (!shown.empty())
+      scalable::draw(*sf, scalable::Target{s->px.data(), s->w, s->h}, clip, c(x), c(y), shown.data(),
+                     static_cast<int>(shown.size()), resolve(dc, dc->st.text), bg);
+  } else {
+    drawtextrun(*s, clip, c(x), c(y), f, styleof(dc), shown.data(), static_cast<int>(shown.size()),
+                resolve(dc, dc->st.text), bg, ulfrom, ulfrom + 1);
+  }
   markdrawn(dc);
-  return f.height;
+  return height;
 }
 
 }  // namespace plat
