@@ -163,7 +163,7 @@ double rtflen(int token) {
 double rtfval(int token) {
     char s[stringbufsize];
     int32_t len = stringargument(s);
-    return double(float(decimalvalue(s, len)));
+    return tosingle(decimalvalue(s, len));
 }
 
 double rtfinstr(int token) {
@@ -172,12 +172,12 @@ double rtfinstr(int token) {
     char s[stringbufsize], t[stringbufsize];
     int32_t slen = stringargument(s);
     int32_t tlen = stringargument(t);
-    return double(float(instring(start, s, slen, t, tlen)));
+    return tosingle(instring(start, s, slen, t, tlen));
 }
 
 int32_t rtfchr(int token, char* buf) {
     double n = numberargument();
-    buf[0] = char(toint16(double(float(n))) & 0xFF);
+    buf[0] = char(toint16(tosingle(n)) & 0xFF);
     buf[1] = 0;
     return 1;
 }
