@@ -75,5 +75,9 @@ struct forframe {
     float forstep;
     uint16_t forno;        // exit offset
     uint16_t foryes;       // body offset
+    // 1: an integer variable with an integer step and limit, counting up;
+    // 2: the same counting down; 0: every other loop. Lets NEXT take the
+    // common integer loop with one test.
+    int16_t forquick;
 };
 constexpr int maxforframes = 49;
