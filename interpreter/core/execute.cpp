@@ -406,6 +406,7 @@ void execute(int level) {
         runpoint = 0;
     }
     forframe frames[maxforframes + 1];  // slots 1 to 49 hold frames
+    frames[0] = forframe{};
     int forp = 0;
     char text[stringbufsize];
     uint16_t pc = runpoint;
@@ -419,7 +420,7 @@ void execute(int level) {
         const uint8_t* code = runtime;
         uint8_t op = code[pc];
         pc = uint16_t(pc + 1);
-        if (op == 0xF0 && forp > 0 && frames[forp].forquick) {
+        if (op == 0xF0 && frames[forp].forquick) {  // slot 0 never holds a frame
             // NEXT of an integer loop with integer step and limit.
             forframe& f = frames[forp];
             int16_t& var = runtimeintvars[f.fornumber];
