@@ -5,7 +5,12 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 // ---- screen state -------------------------------------------------------------
+// In text mode and the graphics modes below 1000 the cursor and the areas
+// count character cells from 1; in the pixel modes (1000 and up) they hold
+// device pixels from 0.
 extern int16_t currentcol, currentrow;                  // the cursor
 extern int16_t leftcol, toprow, rightcol, bottomrow;    // visible part of the 80 x 25 screen
 extern int16_t imincol, iminrow, imaxcol, imaxrow;      // the scroll area
@@ -13,22 +18,77 @@ extern int16_t pendingscroll;                           // 2 after a wrap, else 
 extern int16_t charxsize, charysize;                    // character cell in pixels
 extern uint8_t windowname[30];                          // window title from the image
 extern int16_t attribute;                               // text attribute (7)
-extern uint8_t backdisplay[26][81];                     // characters, [row][column]
+// The screen buffers, [row][column]: rows 1-25 and columns 1-80 are used;
+// row 0 and column 0 stay 0. A colour cell holds the background's palette
+// index in its high byte and the foreground's in its low byte.
+constexpr int screenrows = 25, screencols = 80;
+extern uint8_t backdisplay[26][81];                     // characters
 extern uint16_t backcolor[26][81];                      // colour pairs
-extern int16_t iwantcaretyesno, icaretonoff;
+extern int16_t iwantcaretyesno;  // the program wants a caret
+extern int16_t icaretonoff;      // a caret exists in the window
+
+// ---- colours ------------------------------------------------------------------------
+extern uint32_t forergb, backrgb;  // current colour references (text, pen, brush; background)
+
+// Colour number -> colour reference for drawing (palette index or explicit).
+uint32_t setrgbcolor(int32_t n);
+// Colour number -> palette entry (red low byte, then green, blue, flags) for
+// building and animating the logical palette.
+uint32_t getrgbcolor(int32_t n, int mode);
+// Colour number -> explicit RGB value (button colours).
+uint32_t getrealrgb(int32_t n);
 
 // ---- printer channel ------------------------------------------------------------
 extern int16_t cprinterflag;   // 1 while PRINT goes to the printer
 extern int16_t pcurrentcol;    // printer column
 
+// Sends one byte to the printer, unchanged.
+void PPRINT(uint8_t c);
+// Where the printer's bytes go: "FILE" appends to a file, "|COMMAND" pipes
+// them to a command started at the first byte. An empty spec chooses the
+// default: the program's file name with the extension .prn, in the current
+// directory. Takes effect for the next byte; an open sink is closed first.
+void setprinter(const char* spec, const char* programpath);
+// Flushes and closes the printer sink (idempotent; also run at process exit).
+void closeprinter();
+
 // ---- PRINT USING state ----------------------------------------------------------
-extern int16_t usingp;         // position in the active format, 0 = none
-extern char usingformat[258];  // the active format (the Parts call it "using")
+extern int16_t usingp;         // index of the next field or of the end mark
+extern char usingformat[258];  // the active format, then LF (10), then 0 (the Parts call it "using")
 
 // ---- writers ----------------------------------------------------------------------
 void cprint2(uint8_t c);
+inline void cprint(uint8_t c) { cprint2(c); }
 void printstring(int32_t len, const char* s);
 void docrlf(int bottom);
+// Paints rows top..bottom, columns left..right of the buffers into dc.
+void redraw(int top, int bottom, plat::HDC dc, int left, int right);
+void cls();
+void bitcls(plat::HDC dc);
+void locate();
+void setcursor(int f);
+// Top-left pixel of the cursor in the window.
+int cursorx();
+int cursory();
+
+// ---- number output ----------------------------------------------------------------
+// PRINT forms of numbers: a space before a value >= 0, the digits, a space
+// after. numbertext writes the form into out (at least 40 bytes) and returns
+// its length; kind 0 integer ("%d"), 1 long ("%ld"), 2 single ("%10.7g"
+// without spaces). Shared with PRINT # to files.
+int numbertext(char* out, int kind, double value);
+void printinteger(int32_t value, int flag);
+void printfloat(float value);
+// One number into one PRINT USING field of L characters (W digit width, N
+// decimals, K commas).
+void printuinteger(float value, int W, int N, int K, const char* field, int L);
+// The print zone a comma moves to from column col: 15, 29, 43, 57 or 71,
+// the first not less than col; 0 when col is past 71.
+inline int nextzone(int col) {
+    for (int z = 15; z <= 71; z += 14)
+        if (z >= col) return z;
+    return 0;
+}
 
 // ---- statements ---------------------------------------------------------------------
 // PRINT items (0xC8, 0xCE, 0xD1): type and number are the item's reference.
@@ -39,6 +99,11 @@ void proccls(int op);
 void rtscrollarea(int op);
 void rtprintu(int op);
 void rtprintuc(int op);
+// Waits for one key for the line editor.
+int getonechar();
+// Called while the key wait finds the ring empty, before it runs the message
+// pump: lets an in-process driver type keys into the ring. None by default.
+extern void (*keyfeedhook)();
 // The line editor: fills buffer (at least 258 bytes) and returns the length;
 // stype 1 for a string target, 0 for a number.
 int32_t rtinputstring(char* buffer, int stype);
@@ -46,6 +111,9 @@ int32_t rtinputstring(char* buffer, int stype);
 // Width in pixels of a string drawn in the window's current font (the
 // text-width function).
 int32_t measuretext(const char* s, int32_t len);
+
+// Puts every console global back to its start value (in-process runs).
+void resetconsole();
 
 // ---- functions ------------------------------------------------------------------------
 double rtfcsrlin(int token);

@@ -5,118 +5,15 @@
 // which means "not an opcode"). A subsystem that lands deletes its section.
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/console.h"
 #include "core/core.h"
 #include "expr/expr.h"
 #include "files/files.h"
 #include "graphics/graphics.h"
+#include "load/load.h"
 #include "shell/shell.h"
 #include "values/values.h"
 
-// ==== built-in functions (numeric and string) =================================
-double rtfint(int) { absent("INT"); }
-double rtffix(int) { absent("FIX"); }
-double rtfabs(int) { absent("ABS"); }
-double rtfsin(int) { absent("SIN"); }
-double rtfcos(int) { absent("COS"); }
-double rtftan(int) { absent("TAN"); }
-double rtfatn(int) { absent("ATN"); }
-double rtfrnd(int) { absent("RND"); }
-double rtftimer(int) { absent("TIMER"); }
-double rtfostype(int) { absent("the operating-system type function"); }
-double rtfasc(int) { absent("ASC"); }
-double rtflen(int) { absent("LEN"); }
-double rtfval(int) { absent("VAL"); }
-double rtfinstr(int) { absent("INSTR"); }
-int32_t rtfchr(int, char*) { absent("CHR$"); }
-int32_t rtfright(int, char*) { absent("RIGHT$"); }
-int32_t rtfleft(int, char*) { absent("LEFT$"); }
-int32_t rtfmid(int, char*) { absent("MID$"); }
-int32_t rtfstr(int, char*) { absent("STR$"); }
-int32_t rtfstring(int, char*) { absent("STRING$"); }
-int32_t rtfspace(int, char*) { absent("SPACE$"); }
-int32_t rtftime(int, char*) { absent("TIME$"); }
-int32_t rtfdate(int, char*) { absent("DATE$"); }
-int32_t rtfucase(int, char*) { absent("UCASE$"); }
-void rtsmid(const char*, int32_t) { absent("the MID$ statement"); }
-void rtrandomize(int) { absent("RANDOMIZE"); }
 
-// ==== DATA / READ ===============================================================
-void rtfread(int) { absent("READ"); }
-
-// ==== text console =================================================================
-void cprint2(uint8_t) { absent("console output"); }
-void printstring(int32_t, const char*) { absent("console output"); }
-void docrlf(int) { absent("console output"); }
-void rtprint(int, int, double, const char*, int32_t, uint16_t) { absent("PRINT"); }
-void rtcolor(double, int, int) { absent("COLOR"); }
-void rtlocate(int, int, int) { absent("LOCATE"); }
-void proccls(int) { absent("CLS"); }
-void rtscrollarea(int) { absent("the scroll-area statement"); }
-void rtprintu(int) { absent("PRINT USING"); }
-void rtprintuc(int) { absent("PRINT USING"); }
-int32_t rtinputstring(char*, int) { absent("INPUT"); }
-double rtfcsrlin(int) { absent("CSRLIN"); }
-double rtfpos(int) { absent("POS"); }
-int32_t rtfinkey(int, char*) { absent("INKEY$"); }
-int32_t rtftab(int, char*) { absent("TAB"); }
-int32_t measuretext(const char*, int32_t) { absent("the text-width function"); }
-
-// ==== files and serial ports ========================================================
-void initfcbs() {}       // nothing to mark while no file can be opened
-void closeallfiles() {}  // likewise
-void rtfprint(int, int, float, const char*, int32_t, uint16_t) { absent("PRINT #"); }
-void rtfwrite(int, int, float, const char*, int32_t, uint16_t) { absent("WRITE #"); }
-void putsbuffer(int, uint16_t, int32_t, const char*, int32_t) { absent("the FIELD assignment"); }
-void rtopen(int) { absent("OPEN"); }
-void rtclose(int) { absent("CLOSE"); }
-void rtfield(int) { absent("FIELD"); }
-void rtget(int) { absent("GET #"); }
-void rtput(int) { absent("PUT #"); }
-void rtfinput(int) { absent("INPUT #"); }
-void rtflineinput(int) { absent("LINE INPUT #"); }
-void rtfilestuff(int) { absent("MKDIR, RMDIR and KILL"); }
-void rtsetcom(int) { absent("the serial port settings statement"); }
-double rtfeof(int) { absent("EOF and LOC"); }
-double rtfcomstat(int) { absent("the serial port status function"); }
-int32_t rtfdir(int, char*) { absent("DIR$"); }
-int32_t rtfinputd(int, char*) { absent("INPUT$"); }
-
-// ==== graphics ========================================================================
-void rtscreen(int) { absent("SCREEN"); }
-void rtline(int) { absent("LINE"); }
-void rtcircle(int) { absent("CIRCLE"); }
-void rtpaint(int) { absent("PAINT"); }
-void rtpset(int) { absent("PSET and PRESET"); }
-void rtgetg(int) { absent("graphics GET"); }
-void rtputg(int) { absent("graphics PUT"); }
-void rtposition(int) { absent("POSITION"); }
-void rtcreatefont(int) { absent("CREATEFONT"); }
-void rtselectfont(int) { absent("SELECTFONT"); }
-void rtpalette(int) { absent("PALETTE"); }
-double rtfpoint(int) { absent("POINT"); }
-double rtfpoint1(int) { absent("POINT"); }
-double rtffont(int) { absent("FONT"); }
-double rtfsystem(int) { absent("SYSTEM"); }
-int32_t rtffontd(int, char*) { absent("the font-name function"); }
-
-// ==== buttons, menus, mouse ===============================================================
-void rtcbutton(int) { absent("the button statement"); }
-void rtbutton(int) { absent("the button statements"); }
-void rtmainmenu(int) { absent("the menu-bar statement"); }
-void rtaddsubmenu(int) { absent("the menu-item statement"); }
-void rtmenuitem(int) { absent("the menu-item statements"); }
-double rtfmouseon(int) { absent("the mouse functions"); }
-double rtfmousex(int) { absent("the mouse functions"); }
-double rtfmousey(int) { absent("the mouse functions"); }
-double rtfmouseb(int) { absent("the mouse functions"); }
-
-// ==== window shell (provisional until the shell lands) =========================================
-// No window yet: no messages to pump, nothing held to release, message boxes
-// go to standard error as "CAPTION: TEXT", and beeps are silent.
-int16_t messagecheck() { return 0; }
-void cleanup() {}
-void messagebox(const char* caption, const char* text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
-void messagebeep() {}
-void proconpaint(int) { absent("ON PAINT"); }

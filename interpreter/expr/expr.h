@@ -52,3 +52,31 @@ int32_t rtfdate(int token, char* buf);
 int32_t rtfucase(int token, char* buf);
 void rtsmid(const char* value, int32_t valuelen);  // MID$ as assignment target
 void rtrandomize(int op);
+
+// ---- decimal text --------------------------------------------------------------
+// The number at the start of s (len bytes): leading white space, an optional
+// sign, digits with an optional decimal point, an optional exponent (E or e,
+// optional sign, digits). Stops at the first byte that does not fit; 0 when
+// nothing fits. Used by VAL and by READ into single and integer targets.
+double decimalvalue(const char* s, int32_t len);
+// Leading white space, an optional sign and decimal digits; the value keeps
+// its low 32 bits. Used by READ into long targets.
+int32_t decimallong(const char* s, int32_t len);
+
+// ---- the clock -------------------------------------------------------------------
+// Local time as TIME$, DATE$, TIMER and RANDOMIZE see it.
+struct clocklayout {
+    int year, month, day;        // 1-12, 1-31
+    int hour, minute, second;    // 0-23, 0-59, 0-59
+    double secondsofday;         // seconds since local midnight, with fraction
+    int64_t calendartime;        // seconds since 1 January 1970 (UTC)
+};
+clocklayout localclock();
+// Sets the local time at this moment to text ("YYYY-MM-DD HH:MM:SS"); the
+// clock then runs on in real time. Returns false, changing nothing, when the
+// text is not such a date and time.
+bool setclock(const char* text);
+void resetclock();  // back to the host's own clock
+
+// The random generator's seed (1 at start-up; CHAIN keeps it).
+extern uint32_t randomseed;

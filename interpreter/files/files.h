@@ -3,17 +3,90 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
-extern int16_t currentfile;  // file number of the next file statement (0xEC)
+// ---- file control blocks ----------------------------------------------------
+// Open modes (opentype).
+enum : int16_t {
+    moderandom = 1,
+    modeinput = 2,
+    modeoutput = 3,
+    modebinary = 4,
+    modeappend = 5,
+    modeserial = 6,
+};
+
+// One entry of a random file's field table.
+struct fieldlayout {
+    int16_t fieldtype = 0;    // 0 unused, 2 string variable, 5 string array element
+    int16_t fieldstart = 0;   // first byte of the range in the record
+    int16_t fieldend = 0;     // last byte of the range
+    int32_t fieldnumber = 0;  // variable number, or element offset from the array's start
+    int16_t sarnumber = 0;    // variable number, or array number
+};
+constexpr int maxfields = 128;
+
+struct fcblayout {
+    FILE* filenumber = nullptr;  // the stream of a disk file
+    int16_t opentype = 0;
+    int16_t usernumber = 0;      // the program's file number; 0 = free block
+    int16_t fcurrentcol = 1;     // output column of PRINT #
+    int16_t eofstatus = 0;
+    uint8_t flastchar = 26;      // look-ahead of sequential input; 26 = none
+    int32_t flength = 0;         // record length (or the LEN value of OPEN)
+    int16_t fieldcount = 0;
+    int32_t fieldpos = 0;
+    uint32_t fspeed = 0;
+    uint16_t fparity = 'E', fdata = '7', fstop = '0';
+    int16_t fcomnumber = 0;
+    uint16_t fdtr = '1', frts = '1';
+    uint16_t comstat = 0;
+    uint16_t fin = 0, fout = 0;
+    std::vector<uint8_t> fbuffer;       // the record buffer (random files)
+    std::vector<fieldlayout> myfields;  // the field table (random files)
+    int16_t fdevicenum = -1;            // serial device handle
+    // The stream's last transfer direction (0 none, 1 read, 2 write): a
+    // stream open for update needs a seek between reading and writing.
+    uint8_t fdirection = 0;
+};
+
+constexpr int fcbcount = 10;
+extern int16_t maxfcb;               // 10
+extern fcblayout fcbs[fcbcount];
+extern int16_t currentfile;          // file number of the next file statement (0xEC)
 
 void initfcbs();       // marks the 10 file control blocks free (first load)
-void closeallfiles();  // closes every open block (shut-down)
+void closeallfiles();  // closes every open block (shut-down); safe to call twice
 
+// The block of an open file: by integer comparison (statements) or by
+// comparison as a double (functions). -1 when none matches.
+int findfcb(int number);
+int findfcbd(double number);
+
+// ---- host names ---------------------------------------------------------------
+// Maps drive LETTER to host directory DIR, from "LETTER=DIR" (the --drive
+// option). False on a malformed argument or a directory that does not exist.
+bool setdrivemapping(const char* arg);
+bool setdrive(char letter, const std::string& dir);
+void cleardrives();
+// Maps COM1..COM4 (port 1..4) to a serial device path (the --comN options).
+// An empty path removes the mapping. False for another port number.
+bool setcomdevice(int port, const std::string& device);
+
+// The host path of a program's file name: backslashes are separators, a
+// drive letter selects its mapped directory (false when the drive is not
+// mapped), and a name that does not exist exactly is matched without regard
+// to letter case.
+bool hostpath(const char* dosname, std::string& out);
+
+// ---- statements ------------------------------------------------------------------
 // PRINT # (0xE8, 0xEA, 0xEB) and WRITE # (0xFA, 0xFB) items.
 void rtfprint(int op, int type, float value, const char* text, int32_t len, uint16_t number);
 void rtfwrite(int op, int type, float value, const char* text, int32_t len, uint16_t number);
 // Assignment into a FIELD buffer variable (0xFC): a string variable (type 2,
-// number) or a string array element (type 5, element offset).
+// number) or a string array element (type 5, array number, element offset).
 void putsbuffer(int type, uint16_t number, int32_t element, const char* text, int32_t len);
 
 void rtopen(int op);
@@ -30,3 +103,24 @@ double rtfeof(int token);       // tokens 18 and 26
 double rtfcomstat(int token);   // token 27
 int32_t rtfdir(int token, char* buf);     // tokens 110, 111, 112
 int32_t rtfinputd(int token, char* buf);  // tokens 115, 116
+
+// Writes one character to a block (serial port or file; a file turns a line
+// feed into carriage return and line feed).
+void fputcharblock(fcblayout& f, uint8_t c);
+
+// ---- serial ports ----------------------------------------------------------------
+// Reads an option list (speed, parity, data, stop, DTR, RTS) into the block.
+void getcomdata(const char* options, fcblayout& f);
+// Phase 0 opens and configures, phase 1 configures an open port; 0 or 1021.
+int startcom(fcblayout& f, int phase);
+void stopcom(fcblayout& f);
+void writecom(uint8_t c, fcblayout& f);
+int32_t comloc(fcblayout& f);
+// Reads what waits, at most count characters, never waiting; returns the
+// number stored (buffer zero-terminated).
+int32_t cominput(int32_t count, fcblayout& f, char* buffer);
+uint16_t getcomstat(fcblayout& f);
+// The status value of line-error bits (receive overflow 1, overrun 2,
+// parity 4, framing 8, break 16): overflow or overrun 1, parity 2,
+// framing 4, break 8.
+uint16_t comstatbits(uint16_t errors);

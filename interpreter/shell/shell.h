@@ -3,33 +3,194 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
-// The message pump, called before every statement and by the waiting loops:
-// handles at most one pending message; returns 1 (and sets done) on quit.
-int16_t messagecheck();
+#include "platform/platform.h"
+
+// ---- start-up and shut-down ---------------------------------------------------
+// The interpreter's entry: parses the command line (and WKVLIB_OPTIONS),
+// runs the program and returns the exit code. main() only calls it; tests
+// call it in-process.
+int wkvmain(int argc, char** argv);
+
+// The start-up sequence proper: loads the program named by cmdline, opens
+// the window, runs the program, cleans up and closes the window. Returns 0
+// when the window class or the window cannot be created, otherwise the exit
+// value of the quit message.
+int WINMAIN(const char* cmdline, int nCmdShow);
+
+// Sizes the window so that its client area is exactly the text area
+// (imybitx x imybity, from the visible window and the cell size) and moves
+// it to the top left corner of the screen.
+void SetWindowSize(plat::HWND hWnd);
+// The three font items of the system menu (text mode only).
+void setspecialsystemmenu(plat::HWND hWnd);
+void clearspecialsystemmenu(plat::HWND hWnd);
+
+// Releases the run's resources; called at the normal end and before a
+// stopping error ends the process. Also writes the dumps the command line
+// asked for (once, while the window still exists).
+void cleanup();
+
+// System menu command identifiers.
+constexpr unsigned idsmallerfont = 8000;
+constexpr unsigned idlargerfont = 8001;
+constexpr unsigned idmakefontdefault = 8002;
+
+extern plat::HWND savehWnd;         // the main window
+extern plat::HMENU mysystemmenu;    // its system menu while the font items are in it
+extern char estring[4096];          // the program file's path
+extern int16_t systemysize;         // height of the system fixed font
+extern int16_t systemxsize;         // its average width
+extern int16_t bitready;            // 1 once window, font and caret are ready
+
+// The font commands of the system menu.
+void smallerfont();
+void largerfont();
+void makefontdefault();
+
+// Platform services the core needs: the message box (captioned, with OK)
+// and the beep. Message boxes count as waiting for the user (event
+// scripts).
+void messagebox(const char* caption, const char* text);
+void messagebeep();
+
+// ---- the message pump -----------------------------------------------------------
 extern int16_t messagecheckcount;
 extern int16_t paintflag;       // 0 none, 1 repaint requested, 2 handler running
 extern uint32_t paintaddress;   // ON PAINT handler offset
 
+// The pump's fast test: the number of calls so far and the call count at
+// which the slow path must run next (a message may be pending, a yield is
+// due, a paint request or an event-script barrier waits). Kept together so
+// the common path is one increment and one comparison.
+extern uint64_t pumpcalls;
+extern uint64_t pumpnext;
+int16_t messagecheckslow();
+// Recomputes pumpnext after anything that may need the slow path.
+void pumpwake();
+
+// Called before every statement and by the waiting loops: handles at most
+// one pending message and runs the paint handler when a repaint is due;
+// returns 1 (and sets done) when the application has been told to quit.
+inline int16_t messagecheck() {
+    if (++pumpcalls < pumpnext && !plat::messagemaybepending()) return 0;
+    return messagecheckslow();
+}
+
+// The loops that wait for the user (a key) call this instead of
+// messagecheck when they have nothing to do: it marks the run as waiting
+// for the user, lets an event script go on (or, headless with the script
+// used up, ends the run as a click on the close box would), sleeps until a
+// message arrives in a real window, and then pumps one message like
+// messagecheck. Same result as messagecheck.
+int16_t messagewait();
+// What the platform does when it would wait for input: lets the event
+// script go on; headless with nothing left to come, posts the close box's
+// command. False when no input will come.
+bool userwait();
+
+// ---- the window procedure -----------------------------------------------------------
+plat::LRESULT WNDPROC(plat::HWND hWnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+void Paint(plat::HWND hWnd);
+void dosetfocus(plat::HWND hWnd);
+void dokillfocus(plat::HWND hWnd);
+void proconpaint(int op);
+
+// The keyboard ring: a character is one entry, an extended key two (0, then
+// its code). The window procedure writes at kbinpos, the readers take from
+// kboutpos; both wrap from 19 to 0.
+constexpr int kbbufsize = 20;
+extern uint8_t kbbuf[kbbufsize];
+extern int16_t kbinpos;    // next byte written (0-19, wraps)
+extern int16_t kboutpos;   // next byte read (advanced by the readers)
+extern int16_t kbcount;    // bytes held
+// Stores a character (while fewer than 19 bytes are held) or an extended
+// key (while fewer than 18); false when it was dropped.
+bool kbputchar(uint8_t c);
+bool kbputextended(uint8_t code);
+// The extended code of a virtual key with the Ctrl and Shift states; 0 for
+// keys without one.
+int extendedkeycode(int vk, bool ctrl, bool shift);
+// Injects a button or menu identifier as a keystroke: 1000 and above as the
+// extended key (id - 1000), below as the character.
+void injectkeystroke(unsigned id);
+constexpr plat::LPARAM injectmarker = 4321;
+
+// Mouse and window state recorded by the window procedure.
+extern int16_t mousex, mousey;   // client pixels; mousey shifted right by ymult
+extern int16_t mousebstate;      // bit 0 left, bit 1 right, bit 2 middle
+extern int16_t mousestate;       // non-zero once the program switched the mouse on
+extern int16_t focus;            // 1 while the main window has the keyboard focus
+extern uint16_t totalxbits, totalybits;   // client size from the last size message
+extern int16_t windowleft, windowtop;     // client position from the last move message
+
+// ---- buttons and menus (filled by their statements) -----------------------------------
+struct buttonlayout {
+    int16_t kbchar = 0;
+    uint16_t leftx = 0, topy = 0, sizex = 0, sizey = 0;
+    uint16_t buttontype = 0;   // 0 free, 1 push button, 2 check button, 3 hot area
+    uint16_t type = 0;
+    uint16_t buttonstatus = 0;
+    int16_t forecolor = 0, backcolor = 0;
+    int16_t ownerdrawflag = 0;
+    plat::HWND hwndbutton = nullptr;
+    plat::HBRUSH buttonbrush = nullptr;
+    char name[40] = {};
+};
+constexpr int maxbuttons = 20;
+extern buttonlayout mybuttons[maxbuttons];
 extern int16_t buttoncount;
-extern int16_t mousestate;
-
-// Releases the run's resources; called at the normal end and before a
-// stopping error ends the process.
-void cleanup();
-
-// Platform services the core needs before the window shell exists.
-void messagebox(const char* caption, const char* text);
-void messagebeep();
+// Removes (12), checks (13) or unchecks (14) the button in a slot.
+void buttonstuff(int slot, int action);
+// Creates the control of a slot (none for a hot area).
+void wrtcbutton(int slot);
+// Draws character c as the check mark of an interpreter-drawn check button.
+void radiostuff(int slot, int c);
+// Writes the text-mode buttons (marks and labels) into a copy of the
+// character screen, [row][column] as backdisplay, for the screen dump.
+void buttonsintoscreen(uint8_t screen[26][81]);
+extern plat::HMENU mymainmenu;   // the program's menu bar, or none
+constexpr int maxsubmenus = 6;
+extern plat::HMENU mysubmenu[maxsubmenus];  // its drop-down menus 1 to 6
+// Take the controls off the screen and put them back after a font change.
+void buttonoff();
+void buttonsize();
 
 void rtcbutton(int op);
 void rtbutton(int op);
 void rtmainmenu(int op);
 void rtaddsubmenu(int op);
 void rtmenuitem(int op);
-void proconpaint(int op);
 
 double rtfmouseon(int token);
 double rtfmousex(int token);
 double rtfmousey(int token);
 double rtfmouseb(int token);
+
+// ---- the graphics and console state the shell draws with -------------------------------
+// The main window's own device context, kept for the whole run.
+extern plat::HDC DChwnd;
+extern float faspect;  // default aspect ratio of CIRCLE (graphics)
+
+// ---- run options and the event script --------------------------------------------------
+struct runoptions {
+    bool headless = false;
+    std::string events, dumpscreen, screenshot, printer, clock;
+    std::string com[4];
+    std::vector<std::string> drives;
+    int displayw = 1024, displayh = 768;
+};
+extern runoptions options;
+// The dumps asked for on the command line, written at the end of the run.
+void writedumps();
+void dumpsreset();  // a later run in the same process writes them again
+// Loads an event script; false with a message in err on a malformed line.
+bool loadscript(const std::string& path, std::string& err);
+bool parsescript(const std::string& text, std::string& err);
+// Feeds the script: posts the events up to the next barrier that is not
+// yet satisfied. waiting is true when the program waits for the user.
+void feedscript(bool waiting);
+bool scriptactive();     // events left (posted or held)
+bool scriptusedup();     // nothing left to post

@@ -52,7 +52,10 @@ TEST(Load, HeaderFieldsAndTables) {
     im.addsingle("0x10");  // no hexadecimal: 0
     im.addliteral("hi");
     im.datastart = wkvimage::Record::of(1234);
-    RunResult r = runimage(image(Code{}, im));
+    // The loader alone: start-up would replace the cell size by the font's.
+    std::string path = programpath("fields.exe");
+    writeimage(image(Code{}, im), path);
+    RunResult r = runcall([&] { readrt(path.c_str(), 0); });
     ASSERT_EQ(r.exitcode, 0);
     EXPECT_EQ(charxsize, 9);
     EXPECT_EQ(charysize, 18);
@@ -129,7 +132,7 @@ TEST(Load, Errors) {
     }
     RunResult r = runfile(programpath("missing.exe"));
     EXPECT_EQ(r.exitcode, 235);
-    EXPECT_EQ(runfile("").exitcode, 235);
+    EXPECT_EQ(runcall([] { readrt("", 0); }).exitcode, 235);
     EXPECT_EQ(runfile(scratchdir()).exitcode, 235);  // a directory
 }
 

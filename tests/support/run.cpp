@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -34,21 +35,8 @@ void capturebox(const char* caption, const char* text) {
 // The globals of the other subsystems that a fresh process starts with.
 void resetprocess() {
     resetcore();
-    currentcol = currentrow = 1;
-    leftcol = toprow = 1;
-    rightcol = 80;
-    bottomrow = 25;
-    imincol = iminrow = 1;
-    imaxcol = 80;
-    imaxrow = 25;
-    pendingscroll = 0;
-    charxsize = 8;
-    charysize = 16;
-    attribute = 7;
-    cprinterflag = 0;
-    pcurrentcol = 1;
-    usingp = 0;
-    usingformat[0] = 0;
+    resetconsole();
+    kbinpos = kboutpos = kbcount = 0;
     currentfile = 0;
     screenmode = 0;
     backflag = 0;
@@ -111,13 +99,31 @@ RunResult runcall(const std::function<void()>& body) {
     return result;
 }
 
-RunResult runfile(const std::string& path) {
+RunResult runargs(const std::vector<std::string>& args) {
     resetprocess();
-    return runcall([&] {
-        readrt(path.c_str(), 0);
-        execute(0);
-        cleanup();
-    });
+    std::vector<std::string> words{"wkvlib12"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int code = 0;
+    RunResult r = runcall([&] { code = wkvmain(int(words.size()), argv.data()); });
+    if (r.exitcode == 0) r.exitcode = code;
+    return r;
+}
+
+// Through the real headless start-up, as the interpreter's entry runs it.
+RunResult runfile(const std::string& path) { return runargs({"--headless", path}); }
+
+RunResult runimageargs(const wkvimage::Image& image, const std::vector<std::string>& options) {
+    std::string path = tempfilepath();
+    writeimage(image, path);
+    std::vector<std::string> args = options;
+    if (std::find(args.begin(), args.end(), "--headless") == args.end()) args.insert(args.begin(), "--headless");
+    args.push_back(path);
+    RunResult r = runargs(args);
+    std::filesystem::remove(path);
+    return r;
 }
 
 void writeimage(const wkvimage::Image& image, const std::string& path) {

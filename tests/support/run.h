@@ -22,6 +22,15 @@ RunResult runimage(const wkvimage::Image& image);
 void writeimage(const wkvimage::Image& image, const std::string& path);
 RunResult runfile(const std::string& path);  // an existing compiled program file
 
+// Runs the interpreter's entry in-process with these command-line arguments
+// (without the program name), through the real start-up: options, window
+// (headless unless asked otherwise), run, shut-down. exitcode is the entry's
+// result or the code the process would have ended with.
+RunResult runargs(const std::vector<std::string>& args);
+// runimage() with command-line options before the program path (for
+// example --events and --dump-screen).
+RunResult runimageargs(const wkvimage::Image& image, const std::vector<std::string>& options);
+
 // Puts the interpreter's globals back to a fresh process's state.
 void resetprocess();
 // Runs body in-process on the current state (no reset, no load): a stopping

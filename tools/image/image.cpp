@@ -123,6 +123,7 @@ bool serialize(const Image& im, std::vector<uint8_t>& out, const std::vector<uin
     putrecord(out, im.datastart);
     putrecord(out, im.codelengthhigh, uint16_t(im.code.size()));
     out.insert(out.end(), im.code.begin(), im.code.end());
+    out.insert(out.end(), im.trailing.begin(), im.trailing.end());
     return im.literaltext.size() <= 0xFFFF && im.literaldir.size() <= 0xFFFF && im.code.size() <= 0xFFFF;
 }
 
@@ -172,6 +173,7 @@ bool parse(const std::vector<uint8_t>& file, Image& im, std::string& err) {
         err = "image ends early, at file offset " + std::to_string(rd.pos);
         return false;
     }
+    im.trailing.assign(file.begin() + std::ptrdiff_t(rd.pos), file.end());
     return true;
 }
 

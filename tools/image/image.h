@@ -51,6 +51,9 @@ struct Image {
     Record datastart;
     uint16_t codelengthhigh = 0;
     std::vector<uint8_t> code;  // the statement byte-code
+    // Bytes of the file after the byte-code; the loader never reads them,
+    // they are kept so that any file parses and serializes back unchanged.
+    std::vector<uint8_t> trailing;
 
     void settitle(const std::string& t);
     std::string titletext() const;  // up to the first zero byte

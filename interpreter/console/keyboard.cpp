@@ -1,0 +1,190 @@
+// The readers of the keyboard ring: INKEY$, the key wait of the line editor,
+// and the line editor itself.
+#include <algorithm>
+#include <cstring>
+
+#include "console/internal.h"
+#include "core/core.h"
+#include "shell/shell.h"
+
+using namespace console;
+
+namespace {
+
+constexpr int keyleft = 1075, keyright = 1077, keydelete = 1083;
+constexpr int maxinput = 256;
+
+int16_t ringnext(int16_t at) { return int16_t(at + 1 >= kbbufsize ? 0 : at + 1); }
+
+// The index the next entry is read from, brought back into the ring should
+// it ever stand outside.
+int16_t readindex() {
+    if (kboutpos < 0 || kboutpos >= kbbufsize) kboutpos = 0;
+    return kboutpos;
+}
+
+int takeentry() {
+    int16_t at = readindex();
+    int v = kbbuf[at];
+    kboutpos = ringnext(at);
+    --kbcount;
+    return v;
+}
+
+bool buttonhas(int code) {
+    if (buttoncount == 0) return false;
+    for (const buttonlayout& b : mybuttons)
+        if (b.buttontype != 0 && b.kbchar == code) return true;
+    return false;
+}
+
+void caretforkey(bool on) {
+    if (screenmode <= 0 || focus != 1) return;
+    if (on) {
+        if (!plat::GetCaretInfo().owner) plat::CreateCaret(savehWnd, true, charxsize, charysize);
+        caretmove();
+        iwantcaretyesno = icaretonoff = 1;
+        caretshow();
+    } else {
+        iwantcaretyesno = icaretonoff = 0;
+        carethide();
+    }
+}
+
+// Left and right in the cell modes: the cursor follows the insertion point
+// but never leaves the scroll area's first column.
+void cursorleft() {
+    if (currentcol > imincol) --currentcol;
+    locate();
+}
+
+void cursorright() {
+    ++currentcol;
+    locate();
+}
+
+}  // namespace
+
+void (*keyfeedhook)() = nullptr;
+
+int32_t rtfinkey(int token, char* buf) {
+    buf[0] = 0;
+    if (kbcount <= 0) return 0;
+    int v = takeentry();
+    if (v != 0) {
+        buf[0] = char(v);
+        buf[1] = 0;
+        return 1;
+    }
+    buf[0] = 0;
+    buf[1] = kbcount > 0 ? char(takeentry()) : 0;
+    buf[2] = 0;
+    return 2;
+}
+
+int getonechar() {
+    for (;;) {
+        while (kbcount <= 0) {
+            if (keyfeedhook) keyfeedhook();
+            if (kbcount > 0) break;
+            messagecheck();
+            if (done) {
+                cleanup();
+                endprocess(0);
+            }
+            if (kbcount <= 0) plat::WaitMessage();
+        }
+        int16_t at = readindex();
+        int v = kbbuf[at];
+        if (v == 0) v = kbcount > 1 ? 1000 + kbbuf[ringnext(at)] : -1;
+        if (v >= 0 && buttonhas(v)) return 13;  // the code stays for INKEY$
+        takeentry();
+        if (v < 0) continue;  // half an extended key: nothing to deliver
+        if (v >= 1000) takeentry();
+        if (v < 1000 || v == keyleft || v == keyright || v == keydelete) return v;
+    }
+}
+
+int32_t rtinputstring(char* buffer, int stype) {
+    int n = 0, i = 0;
+    bool cell = !pixelmode();
+    int startcol = currentcol;
+    int rightmost = currentcol;  // pixel modes: the rightmost pixel drawn so far
+    int key = 0;
+    while (i < maxinput && key != 13 && key != 44) {
+        caretforkey(true);
+        key = getonechar();
+        caretforkey(false);
+        bool typed = false;
+        if (key == keyleft) {
+            if (i > 0) {
+                --i;
+                if (cell) cursorleft();
+            }
+        } else if (key == keyright) {
+            if (i < n) {
+                ++i;
+                if (cell) cursorright();
+            } else {
+                key = ' ';
+                typed = true;
+            }
+        } else if (key == keydelete || (key == 8 && i > 0 && i < n)) {
+            if (key == 8) {  // in the middle: Left, then Delete
+                --i;
+                if (cell) cursorleft();
+            }
+            if (i < n) {
+                std::memmove(buffer + i, buffer + i + 1, size_t(n - i - 1));
+                --n;
+                if (cell) {
+                    for (int k = i; k < n; ++k) cprint2(uint8_t(buffer[k]));
+                    cprint2(' ');
+                    for (int k = i; k <= n; ++k) cprint2(29);
+                }
+            }
+        } else if (key == 8) {
+            if (i > 0) {  // at the end of the text
+                --i;
+                --n;
+                if (cell) {
+                    cprint2(29);
+                    cprint2(' ');
+                    cprint2(29);
+                }
+            }
+        } else {
+            typed = true;
+        }
+        if (typed) {
+            if (cell && key != 13) cprint2(uint8_t(key));
+            if (key != 13 && key != 44 && !(key == 34 && stype == 1)) {
+                buffer[i] = char(key);
+                if (i == n) ++n;
+                ++i;
+            }
+        }
+        if (!cell) {
+            // Redraw the whole line: the text, spaces over what was drawn
+            // further right before, then the text up to the insertion point
+            // again, which leaves the cursor there.
+            char line[maxinput + 300];
+            std::memcpy(line, buffer, size_t(n));
+            int len = n;
+            int space = measuretext(" ", 1);
+            int width = measuretext(buffer, n);
+            while (space > 0 && startcol + width < rightmost && len < int(sizeof line)) {
+                line[len++] = ' ';
+                width += space;
+            }
+            currentcol = int16_t(startcol);
+            printstring(len, line);
+            rightmost = currentcol;
+            currentcol = int16_t(startcol);
+            printstring(i, buffer);
+            if (i == n) rightmost = currentcol;
+        }
+    }
+    buffer[n] = 0;
+    return n;
+}

@@ -1,0 +1,138 @@
+// PRINT items with their separators, TAB, CSRLIN, POS, LOCATE, CLS and the
+// scroll-area statement.
+#include <algorithm>
+
+#include "console/internal.h"
+#include "core/bytecode.h"
+#include "expr/expr.h"
+#include "values/values.h"
+
+using namespace console;
+
+namespace {
+
+constexpr int omitted = 32001;  // an argument the program left out
+
+// Reads a function's argument reference as a number.
+double numberargument() {
+    char text[stringbufsize];
+    int type = readbyte();
+    uint16_t number = readword();
+    double value = 0;
+    int32_t len = 0, element = 0;
+    text[0] = 0;
+    getdata(type, number, &value, text, &len, &element);
+    return value;
+}
+
+void spaces(int n) {
+    if (cprinterflag) {
+        for (int k = 0; k < n; ++k) PPRINT(' ');
+        pcurrentcol = int16_t(pcurrentcol + n);
+        return;
+    }
+    for (int k = 0; k < n; ++k) cprint2(' ');
+}
+
+// The rows and columns the screen has in the current mode: 80 x 25 in text
+// mode, more rows in the graphics modes that have them; pixels in the pixel
+// modes.
+int lastcol() { return pixelmode() ? std::max<int>(imybitx, 0) : std::max<int>(screencols, rightcol); }
+int lastrow() { return pixelmode() ? std::max<int>(imybity, 0) : std::max<int>(screenrows, bottomrow); }
+int firstcell() { return pixelmode() ? 0 : 1; }
+
+}  // namespace
+
+void rtprint(int op, int type, double value, const char* text, int32_t len, uint16_t number) {
+    bool screen = cprinterflag == 0;
+    bool caret = screen && caretpresent();
+    if (caret && screenmode == 0) {
+        carethide();
+        icaretonoff = 0;
+    }
+    if (isstringkind(type, number)) printstring(len, text);
+    else if (type == kintvar || type == kintelem) printinteger(toint16(value), 0);
+    else if (type == klongvar || type == klongelem) printinteger(toint32(value), 1);
+    else printfloat(float(value));
+
+    if (screen) {
+        if (op == 200) {
+            docrlf(imaxrow);
+            currentcol = imincol;
+        } else if (op == 209 && !pixelmode()) {
+            int target = nextzone(currentcol);
+            // Each space advances the cursor by one; a wrap ends the padding.
+            while (target != 0 && currentcol < target && pendingscroll == 0) cprint2(' ');
+        }
+    } else {
+        if (op == 200) printernewline();
+        else if (op == 209) {
+            int target = nextzone(pcurrentcol);
+            if (target != 0 && pcurrentcol < target) spaces(target - pcurrentcol);
+        }
+    }
+    if (caret) {
+        caretmove();
+        if (screenmode == 0) {
+            caretshow();
+            icaretonoff = 1;
+        }
+    }
+}
+
+int32_t rtftab(int token, char* buf) {
+    double v = numberargument();
+    buf[0] = 0;
+    if (!(v >= 1)) return 0;
+    int n = toint16(v);
+    int c = cprinterflag ? pcurrentcol : pixelmode() ? currentcol + 1 : currentcol;
+    if (c <= n) {
+        spaces(n - c);
+    } else {
+        docrlf(bottomrow);
+        spaces(n - 1);
+    }
+    return 0;
+}
+
+double rtfcsrlin(int token) { return double(currentrow); }
+
+double rtfpos(int token) {
+    numberargument();
+    return double(currentcol);
+}
+
+// Omitted row or column arguments keep the cursor's row or column, and an
+// omitted cursor argument keeps the caret as it is. Values outside the
+// screen are moved to its nearest edge.
+void rtlocate(int row, int col, int cursor) {
+    if (row != omitted) currentrow = int16_t(std::clamp(row, firstcell(), lastrow()));
+    if (col != omitted) currentcol = int16_t(std::clamp(col, firstcell(), lastcol()));
+    if (cursor != omitted) setcursor(cursor);
+    locate();
+    pendingscroll = 0;
+}
+
+void proccls(int op) { cls(); }
+
+// The scroll area: first column, first row, last column, last row. An
+// omitted first value means the screen's first cell, an omitted last value
+// its last; values outside the screen are moved to its edge. An area whose
+// first row or column lies after its last is refused and the area stays.
+void rtscrollarea(int op) {
+    int v[4];
+    for (int& x : v) {
+        evaluate(op);
+        x = getintresult();
+    }
+    int lo = firstcell();
+    int c0 = v[0] == omitted ? lo : std::clamp(v[0], lo, lastcol());
+    int r0 = v[1] == omitted ? lo : std::clamp(v[1], lo, lastrow());
+    int c1 = v[2] == omitted ? lastcol() : std::clamp(v[2], lo, lastcol());
+    int r1 = v[3] == omitted ? lastrow() : std::clamp(v[3], lo, lastrow());
+    if (c0 > c1 || r0 > r1) return;
+    imincol = int16_t(c0);
+    iminrow = int16_t(r0);
+    imaxcol = int16_t(c1);
+    imaxrow = int16_t(r1);
+}

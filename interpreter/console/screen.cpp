@@ -1,0 +1,375 @@
+// The screen writers: one character, a string, the new line with the scroll,
+// repainting from the buffers, clearing, and the caret.
+//
+// Every character goes to one of three surfaces (backflag): 0 the window
+// with the buffers recording it, 1 the off-screen bitmap copied to the
+// window, 2 the window alone. Buffer cells are written only inside rows
+// 1-25 and columns 1-80, whatever the cursor and the scroll area say.
+#include <algorithm>
+#include <cstring>
+
+#include "console/internal.h"
+#include "shell/shell.h"
+
+using namespace console;
+
+namespace {
+
+constexpr plat::UINT textflags = plat::DT_LEFT | plat::DT_SINGLELINE | plat::DT_NOPREFIX;
+
+// The cursor lies below the scroll area, so the next character first needs
+// a new line. In pixel modes an area lower than one line never counts.
+bool belowarea() {
+    if (pixelmode()) return charysize <= imaxrow && currentrow + charysize > imaxrow;
+    return currentrow > imaxrow;
+}
+
+void drawtext(plat::HDC dc, int x, int y, int w, const char* s, int len) {
+    plat::RECT r{x, y, x + w, y + charysize};
+    plat::DrawText(dc, s, len, r, textflags);
+}
+
+void selectscreenfont(plat::HDC dc) {
+    if (plat::HFONT f = screenfont()) plat::SelectObject(dc, f);
+}
+
+void fillrect(plat::HDC dc, const plat::RECT& r, uint32_t colour) {
+    plat::HBRUSH b = plat::CreateSolidBrush(colour);
+    plat::FillRect(dc, r, b);
+    plat::DeleteObject(b);
+}
+
+// Stores a run of bytes at the cursor row from column col, in the current
+// colours, skipping what lies outside the buffers.
+void storecells(int row, int col, const char* s, int32_t len) {
+    if (row < 1 || row > screenrows) return;
+    int first = std::max(col, 1);
+    int64_t last = std::min<int64_t>(int64_t(col) + len - 1, screencols);
+    if (first > last) return;
+    std::memcpy(&backdisplay[row][first], s + (first - col), size_t(last - first + 1));
+    uint16_t pair = colourpair();
+    for (int c = first; c <= last; ++c) backcolor[row][c] = pair;
+}
+
+// The window rectangle of the scroll area.
+plat::RECT arearect() {
+    if (pixelmode()) return {imincol, iminrow, imaxcol, imaxrow};
+    return {cellx(imincol), celly(iminrow), cellx(imaxcol + 1), celly(imaxrow + 1)};
+}
+
+// Moves the buffer contents of the scroll area up one row and blanks its
+// last row.
+void scrollbuffers() {
+    int c0 = std::max<int>(imincol, 1), c1 = std::min<int>(imaxcol, screencols);
+    int r0 = std::max<int>(iminrow, 1), r1 = std::min<int>(imaxrow, screenrows);
+    if (c0 > c1) return;
+    size_t n = size_t(c1 - c0 + 1);
+    for (int r = r0 + 1; r <= r1; ++r) {
+        std::memmove(&backdisplay[r - 1][c0], &backdisplay[r][c0], n);
+        std::memmove(&backcolor[r - 1][c0], &backcolor[r][c0], n * sizeof(uint16_t));
+    }
+    if (imaxrow >= 1 && imaxrow <= screenrows) {
+        std::memset(&backdisplay[imaxrow][c0], ' ', n);
+        uint16_t pair = colourpair();
+        for (int c = c0; c <= c1; ++c) backcolor[imaxrow][c] = pair;
+    }
+}
+
+void scroll(int bottom) {
+    messagecheckcount = 100;
+    plat::RECT area = arearect();
+    plat::ScrollDC(DChwnd, 0, -charysize, &area, &area);
+    bool pixel = pixelmode();
+    if (backflag == 1) {
+        plat::RECT rest{area.left, area.top, imybitx, imybity};
+        plat::ScrollDC(bitmaphandle, 0, -charysize, &rest, &rest);
+        currentrow = int16_t(pixel ? bottom - charysize : bottom);
+        fillrect(bitmaphandle, {0, imybity - charysize, imybitx, imybity}, backrgb);
+        int top = area.bottom - 2 * charysize;
+        plat::BitBlt(DChwnd, 0, top, 80 * charxsize, 2 * charysize, bitmaphandle, 0, top, plat::SRCCOPY);
+        return;
+    }
+    currentcol = imincol;
+    if (pixel) {
+        // Only the window holds pixel-mode text: blank the line the move
+        // uncovered in the background colour.
+        currentrow = int16_t(imaxrow - charysize);
+        fillrect(DChwnd, {area.left, area.bottom - charysize, area.right, area.bottom}, backrgb);
+        return;
+    }
+    currentrow = imaxrow;
+    scrollbuffers();
+    redraw(currentrow, currentrow, DChwnd, imincol, imaxcol);
+}
+
+// Draws one printable character at the cursor and advances, wrapping at the
+// right edge of the scroll area without scrolling.
+void drawchar(uint8_t c) {
+    bool pixel = pixelmode();
+    char ch = char(c);
+    int advance = pixel ? measuretext(&ch, 1) : 1;
+    int width = pixel ? advance : charxsize;
+    int x = cursorx(), y = cursory();
+    if (backflag == 1) {
+        drawtext(bitmaphandle, x, y, width, &ch, 1);
+        plat::BitBlt(DChwnd, x, y, width, charysize, bitmaphandle, x, y, plat::SRCCOPY);
+    } else if (backflag == 2) {
+        drawtext(DChwnd, x, y, width, &ch, 1);
+    } else {
+        selectscreenfont(DChwnd);
+        plat::SetBkColor(DChwnd, backrgb);
+        plat::SetTextColor(DChwnd, forergb);
+        drawtext(DChwnd, x, y, width, &ch, 1);
+        if (!pixel) storecells(currentrow, currentcol, &ch, 1);
+    }
+    currentcol = int16_t(currentcol + advance);
+    pendingscroll = 0;
+    if (currentcol > imaxcol) {
+        if (pixel) {
+            currentcol = 0;
+            currentrow = int16_t(currentrow + charysize);
+        } else {
+            currentcol = 1;
+            currentrow = int16_t(currentrow + 1);
+        }
+        pendingscroll = 2;
+    }
+}
+
+// Character 12 in cell modes: the scroll area becomes spaces in the current
+// colours and the cursor goes to its top-left corner.
+void cleararea() {
+    int c0 = std::max<int>(imincol, 1), c1 = std::min<int>(imaxcol, screencols);
+    int r0 = std::max<int>(iminrow, 1), r1 = std::min<int>(imaxrow, screenrows);
+    uint16_t pair = colourpair();
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            backdisplay[r][c] = ' ';
+            backcolor[r][c] = pair;
+        }
+    redraw(iminrow, imaxrow, DChwnd, imincol, imaxcol);
+    currentcol = imincol;
+    currentrow = iminrow;
+}
+
+}  // namespace
+
+namespace console {
+
+void caretmove() { plat::SetCaretPos(cursorx(), cursory()); }
+void carethide() { plat::HideCaret(savehWnd); }
+void caretshow() { plat::ShowCaret(savehWnd); }
+
+void screennewline(int bottom) {
+    currentcol = imincol;
+    bool pixel = pixelmode();
+    currentrow = int16_t(currentrow + (pixel ? charysize : 1));
+    if (pixel ? currentrow + charysize > imaxrow : currentrow > imaxrow) scroll(bottom);
+    if (caretpresent()) caretmove();
+}
+
+}  // namespace console
+
+int cursorx() { return pixelmode() ? currentcol : cellx(currentcol); }
+int cursory() { return pixelmode() ? currentrow : celly(currentrow); }
+
+int32_t measuretext(const char* s, int32_t len) {
+    if (len <= 0) return 0;
+    return plat::GetTextExtent(DChwnd, s, len).cx;
+}
+
+void cprint2(uint8_t c) {
+    if (pendingscroll == 2 && (c == 13 || c == 10)) {
+        // The wrap has already started the new line.
+        pendingscroll = 0;
+        return;
+    }
+    bool pixel = pixelmode();
+    bool caret = caretpresent();
+    if (screenmode == 0 && caret) carethide();
+    if (belowarea()) {
+        pendingscroll = 0;
+        screennewline(imaxrow);
+    }
+    switch (c) {
+    case 7: messagebeep(); break;
+    case 11:
+        currentcol = imincol;
+        currentrow = iminrow;
+        break;
+    case 12:
+        if (pixel) drawchar(c);
+        else cleararea();
+        break;
+    case 29:
+        if (!pixel && currentcol > imincol) --currentcol;
+        break;
+    case 30:
+        if (!pixel && currentrow > iminrow) --currentrow;
+        break;
+    case 31:
+        if (!pixel && currentrow < imaxrow) ++currentrow;
+        break;
+    case 13:
+    case 10: docrlf(imaxrow); break;
+    case 28: drawchar(' '); break;
+    default: drawchar(c); break;
+    }
+    if (caret) {
+        caretmove();
+        if (screenmode == 0) caretshow();
+    }
+}
+
+void printstring(int32_t len, const char* s) {
+    if (len < 0) len = 0;
+    if (cprinterflag) {
+        printerbytes(s, len);
+        return;
+    }
+    bool pixel = pixelmode();
+    int32_t width = pixel ? measuretext(s, len) : len;
+    if (belowarea()) {
+        pendingscroll = 0;
+        screennewline(imaxrow);
+    }
+    bool caret = caretpresent();
+    if (screenmode == 0 && caret) {
+        carethide();
+        icaretonoff = 0;
+    }
+    bool control = false;
+    for (int32_t k = 0; k < len; ++k)
+        if (uint8_t(s[k]) < 32) {
+            control = true;
+            break;
+        }
+    if (control || int64_t(currentcol) + width > rightcol) {
+        for (int32_t k = 0; k < len; ++k) cprint2(uint8_t(s[k]));
+    } else if (len > 0) {
+        int x = cursorx(), y = cursory();
+        int w = pixelmode() ? width : pixelclamp(int64_t(len) * charxsize);
+        if (backflag == 1) {
+            selectscreenfont(bitmaphandle);
+            drawtext(bitmaphandle, x, y, w, s, len);
+            plat::BitBlt(DChwnd, x, y, w, charysize, bitmaphandle, x, y, plat::SRCCOPY);
+        } else {
+            plat::SetBkColor(DChwnd, backrgb);
+            plat::SetTextColor(DChwnd, forergb);
+            selectscreenfont(DChwnd);
+            drawtext(DChwnd, x, y, w, s, len);
+            if (backflag == 0 && !pixel) storecells(currentrow, currentcol, s, len);
+        }
+        currentcol = int16_t(currentcol + width);
+        // Printed characters end any pending wrap, as they do one by one.
+        pendingscroll = 0;
+    }
+    if (caret) {
+        caretmove();
+        if (screenmode == 0) {
+            caretshow();
+            icaretonoff = 1;
+        }
+    }
+}
+
+void docrlf(int bottom) {
+    // The printer's line end never depends on the screen's wrap state.
+    if (cprinterflag) {
+        printernewline();
+        return;
+    }
+    if (pendingscroll == 2) {
+        pendingscroll = 0;
+        return;
+    }
+    screennewline(bottom);
+}
+
+void redraw(int top, int bottom, plat::HDC dc, int left, int right) {
+    int r0 = std::max(top, 1), r1 = std::min(bottom, screenrows);
+    int c0 = std::max(left, 1), c1 = std::min(right, screencols);
+    if (r0 > r1 || c0 > c1) return;
+    selectscreenfont(dc);
+    for (int r = r0; r <= r1; ++r) {
+        const uint8_t* chars = backdisplay[r];
+        const uint16_t* colours = backcolor[r];
+        int y = celly(r);
+        int start = c0;
+        auto flush = [&](int end) {  // draws columns start..end - 1
+            if (end > start)
+                drawtext(dc, cellx(start), y, (end - start) * charxsize,
+                         reinterpret_cast<const char*>(chars + start), end - start);
+        };
+        for (int c = c0; c <= c1; ++c) {
+            bool newcolour = c == c0 || colours[c] != colours[c - 1];
+            if (c > c0 && (newcolour || chars[c - 1] == 0)) {
+                flush(c);
+                start = c;
+            }
+            if (newcolour) {
+                plat::SetBkColor(dc, plat::PALETTEINDEX(colours[c] >> 8));
+                plat::SetTextColor(dc, plat::PALETTEINDEX(colours[c] & 0xFF));
+            }
+        }
+        flush(c1 + 1);
+    }
+}
+
+void bitcls(plat::HDC dc) {
+    if (backflag == 1) {
+        fillrect(dc, {0, 0, imybitx, imybity}, setrgbcolor(0));
+        return;
+    }
+    uint16_t pair = colourpair();
+    for (int r = 1; r <= screenrows; ++r) {
+        std::memset(&backdisplay[r][1], ' ', screencols);
+        for (int c = 1; c <= screencols; ++c) backcolor[r][c] = pair;
+    }
+}
+
+void cls() {
+    bool caret = caretpresent();
+    if (screenmode == 0 && caret) carethide();
+    if (buttoncount != 0)
+        for (int slot = 0; slot < maxbuttons; ++slot)
+            if (mybuttons[slot].buttontype != 0) buttonstuff(slot, 12);
+    bitcls(bitmaphandle);
+    if (backflag == 1) plat::BitBlt(DChwnd, 0, 0, imybitx, imybity, bitmaphandle, 0, 0, plat::SRCCOPY);
+    else if (backflag == 2) fillrect(DChwnd, {0, 0, imybitx, imybity}, setrgbcolor(0));
+    else redraw(toprow, bottomrow, DChwnd, leftcol, rightcol);
+    if (pixelmode()) currentcol = currentrow = 0;
+    else currentcol = currentrow = 1;
+    if (caret) {
+        caretmove();
+        if (screenmode == 0) caretshow();
+    }
+}
+
+void locate() {
+    bool caret = caretpresent();
+    if (screenmode == 0 && caret) carethide();
+    caretmove();
+    if (screenmode == 0 && caret) caretshow();
+}
+
+void setcursor(int f) {
+    if (f == 0) {
+        if (caretpresent()) {
+            iwantcaretyesno = 0;
+            carethide();
+            plat::DestroyCaret();
+        }
+        return;
+    }
+    // Switching on needs the focus: a caret exists only in the focused
+    // window. focus also covers a window that regained the focus while the
+    // caret was switched off.
+    if ((caretpresent() || focus == 1) && screenmode == 0) {
+        plat::CreateCaret(savehWnd, true, charxsize, charysize);
+        caretmove();
+        caretshow();
+        iwantcaretyesno = 1;
+        icaretonoff = 1;
+    }
+}

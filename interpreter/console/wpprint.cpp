@@ -1,0 +1,95 @@
+// The printer character routine: every byte the program prints goes,
+// unchanged and in order, to the printer sink.
+//
+// The sink is a file the bytes are appended to, or a command whose standard
+// input receives them ("|lp"). It is opened at the first byte, so a program
+// that never prints creates nothing, and it is flushed at every line end and
+// closed at shut-down, after an error stop and at process exit, so no byte
+// is lost.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console/internal.h"
+
+namespace {
+
+std::string destination;  // as given: "FILE" or "|COMMAND"
+std::FILE* sink = nullptr;
+bool piped = false;
+bool failed = false;      // opening failed: later bytes are dropped quietly
+bool exithook = false;
+
+void opensink() {
+    if (destination.empty()) destination = "printer.prn";
+    if (destination[0] == '|') {
+        // A command that stops reading must not end the program.
+        std::signal(SIGPIPE, SIG_IGN);
+        sink = popen(destination.c_str() + 1, "w");
+        piped = true;
+    } else {
+        sink = std::fopen(destination.c_str(), "ab");
+        piped = false;
+    }
+    if (!sink) {
+        failed = true;
+        std::fprintf(stderr, "wkvlib12: cannot open the printer \"%s\"\n", destination.c_str());
+        return;
+    }
+    if (!exithook) {
+        exithook = true;
+        std::atexit(closeprinter);
+    }
+}
+
+}  // namespace
+
+void PPRINT(uint8_t c) {
+    if (!sink) {
+        if (failed) return;
+        opensink();
+        if (!sink) return;
+    }
+    std::fputc(c, sink);
+    if (c == 10) std::fflush(sink);
+}
+
+void setprinter(const char* spec, const char* programpath) {
+    closeprinter();
+    failed = false;
+    if (spec && *spec) {
+        destination = spec;
+        return;
+    }
+    // The program's file name without its directory and extension, plus .prn.
+    std::string name = programpath ? programpath : "";
+    size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    if (name.empty()) name = "printer";
+    destination = name + ".prn";
+}
+
+void closeprinter() {
+    if (!sink) return;
+    if (piped) pclose(sink);
+    else std::fclose(sink);
+    sink = nullptr;
+}
+
+namespace console {
+
+void printernewline() {
+    PPRINT(13);
+    PPRINT(10);
+    pcurrentcol = 1;
+}
+
+void printerbytes(const char* s, int32_t len) {
+    for (int32_t k = 0; k < len; ++k) PPRINT(uint8_t(s[k]));
+    pcurrentcol = int16_t(pcurrentcol + len);
+}
+
+}  // namespace console

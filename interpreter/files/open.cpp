@@ -1,0 +1,256 @@
+// File control blocks: OPEN, CLOSE, MKDIR, RMDIR, KILL and the lookup of a
+// file number's block.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/core.h"
+#include "expr/expr.h"
+#include "files/files.h"
+#include "values/values.h"
+
+namespace {
+
+bool exithooked = false;
+
+// Opens a host file that must not be a directory (a directory opens for
+// reading on the host but is no file to a program).
+FILE* openfile(const std::string& path, const char* mode) {
+    FILE* fp = std::fopen(path.c_str(), mode);
+    if (!fp) return nullptr;
+    struct stat st;
+    if (fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(fp);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return fp;
+}
+
+// Opens for update, creating the file only when it does not exist (never
+// truncating a file that exists but cannot be opened for update).
+FILE* openorcreate(const std::string& path, const char* update, const char* create) {
+    FILE* fp = openfile(path, update);
+    if (!fp && errno == ENOENT) fp = openfile(path, create);
+    return fp;
+}
+
+// The serial-device test of OPEN: leading spaces, COM in any case, one
+// digit, optional spaces, a colon. Gives the digit and the option list.
+bool serialname(const char* name, int& digit, const char*& options) {
+    const char* p = name;
+    while (*p == ' ') p++;
+    if (std::toupper((unsigned char)p[0]) != 'C' || std::toupper((unsigned char)p[1]) != 'O' ||
+        std::toupper((unsigned char)p[2]) != 'M' || !std::isdigit((unsigned char)p[3]))
+        return false;
+    digit = p[3] - '0';
+    p += 4;
+    while (*p == ' ') p++;
+    if (*p != ':') return false;
+    options = p + 1;
+    return true;
+}
+
+void closeblock(fcblayout& f) {
+    if (f.opentype == modeserial) {
+        stopcom(f);
+    } else if (f.filenumber) {
+        // Output and append files end with the end-of-file mark.
+        if (f.opentype == modeoutput || f.opentype == modeappend) std::fputc(26, f.filenumber);
+        std::fclose(f.filenumber);
+    }
+    f.filenumber = nullptr;
+    f.fbuffer.clear();
+    f.fbuffer.shrink_to_fit();
+    f.myfields.clear();
+    f.myfields.shrink_to_fit();
+    f.usernumber = 0;
+}
+
+}  // namespace
+
+int findfcb(int number) {
+    for (int i = 0; i < fcbcount; i++)
+        if (fcbs[i].usernumber != 0 && fcbs[i].usernumber == number) return i;
+    return -1;
+}
+
+int findfcbd(double number) {
+    for (int i = 0; i < fcbcount; i++)
+        if (fcbs[i].usernumber != 0 && double(fcbs[i].usernumber) == number) return i;
+    return -1;
+}
+
+void initfcbs() {
+    for (auto& f : fcbs) {
+        if (f.usernumber != 0) closeblock(f);
+        f.opentype = 0;
+        f.usernumber = 0;
+    }
+    maxfcb = fcbcount;
+}
+
+void closeallfiles() {
+    for (auto& f : fcbs)
+        if (f.usernumber != 0) closeblock(f);
+}
+
+void rtopen(int op) {
+    char name[stringbufsize];
+    int32_t namelen = 0;
+    evaluate(op);
+    getstringresult(name, &namelen);
+    evaluate(op);
+    int16_t number = getintresult();
+    evaluate(op);
+    int32_t reclen = getintresult();
+    int mode = readbyte();
+    int access = readbyte();
+    (void)readbyte();
+
+    int digit = 0;
+    const char* options = nullptr;
+    bool serial = serialname(name, digit, options);
+    if (serial) mode = modeserial;
+
+    int slot = -1;
+    for (int i = 0; i < fcbcount; i++) {
+        if (slot < 0 && fcbs[i].usernumber == 0) slot = i;
+        if (fcbs[i].usernumber == number) {
+            displayrterror(1007);
+            return;
+        }
+    }
+    if (slot < 0) {
+        displayrterror(1008);
+        return;
+    }
+    fcblayout& f = fcbs[slot];
+    f.eofstatus = 0;
+    f.flastchar = 26;
+
+    FILE* fp = nullptr;
+    std::string path;
+    bool named = serial || hostpath(name, path);
+    switch (mode) {
+        case modeinput: {
+            if (named) fp = openfile(path, "rb");
+            if (!fp) {
+                displayrterror(1000);
+                return;
+            }
+            int c = std::getc(fp);
+            if (c == EOF || c == 26)
+                f.eofstatus = 1;
+            else
+                f.flastchar = uint8_t(c);
+            break;
+        }
+        case modeoutput:
+            if (named) fp = openfile(path, "wb");
+            break;
+        case moderandom:
+        case modebinary:
+            if (named) fp = access == 1 ? openfile(path, "rb") : openorcreate(path, "r+b", "w+b");
+            break;
+        case modeappend:
+            if (named) fp = openorcreate(path, "r+b", "wb");
+            if (fp) {
+                // Continue over the end-of-file mark that CLOSE wrote; a file
+                // from elsewhere that ends without one keeps its last byte.
+                if (std::fseek(fp, -1, SEEK_END) == 0) {
+                    if (std::getc(fp) != 26) (void)std::fseek(fp, 0, SEEK_END);
+                    else (void)std::fseek(fp, -1, SEEK_END);
+                } else {
+                    (void)std::fseek(fp, 0, SEEK_END);
+                }
+            }
+            break;
+        case modeserial:
+            break;
+        default:
+            // Not an open mode: nothing can be opened.
+            break;
+    }
+    if (mode != modeserial && mode != modeinput && !fp) {
+        displayrterror(1009);
+        return;
+    }
+    f.fcurrentcol = 1;
+
+    if (mode == moderandom) {
+        if (reclen < 0) {
+            std::fclose(fp);
+            displayrterror(1017);
+            return;
+        }
+        f.fbuffer.assign(size_t(reclen), 0);
+        f.myfields.assign(maxfields, fieldlayout{});
+    }
+    if (mode == modeserial) {
+        f.fspeed = 2400;
+        f.fparity = 'E';
+        f.fdata = '7';
+        f.fstop = '0';
+        f.fdtr = '1';
+        f.frts = '1';
+        getcomdata(options, f);
+        f.fcomnumber = int16_t(digit - 1);
+        f.fin = f.fout = 0;
+        f.comstat = 0;
+        f.flength = reclen;
+        int r = startcom(f, 0);
+        if (r != 0) {
+            displayrterror(r);
+            return;
+        }
+    }
+    f.filenumber = fp;
+    f.usernumber = number;
+    f.opentype = int16_t(mode);
+    f.flength = reclen;
+    f.fieldcount = 0;
+    f.fieldpos = 0;
+    f.fdirection = 0;
+    if (!exithooked) {
+        // Whatever way the process ends, what the program wrote is on disk.
+        exithooked = true;
+        std::atexit(closeallfiles);
+    }
+}
+
+void rtclose(int op) {
+    evaluate(op);
+    int16_t n = getintresult();
+    if (n == 0) {
+        closeallfiles();
+    } else if (n > 0) {
+        for (auto& f : fcbs)
+            if (f.usernumber == n) closeblock(f);
+    }
+}
+
+void rtfilestuff(int op) {
+    char name[stringbufsize];
+    int32_t namelen = 0;
+    evaluate(op);
+    getstringresult(name, &namelen);
+    std::string path;
+    bool named = hostpath(name, path);
+    switch (op) {
+        case 0xF6:
+            if (!named || mkdir(path.c_str(), 0777) != 0) displayrterror(1015);
+            break;
+        case 0xF7:
+            if (!named || rmdir(path.c_str()) != 0) displayrterror(1014);
+            break;
+        default:
+            // KILL deletes files only, as on DOS.
+            if (!named || unlink(path.c_str()) != 0) displayrterror(1016);
+            break;
+    }
+}

@@ -1,0 +1,116 @@
+// The message pump that runs before every statement and in the waiting
+// loops, and the run of the program's paint handler.
+#include <iterator>
+#include <limits>
+
+#include "console/console.h"
+#include "core/core.h"
+#include "graphics/graphics.h"
+#include "shell/shell.h"
+
+using namespace plat;
+
+extern bool quittaken;
+extern int quitvalue;
+extern uint64_t scriptholduntil;  // pump call count that releases a "statements" hold
+
+void pumpwake() {
+    uint64_t next = std::numeric_limits<uint64_t>::max();
+    if (paintflag == 1) next = pumpcalls + 1;
+    if (scriptholduntil < next) next = scriptholduntil;
+    pumpnext = next;
+}
+
+// The paint handler runs as a nested activation at a statement boundary;
+// the interrupted program's position, font, cell size, colours and graphics
+// position come back afterwards.
+static void runpainthandler() {
+    if (runtimegosubp >= maxgosubs) {
+        // No room for the handler's marker: the request is dropped rather
+        // than running a handler whose RETURN could not come back here.
+        paintflag = 0;
+        return;
+    }
+    HDC dc = DChwnd;
+    int level = SaveDC(dc);
+    HBRUSH fill = CreateSolidBrush(backrgb);
+    FillRect(dc, RECT{0, 0, imybitx, imybity}, fill);
+    RestoreDC(dc, level);
+    DeleteObject(fill);
+
+    uint16_t savedrunpoint = runpoint;
+    int16_t savedfontindex = fontindex;
+    int16_t savedcharysize = charysize, savedcharxsize = charxsize;
+    COLORREF savedback = GetBkColor(dc), savedtext = GetTextColor(dc);
+    POINT savedpos = GetCurrentPosition(dc);
+
+    runpoint = uint16_t(paintaddress);
+    paintflag = 2;
+    runtimegosubs[runtimegosubp++] = paintmarker;
+    execute(1);
+
+    fontindex = savedfontindex;
+    if (fontindex >= 0 && fontindex < int(std::size(basicfonta)) && basicfonta[fontindex])
+        SelectObject(dc, basicfonta[fontindex]);
+    charysize = savedcharysize;
+    charxsize = savedcharxsize;
+    SetBkColor(dc, savedback);
+    SetTextColor(dc, savedtext);
+    MoveToEx(dc, savedpos.x, savedpos.y + 1);
+    runpoint = savedrunpoint;
+    paintflag = 0;
+    for (auto& b : mybuttons) {
+        if (b.buttontype != 0 && b.hwndbutton) {
+            SendMessage(b.hwndbutton, BM_SETSTATE, 1, 0);
+            SendMessage(b.hwndbutton, BM_SETSTATE, 0, 0);
+        }
+    }
+}
+
+int16_t messagecheckslow() {
+    feedscript(false);
+    // Every few calls the look lets other programs run first: every 22nd
+    // call while the caret is shown, every 7th otherwise.
+    int threshold = 5 * (3 * icaretonoff + 1);
+    UINT flags = PM_REMOVE;
+    if (messagecheckcount > threshold) {
+        messagecheckcount = 0;
+    } else {
+        flags |= PM_NOYIELD;
+        ++messagecheckcount;
+    }
+    MSG m;
+    if (PeekMessage(m, nullptr, 0, 0, flags)) {
+        if (m.message == WM_QUIT) {
+            done = 1;
+            quittaken = true;
+            quitvalue = int(m.wParam);
+            pumpwake();
+            return 1;
+        }
+        TranslateMessage(m);
+        DispatchMessage(m);
+    }
+    // A close command just handled stops the program; the paint handler
+    // then does not run (its activation would forget the close).
+    if (paintflag == 1 && runpoint != 0 && !done) runpainthandler();
+    pumpwake();
+    return 0;
+}
+
+bool userwait() {
+    feedscript(true);
+    if (detail::pending != 0) return true;
+    if (activebackend() != Backend::headless) return true;  // the user may still act
+    // Headless with nothing left to come: end as the close box would.
+    if (scriptusedup() && !done) {
+        injectclose();
+        return true;
+    }
+    return false;
+}
+
+int16_t messagewait() {
+    if (detail::pending == 0 && userwait() && detail::pending == 0 && !done) WaitMessage();
+    return messagecheckslow();
+}

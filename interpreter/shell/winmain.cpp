@@ -1,0 +1,336 @@
+// Start-up, the main window's size rule, the system menu's font items and
+// their commands, and the release of everything at the end of a run.
+#include <cstdio>
+#include <cstring>
+
+#include "console/console.h"
+#include "core/core.h"
+#include "files/files.h"
+#include "graphics/graphics.h"
+#include "load/load.h"
+#include "shell/shell.h"
+
+using namespace plat;
+
+static const char szClassName[] = "...Kestrivane...";
+
+// Set when the pump has taken the quit message during the run: the window
+// is gone already and there is no second quit message to wait for.
+bool quittaken = false;
+int quitvalue = 0;
+
+// The screen font at a given cell height: fixed pitch, OEM character set,
+// the width left to the font mapper.
+static HFONT makescreenfont(int height) {
+    return CreateFont(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, OEM_CHARSET, 0, 0, DRAFT_QUALITY, FIXED_PITCH, "");
+}
+
+// The height (and average width) a font actually delivers, measured on the
+// window's device context without disturbing its selection.
+static int deliveredheight(HFONT f, int* width = nullptr) {
+    HFONT old = SelectObject(DChwnd, f);
+    TEXTMETRIC tm;
+    GetTextMetrics(DChwnd, tm);
+    if (old) SelectObject(DChwnd, old);
+    if (width) *width = tm.tmAveCharWidth;
+    return tm.tmHeight;
+}
+
+// Replaces the current screen font by one of the requested height, selects
+// it and returns the height it delivers.
+static int replacescreenfont(int height) {
+    HFONT f = makescreenfont(height);
+    if (!f) return charysize;
+    HFONT old = basicfonta[fontindex];
+    SelectObject(DChwnd, f);
+    if (old) DeleteObject(old);
+    basicfonta[fontindex] = f;
+    TEXTMETRIC tm;
+    GetTextMetrics(DChwnd, tm);
+    return tm.tmHeight;
+}
+
+// Takes the cell size from the font selected into the window's context.
+static void takecellsize() {
+    TEXTMETRIC tm;
+    if (GetTextMetrics(DChwnd, tm)) {
+        charysize = int16_t(tm.tmHeight);
+        charxsize = int16_t(tm.tmAveCharWidth);
+    }
+}
+
+void SetWindowSize(HWND hWnd) {
+    imybitx = int16_t((rightcol - leftcol + 1) * charxsize);
+    imybity = int16_t((bottomrow - toprow + 1) * charysize);
+    int w = imybitx + 2 * GetSystemMetrics(SM_CXFRAME);
+    int h = imybity + GetSystemMetrics(SM_CYCAPTION) + (mymainmenu ? GetSystemMetrics(SM_CYMENU) : 0) +
+            2 * GetSystemMetrics(SM_CYFRAME);
+    SetWindowPos(hWnd, nullptr, 0, 0, w, h, SWP_NOZORDER);
+}
+
+void setspecialsystemmenu(HWND hWnd) {
+    mysystemmenu = GetSystemMenu(hWnd, false);
+    AppendMenu(mysystemmenu, MF_SEPARATOR, 0u, nullptr);
+    AppendMenu(mysystemmenu, MF_STRING, idsmallerfont, "Smaller Font");
+    AppendMenu(mysystemmenu, MF_STRING, idlargerfont, "Larger Font");
+    AppendMenu(mysystemmenu, MF_STRING, idmakefontdefault, "Make Current Font Default");
+}
+
+void clearspecialsystemmenu(HWND hWnd) {
+    GetSystemMenu(hWnd, true);
+    mysystemmenu = nullptr;
+}
+
+// Start values of every subsystem's globals, as before the first load.
+static void startvalues() {
+    kbinpos = kboutpos = kbcount = 0;
+    messagecheckcount = 100;
+    icaretonoff = iwantcaretyesno = 0;
+    DChwnd = nullptr;
+    bitmaphandle = nullptr;
+    hBitmap = nullptr;
+    myhpalette = nullptr;
+    mypen = nullptr;
+    mybrush = nullptr;
+    mymainmenu = nullptr;
+    mysystemmenu = nullptr;
+    for (auto& f : basicfonta) f = nullptr;
+    for (auto& b : mybuttons) b = buttonlayout{};
+    rtcolor(7, 0, 0xE4);
+    faspect = 1.0f;
+    topcolorf = 15;
+    topcolorb = 31;
+    leftcol = 1, toprow = 1, rightcol = 80, bottomrow = 25;
+    imincol = 1, iminrow = 1, imaxcol = 80, imaxrow = 25;
+    mousestate = 0;
+    buttoncount = 0;
+    mousex = mousey = mousebstate = 0;
+    focus = 0;
+    screenmode = 0;
+    ymult = 0;
+    pendingscroll = 0;
+    paintflag = 0;
+    paintaddress = 0;
+    runpoint = 0;
+    fontindex = 0;
+    topfont = 10;
+    palettetype = 16;
+    bitready = 0;
+    quittaken = false;
+    quitvalue = 0;
+    pumpwake();
+}
+
+int WINMAIN(const char* cmdline, int nCmdShow) {
+    // The platform has no usage count to remember: each run is its own
+    // process with its own window class (see README).
+    startvalues();
+    std::snprintf(estring, sizeof estring, "%s", cmdline);
+    readrt(estring, 0);
+
+    bitready = 0;
+    WNDCLASS wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+    wc.lpfnWndProc = ::WNDPROC;
+    wc.hbrBackground = GetStockBrush(WHITE_BRUSH);
+    wc.lpszClassName = szClassName;
+    RegisterClass(wc);  // a second registration in the same process fails harmlessly
+
+    char title[31];
+    std::memcpy(title, windowname, 30);
+    title[30] = 0;
+    int w = (rightcol - leftcol + 1) * 8 + 12;
+    int h = (bottomrow - toprow + 1) * 18 + 42;
+    HWND hWnd = CreateWindow(szClassName, title, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX,
+                             CW_USEDEFAULT, 0, w, h);
+    if (!hWnd) return 0;
+    savehWnd = hWnd;
+    ShowWindow(hWnd, nCmdShow);
+    UpdateWindow(hWnd);
+
+    DChwnd = GetDC(hWnd);
+    SelectObject(DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
+    TEXTMETRIC tm;
+    GetTextMetrics(DChwnd, tm);
+    systemysize = int16_t(tm.tmHeight);
+    systemxsize = int16_t(tm.tmAveCharWidth);
+
+    // The cell height: the stored default of the image, or the largest
+    // height near the system font's that the font mapper delivers.
+    int chosen;
+    if (charxsize == 0 && charysize == 0) {
+        int H = systemysize;
+        charysize = systemysize;
+        charxsize = systemxsize;
+        chosen = 0;
+        int previous = -1;
+        for (int k = 12; k >= 1; --k) {
+            HFONT trial = makescreenfont(H * k / 4);
+            int got = trial ? deliveredheight(trial) : -1;
+            if (trial) DeleteObject(trial);
+            if (got == previous) continue;
+            previous = got;
+            if (got >= 0 && got <= H) {
+                chosen = got;
+                break;
+            }
+        }
+    } else {
+        chosen = charysize;
+    }
+    basicfonta[fontindex] = makescreenfont(chosen);
+    SelectObject(DChwnd, basicfonta[fontindex]);
+    takecellsize();
+
+    SetWindowSize(savehWnd);
+    setspecialsystemmenu(savehWnd);
+
+    backflag = 0;
+    bitcls(DChwnd);
+    redraw(toprow, bottomrow, DChwnd, leftcol, rightcol);
+    currentrow = currentcol = 1;
+
+    CreateCaret(savehWnd, true, charxsize, charysize);
+    SetCaretPos(0, 0);
+    ShowCaret(savehWnd);
+    icaretonoff = 1;
+    iwantcaretyesno = 1;
+
+    bitready = 1;
+    // The first pump call looks at the queue and starts the event script.
+    pumpnext = 0;
+    execute(0);
+    cleanup();
+
+    // Close the window; the window procedure posts the quit message when it
+    // is destroyed. If the pump took the quit message already, the window
+    // is gone and there is nothing to wait for.
+    if (quittaken) return 0;
+    DestroyWindow(savehWnd);
+    MSG m;
+    while (GetMessage(m)) {
+        TranslateMessage(m);
+        DispatchMessage(m);
+    }
+    return int(m.wParam);
+}
+
+static bool cleanedup = false;
+
+void cleanup() {
+    writedumps();
+    if (cleanedup) return;
+    cleanedup = true;
+    // Owner-drawn and check buttons drawn by the interpreter.
+    for (auto& b : mybuttons) {
+        if (b.hwndbutton && (b.buttontype == 1 || b.buttontype == 2)) {
+            if (b.buttonbrush) DeleteObject(b.buttonbrush);
+            DestroyWindow(b.hwndbutton);
+            b.buttonbrush = nullptr;
+            b.hwndbutton = nullptr;
+        }
+    }
+    closeallfiles();
+    if (backflag == 1) {
+        if (mypen) DeleteObject(mypen);
+        if (bitmaphandle) DeleteDC(bitmaphandle);
+        if (hBitmap) DeleteObject(hBitmap);
+        mypen = nullptr;
+        bitmaphandle = nullptr;
+        hBitmap = nullptr;
+    }
+    if (screenmode != 0 && mybrush) {
+        DeleteObject(mybrush);
+        mybrush = nullptr;
+    }
+    // Fonts and the palette are deselected first: a selected object cannot
+    // be deleted. From here on the window paints nothing of the run.
+    bitready = 0;
+    if (DChwnd) {
+        SelectObject(DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
+        SelectPalette(DChwnd, GetStockPalette(DEFAULT_PALETTE), true);
+    }
+    for (int i = 0; i <= topfont && i < int(std::size(basicfonta)); ++i) {
+        if (basicfonta[i]) DeleteObject(basicfonta[i]);
+        basicfonta[i] = nullptr;
+    }
+    if (myhpalette) {
+        DeleteObject(myhpalette);
+        myhpalette = nullptr;
+    }
+    if (DChwnd) ReleaseDC(savehWnd, DChwnd);
+}
+
+// Lets a later run in the same process clean up again.
+void cleanupreset() { cleanedup = false; }
+
+// ---- the font commands of the system menu ------------------------------------------
+
+// Recreates the font at its final height and fits window and buttons to it.
+static void fontcommandend(int requested) {
+    replacescreenfont(requested);
+    takecellsize();
+    buttonoff();
+    SetWindowSize(savehWnd);
+    buttonsize();
+}
+
+void smallerfont() {
+    int old = charysize;
+    int requested = old;
+    for (;;) {
+        --requested;
+        if (requested <= 0) {
+            requested = old;
+            break;
+        }
+        if (replacescreenfont(requested) < old) break;
+    }
+    fontcommandend(requested);
+}
+
+void largerfont() {
+    int old = charysize;
+    int requested = old;
+    for (int step = 0;; ++step) {
+        if (step == 16) {
+            requested = old;
+            break;
+        }
+        ++requested;
+        if (replacescreenfont(requested) > old) break;
+    }
+    fontcommandend(requested);
+}
+
+// Stores the current cell size as record 0 of the program image, which the
+// next start uses. Failures are ignored; a file too short to hold an image
+// is left alone.
+void makefontdefault() {
+    FILE* f = std::fopen(estring, "r+b");
+    if (!f) return;
+    char piece[256];
+    long skipped = 0;
+    while (skipped < long(imageoffset)) {
+        size_t want = std::min<size_t>(sizeof piece, imageoffset - skipped);
+        size_t got = std::fread(piece, 1, want, f);
+        if (got == 0) break;
+        skipped += long(got);
+    }
+    uint8_t rec[4] = {uint8_t(uint16_t(charxsize) / 256), uint8_t(uint16_t(charxsize) % 256),
+                      uint8_t(uint16_t(charysize) / 256), uint8_t(uint16_t(charysize) % 256)};
+    uint8_t probe[4];
+    if (skipped == long(imageoffset) && std::fread(probe, 1, 4, f) == 4 && std::fseek(f, long(imageoffset), SEEK_SET) == 0)
+        std::fwrite(rec, 1, 4, f);
+    std::fclose(f);
+}
+
+// ---- message boxes and beeps ------------------------------------------------------------
+
+void messagebox(const char* caption, const char* text) {
+    MessageBox(savehWnd && IsWindow(savehWnd) ? savehWnd : nullptr, text, caption, MB_OK | MB_ICONSTOP);
+    // The box waited for the user: an event script may go on.
+    feedscript(true);
+}
+
+void messagebeep() { MessageBeep(0); }

@@ -1,0 +1,31 @@
+// The headless backend: the same surfaces and messages without a window.
+// Input comes only from injected messages; message boxes are written to
+// standard error and answered at once.
+#include <cstdio>
+
+#include "internal.h"
+
+namespace plat {
+
+namespace {
+
+struct Headless final : BackendImpl {
+  Backend kind() const override { return Backend::headless; }
+  // Nothing arrives from a host, so the pending counter alone decides.
+  void poll() override { detail::pollcountdown = 1 << 30; }
+  bool wait(int) override { return false; }
+  void windowchanged(Window*) override {}
+  void windowdestroyed(Window*) override {}
+  void present() override { state.drawn = false; }
+  void messagebox(const std::string& caption, const std::string& text) override {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+  }
+  void beep() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<BackendImpl> makeheadless() { return std::make_unique<Headless>(); }
+
+}  // namespace plat

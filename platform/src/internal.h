@@ -1,0 +1,275 @@
+// Internal state of the platform layer: the object records behind the
+// handles, the emulated display, and the backend interface.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform.h"
+
+namespace plat {
+
+// ---- indexed surfaces -------------------------------------------------------------
+struct Surface {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;  // w * h system palette indexes, rows top to bottom
+
+  void resize(int nw, int nh, uint8_t fill);  // keeps the overlapping top-left part
+  bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
+  uint8_t* row(int y) { return px.data() + static_cast<size_t>(y) * w; }
+  const uint8_t* row(int y) const { return px.data() + static_cast<size_t>(y) * w; }
+};
+
+// Rectangle helpers (right and bottom exclusive).
+inline bool rectempty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+RECT intersect(const RECT& a, const RECT& b);
+RECT unite(const RECT& a, const RECT& b);  // bounding box; an empty side is ignored
+inline RECT surfacerect(const Surface& s) { return RECT{0, 0, s.w, s.h}; }
+
+// ---- GDI objects -------------------------------------------------------------------
+enum class Kind : uint8_t { pen, brush, font, bitmap, palette, dc, window, menu };
+
+struct Object {
+  Kind kind;
+  bool stock = false;
+  int selected = 0;  // number of device contexts that have it selected
+  explicit Object(Kind k) : kind(k) {}
+  virtual ~Object() = default;
+};
+
+// Every live handle is registered here; a handle not in the set is refused.
+extern std::unordered_set<const Object*> liveobjects;
+template <class T>
+T* checked(T* h, Kind k) {
+  return (h && liveobjects.count(h) && static_cast<const Object*>(h)->kind == k) ? h : nullptr;
+}
+template <class T, class... A>
+T* newobject(A&&... a) {
+  T* p = new T(std::forward<A>(a)...);
+  liveobjects.insert(p);
+  return p;
+}
+void freeobject(Object* o);
+
+}  // namespace plat
+
+// The handle structs are declared in the public header's namespace.
+struct plat::Pen : plat::Object {
+  Pen() : Object(Kind::pen) {}
+  int style = PS_SOLID;
+  int width = 1;
+  COLORREF colour = 0;
+};
+
+struct plat::Brush : plat::Object {
+  Brush() : Object(Kind::brush) {}
+  bool null = false;
+  COLORREF colour = 0;
+};
+
+namespace plat {
+// A font of the bitmap set at one size and weight, glyphs expanded.
+struct RealFont {
+  int width = 0, height = 0, ascent = 0;
+  int weight = FW_NORMAL;
+  std::vector<uint32_t> rows;  // 256 x height; bit 31 is the leftmost pixel
+  const uint32_t* glyph(uint8_t c) const { return rows.data() + static_cast<size_t>(c) * height; }
+};
+const RealFont& mapfont(const LOGFONT& lf);  // the font mapper
+const RealFont& systemfont();
+}  // namespace plat
+
+namespace plat::scalable {
+struct Face;  // scalable.h
+}
+
+struct plat::Font : plat::Object {
+  Font() : Object(Kind::font) {}
+  LOGFONT lf{};
+  const RealFont* real = nullptr;
+  std::string face;  // the face name reported by GetTextFace
+  std::shared_ptr<scalable::Face> scalable;  // set for faces outside the bitmap set
+};
+
+struct plat::Bitmap : plat::Object {
+  Bitmap() : Object(Kind::bitmap) {}
+  Surface surf;
+};
+
+struct plat::Palette : plat::Object {
+  Palette() : Object(Kind::palette) {}
+  std::vector<PALETTEENTRY> entries;
+  std::vector<uint8_t> map;    // logical index -> system index
+  uint64_t mapversion = 0;     // system palette version the map was made for
+  bool foreground = false;     // realised in the foreground (owns its slots)
+};
+
+namespace plat {
+struct DCState {
+  Pen* pen = nullptr;
+  Brush* brush = nullptr;
+  Font* font = nullptr;
+  Palette* palette = nullptr;
+  bool palbackground = false;
+  Bitmap* bitmap = nullptr;  // memory contexts only
+  COLORREF bk = RGB(255, 255, 255);
+  COLORREF text = 0;
+  int bkmode = OPAQUE;
+  int rop2 = R2_COPYPEN;
+  int mapmode = MM_TEXT;
+  POINT pos{};
+};
+}  // namespace plat
+
+struct plat::DeviceContext : plat::Object {
+  DeviceContext() : Object(Kind::dc) {}
+  Window* window = nullptr;  // window context: draws into the window's client surface
+  bool memory = false;
+  DCState st;
+  std::vector<DCState> saved;
+  POINT brushorg{};
+};
+
+namespace plat {
+struct MenuItem {
+  UINT flags = 0;
+  UINT id = 0;
+  std::string text;
+  Menu* popup = nullptr;
+};
+}  // namespace plat
+
+struct plat::Menu : plat::Object {
+  Menu() : Object(Kind::menu) {}
+  bool popup = false;
+  std::vector<MenuItem> items;
+  Window* attached = nullptr;  // the window whose bar or system menu it is
+};
+
+struct plat::Window : plat::Object {
+  Window() : Object(Kind::window) {}
+  std::string classname;
+  WNDPROC proc = nullptr;
+  UINT classstyle = 0;
+  HBRUSH background = nullptr;
+  std::string title;  // code page 437
+  DWORD style = 0;
+  Window* parent = nullptr;
+  UINT id = 0;
+  std::vector<Window*> children;
+  RECT outer{};        // top-level: on the screen; child: in the parent's client area
+  Surface client;      // the client pixels
+  DeviceContext* owndc = nullptr;
+  bool visible = false;
+  bool invalid = false;
+  bool erase = false;
+  RECT invalidrect{};
+  Menu* menu = nullptr;
+  Menu* sysmenu = nullptr;
+  bool destroying = false;
+  // "BUTTON" state
+  int check = 0;
+  int highlight = 0;
+  bool pressed = false;
+};
+
+namespace plat {
+
+// ---- the emulated display ---------------------------------------------------------------
+struct Display {
+  std::array<PALETTEENTRY, 256> sys{};       // the system palette
+  std::array<PALETTEENTRY, 256> previous{};  // before the last realisation
+  std::array<uint8_t, 256> reserved{};       // slot holds an animatable entry of the foreground palette
+  std::array<uint32_t, 256> rgb{};           // 0xRRGGBB of each slot, for presentation
+  uint64_t version = 1;                      // bumped whenever a slot changes
+  Palette* foreground = nullptr;
+};
+extern Display display;
+inline constexpr int STATICLOW = 10;    // slots 0-9 are static
+inline constexpr int STATICHIGH = 246;  // slots 246-255 are static
+void displayinit();
+void setslot(int slot, const PALETTEENTRY& e);
+int nearestslot(BYTE r, BYTE g, BYTE b, bool skipreserved);
+const std::vector<uint8_t>& palettemap(Palette* p);  // current logical -> system map
+Palette* stockpalette();
+
+// Colour resolution on a context's palette.
+uint8_t resolve(const DeviceContext* dc, COLORREF c);
+Surface* target(DeviceContext* dc);
+void markdrawn(DeviceContext* dc);  // a window surface changed: present it later
+
+// Drawing helpers shared with the window code (controls and menus draw with them).
+void fillsurface(Surface& s, const RECT& r, uint8_t index);
+void drawtextrun(Surface& s, const RECT& clip, int x, int y, const RealFont& f, const LOGFONT* style, const char* text,
+                 int len, uint8_t fg, int bg, int underlinefrom = -1, int underlineto = -1);
+
+// ---- the task's window state ------------------------------------------------------------------
+struct State {
+  std::deque<MSG> queue;
+  bool quitpending = false;
+  int quitcode = 0;
+  int invalidcount = 0;  // visible windows with an invalid area
+  Window* main = nullptr;
+  Window* focus = nullptr;
+  std::vector<Window*> windows;  // every live window
+  std::vector<WNDCLASS> classes;
+  std::vector<std::string> classnames;
+  BYTE keystate = 0;  // of the message last removed
+  CaretInfo caret;
+  int cursorcount = 0;
+  std::function<bool()> waithook;
+  bool sysmenuopen = false;
+  Menu* openmenu = nullptr;  // the menu shown by the menu loop
+  int openselection = -1;
+  int barselection = -1;     // the menu bar title highlighted by the keyboard, -1 none
+  bool altalone = false;     // Alt is down and no other key came since
+  POINT openat{};            // its top left in client coordinates
+  bool drawn = false;        // a window surface changed since the last present
+  Window* capture = nullptr; // the window that gets every mouse message
+  std::vector<uint32_t> lastframe;  // the last presented picture (sdl)
+  int lastframew = 0, lastframeh = 0;
+};
+extern State state;
+void updatepending();
+
+// Client-area composition: client pixels as RGB with child controls (and the
+// caret when asked).
+void compose(Window* w, bool withcaret, std::vector<uint32_t>& out);
+// The menu bar of a window as RGB (width x SM_CYMENU), empty without a menu.
+void composemenubar(Window* w, std::vector<uint32_t>& out);
+// The open menu as an RGB overlay; false when none is open.
+bool composemenu(std::vector<uint32_t>& out, int& x, int& y, int& w, int& h);
+
+// Internal messages the backends post.
+inline constexpr UINT WM_PLATFOCUS = 0x7F01;  // wParam: 1 gained, 0 lost
+
+// ---- backends ---------------------------------------------------------------------------------
+struct BackendImpl {
+  virtual ~BackendImpl() = default;
+  virtual Backend kind() const = 0;
+  virtual void poll() = 0;                  // collect host events, present when due
+  virtual bool wait(int ms) = 0;            // wait for host input; false when none can come
+  virtual void windowchanged(Window* w) = 0;  // size, title, menu or visibility of the main window
+  virtual void windowdestroyed(Window* w) = 0;
+  virtual void present() = 0;
+  virtual void messagebox(const std::string& caption, const std::string& text) = 0;
+  virtual void beep() = 0;
+};
+extern std::unique_ptr<BackendImpl> backendimpl;
+BackendImpl* backend();  // opens it on first use
+std::unique_ptr<BackendImpl> makeheadless();
+std::unique_ptr<BackendImpl> makesdl();  // null when no display can be opened
+
+// Helpers for the backends.
+void postinput(const MSG& m);  // routes mouse messages to child controls; coalesces moves
+int menuheight(const Window* w);
+int clientwidth(const Window* w);
+int clientheight(const Window* w);
+extern int pollinterval;  // current reload of detail::pollcountdown
+
+}  // namespace plat

@@ -1,0 +1,70 @@
+// "Make Current Font Default" rewrites record 0 of the program image.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "console/console.h"
+#include "shell/shell.h"
+#include "image/image.h"
+#include "shelltest.h"
+
+namespace {
+
+std::vector<uint8_t> slurp(const std::string& path) {
+    std::vector<uint8_t> out;
+    wkvimage::readfile(path, out);
+    return out;
+}
+
+TEST(MakeFontDefault, WritesTheCellSizeAtTheImageStart) {
+    std::string path = tempdir() + "/prog";
+    std::vector<uint8_t> file(19995 + 40, 0xAA);
+    ASSERT_TRUE(wkvimage::writefile(path, file));
+    std::snprintf(estring, sizeof estring, "%s", path.c_str());
+    charxsize = 9;
+    charysize = 300;
+    makefontdefault();
+    auto after = slurp(path);
+    ASSERT_EQ(after.size(), file.size());
+    EXPECT_EQ(after[19994], 0xAA);
+    EXPECT_EQ(after[19995], 0);
+    EXPECT_EQ(after[19996], 9);
+    EXPECT_EQ(after[19997], 1);
+    EXPECT_EQ(after[19998], 44);
+    EXPECT_EQ(after[19999], 0xAA);
+}
+
+TEST(MakeFontDefault, LeavesShortAndMissingFilesAlone) {
+    std::string path = tempdir() + "/short";
+    std::vector<uint8_t> file(19997, 0xAA);
+    ASSERT_TRUE(wkvimage::writefile(path, file));
+    std::snprintf(estring, sizeof estring, "%s", path.c_str());
+    makefontdefault();
+    EXPECT_EQ(slurp(path), file);
+    std::snprintf(estring, sizeof estring, "%s", (tempdir() + "/none").c_str());
+    makefontdefault();
+    EXPECT_EQ(std::fopen(estring, "rb"), nullptr);
+}
+
+TEST(ScreenDump, WritesTwentyFiveRowsOfUtf8WithoutTrailingSpaces) {
+    for (auto& row : backdisplay)
+        for (auto& c : row) c = ' ';
+    backdisplay[1][1] = 'H';
+    backdisplay[1][2] = 'i';
+    backdisplay[1][3] = 0;     // a NUL is a space
+    backdisplay[1][4] = 0xC9;  // box corner
+    backdisplay[25][80] = 'z';
+    backdisplay[3][5] = 0;
+    options = runoptions{};
+    options.dumpscreen = tempdir() + "/screen.txt";
+    dumpsreset();
+    writedumps();
+    auto text = slurp(options.dumpscreen);
+    std::string expect = "Hi \xe2\x95\x94\n";
+    for (int r = 2; r <= 24; ++r) expect += "\n";
+    expect += std::string(79, ' ') + "z\n";
+    EXPECT_EQ(std::string(text.begin(), text.end()), expect);
+}
+
+}  // namespace

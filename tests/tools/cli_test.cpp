@@ -1,0 +1,97 @@
+// The kvasm and kvdis programs: options, messages and exit codes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "image/image.h"
+
+namespace {
+
+struct Tools : ::testing::Test {
+    std::string dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/kvtoolsXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
+    std::string read(const std::string& name) const {
+        std::ifstream in(path(name));
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Runs a tool with its output and errors in files; returns the exit code.
+    int run(const std::string& tool, const std::string& args) const {
+        std::string cmd = std::string(WKV_BIN_DIR) + "/" + tool + " " + args + " >'" + path("out") + "' 2>'" +
+                          path("err") + "'";
+        int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+TEST_F(Tools, HelpAndVersion) {
+    for (const char* tool : {"kvasm", "kvdis"}) {
+        EXPECT_EQ(run(tool, "--help"), 0);
+        EXPECT_NE(read("out").find("Usage: " + std::string(tool)), std::string::npos);
+        EXPECT_EQ(run(tool, "--version"), 0);
+        EXPECT_EQ(read("out").rfind(std::string(tool) + " ", 0), 0u);
+        EXPECT_EQ(run(tool, "--bogus"), 1);
+        EXPECT_NE(read("err").find("unknown option"), std::string::npos);
+    }
+}
+
+TEST_F(Tools, AssembleDisassembleAssemble) {
+    write("p.kvs", "title \"P\"\n    PRINT lit \"hi\"\n    END\n");
+    ASSERT_EQ(run("kvasm", "'" + path("p.kvs") + "'"), 0) << read("err");
+    std::vector<uint8_t> first, second;
+    ASSERT_TRUE(wkvimage::readfile(path("p"), first));
+    ASSERT_EQ(run("kvdis", "-o '" + path("q.kvs") + "' '" + path("p") + "'"), 0) << read("err");
+    ASSERT_EQ(run("kvasm", "-o '" + path("q") + "' '" + path("q.kvs") + "'"), 0) << read("err");
+    ASSERT_TRUE(wkvimage::readfile(path("q"), second));
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(Tools, ErrorsGoToStandardErrorWithExitCode1) {
+    write("bad.kvs", "    PRINT lit \"ok\"\n    PRINT nonsense 3\n");
+    EXPECT_EQ(run("kvasm", "'" + path("bad.kvs") + "'"), 1);
+    EXPECT_NE(read("err").find("bad.kvs: line 2: "), std::string::npos) << read("err");
+
+    std::vector<uint8_t> launcher(wkvimage::launcherlength + 1, 0x4D);
+    ASSERT_TRUE(wkvimage::writefile(path("big"), launcher));
+    write("ok.kvs", "END\n");
+    EXPECT_EQ(run("kvasm", "--launcher '" + path("big") + "' '" + path("ok.kvs") + "'"), 1);
+    EXPECT_NE(read("err").find("more than 19995"), std::string::npos) << read("err");
+
+    write("short", "not a program");
+    EXPECT_EQ(run("kvdis", "'" + path("short") + "'"), 1);
+    EXPECT_NE(read("err").find("shorter than the launcher"), std::string::npos) << read("err");
+    EXPECT_EQ(run("kvdis", "'" + path("missing") + "'"), 1);
+    EXPECT_NE(read("err").find("cannot read"), std::string::npos) << read("err");
+}
+
+TEST_F(Tools, CutShortImageNeedsForce) {
+    std::vector<uint8_t> file(wkvimage::launcherlength + 10, 0);
+    ASSERT_TRUE(wkvimage::writefile(path("cut"), file));
+    EXPECT_EQ(run("kvdis", "'" + path("cut") + "'"), 1);
+    EXPECT_NE(read("err").find("ends early"), std::string::npos);
+    EXPECT_EQ(run("kvdis", "--force '" + path("cut") + "'"), 0);
+    EXPECT_NE(read("out").find("rawimage"), std::string::npos);
+}
+
+TEST_F(Tools, LauncherGoesInFront) {
+    write("l", "MZ-launcher");
+    write("ok.kvs", "END\n");
+    ASSERT_EQ(run("kvasm", "-l '" + path("l") + "' -o '" + path("prog") + "' '" + path("ok.kvs") + "'"), 0) << read("err");
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(wkvimage::readfile(path("prog"), file));
+    ASSERT_GT(file.size(), wkvimage::launcherlength);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 11), "MZ-launcher");
+}
+
+}  // namespace

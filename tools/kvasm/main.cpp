@@ -1,0 +1,111 @@
+// kvasm: assembles a program listing into a compiled program file.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "image/image.h"
+#include "listing/kvasm.h"
+
+namespace {
+
+const char usage[] =
+    "Usage: kvasm [--launcher FILE] [-o OUTPUT] LISTING\n"
+    "Assembles a program listing into a compiled program file: the launcher's\n"
+    "19995 bytes (zeros unless --launcher is given), then the program image.\n"
+    "\n"
+    "  -o, --output FILE    write the compiled program here (default: LISTING\n"
+    "                       without its extension); - writes to standard output\n"
+    "  -l, --launcher FILE  put this launcher (at most 19995 bytes, padded with\n"
+    "                       zeros) in front of the image\n"
+    "  -h, --help           show this help and exit\n"
+    "  -V, --version        show the version and exit\n"
+    "\n"
+    "LISTING - reads the listing from standard input (then -o is required).\n"
+    "The listing format is described in README.md, section \"Image tools\".\n";
+
+int error(const std::string& message) {
+    std::cerr << "kvasm: " << message << "\n";
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string input, output, launcherpath;
+    bool haveinput = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        if (a == "-h" || a == "--help") {
+            std::cout << usage;
+            return 0;
+        } else if (a == "-V" || a == "--version") {
+            std::cout << "kvasm " WKV_VERSION "\n";
+            return 0;
+        } else if (a == "-o" || a == "--output") {
+            if (!value(output)) return error("option " + a + " needs a file name");
+        } else if (a.rfind("--output=", 0) == 0) {
+            output = a.substr(9);
+        } else if (a == "-l" || a == "--launcher") {
+            if (!value(launcherpath)) return error("option " + a + " needs a file name");
+        } else if (a.rfind("--launcher=", 0) == 0) {
+            launcherpath = a.substr(11);
+        } else if (a.size() > 1 && a[0] == '-') {
+            return error("unknown option " + a + " (try --help)");
+        } else if (haveinput) {
+            return error("more than one listing given (try --help)");
+        } else {
+            input = a;
+            haveinput = true;
+        }
+    }
+    if (!haveinput) return error("no listing given (try --help)");
+
+    std::string listing;
+    if (input == "-") {
+        listing.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::vector<uint8_t> bytes;
+        if (!wkvimage::readfile(input, bytes)) return error(input + ": cannot read: " + std::strerror(errno));
+        listing.assign(bytes.begin(), bytes.end());
+    }
+    if (output.empty()) {
+        if (input == "-") return error("reading standard input needs -o OUTPUT");
+        std::size_t slash = input.find_last_of('/');
+        std::size_t dot = input.find_last_of('.');
+        if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
+            return error(input + ": has no extension to drop; give -o OUTPUT");
+        output = input.substr(0, dot);
+    }
+
+    std::vector<uint8_t> launcher;
+    if (!launcherpath.empty()) {
+        if (!wkvimage::readfile(launcherpath, launcher))
+            return error(launcherpath + ": cannot read: " + std::strerror(errno));
+        if (launcher.size() > wkvimage::launcherlength)
+            return error(launcherpath + ": launcher is " + std::to_string(launcher.size()) +
+                         " bytes long, more than " + std::to_string(wkvimage::launcherlength));
+    }
+
+    std::vector<uint8_t> file;
+    std::string err;
+    if (!wkvasm::assemble(listing, file, err, launcherpath.empty() ? nullptr : &launcher))
+        return error((input == "-" ? std::string("<stdin>") : input) + ": " + err);
+
+    if (output == "-") {
+        std::cout.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        std::cout.flush();
+        return std::cout ? 0 : error("cannot write standard output");
+    }
+    if (!wkvimage::writefile(output, file)) return error(output + ": cannot write: " + std::strerror(errno));
+    if (!launcherpath.empty()) chmod(output.c_str(), 0755);
+    return 0;
+}

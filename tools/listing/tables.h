@@ -1,0 +1,68 @@
+// The instruction set as the listing tools see it: statement mnemonics with
+// the layout of their operands, the operators of expression instructions,
+// the value kinds of operand references and the built-in function tokens.
+//
+// kvasm and kvdis share these tables, so whatever one writes the other reads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wkvlisting {
+
+// Operand layout of a statement, one character per element, in byte-code
+// order:
+//   E  an argument: expression block followed by its result reference
+//   R  a bare operand reference (the FOR loop variable)
+//   A  an address field
+//   B  one raw byte
+//   M  the DIM layout (kind byte, array number, bound count, bounds)
+//   T  the DATA layout (item text, zero byte, link address field)
+struct Opcode {
+    uint8_t code;
+    const char* name;
+    const char* layout;
+};
+
+// Every opcode of the instruction set. A name may appear more than once only
+// with layouts made of E elements of different counts (PRINT, COLOR, GET,
+// PUT): the number of arguments then selects the opcode.
+const std::vector<Opcode>& opcodes();
+const Opcode* findopcode(uint8_t code);
+// All entries with this name (case-insensitive).
+std::vector<const Opcode*> findopcodes(const std::string& name);
+
+// Expression operators (the byte 254 ends a block and is no operator).
+const char* operatorname(uint8_t code);  // nullptr when not in the table
+int operatorcode(const std::string& name);  // -1 when unknown
+
+// Value kinds.
+enum Kind : uint8_t {
+    ksingleconst = 1, kstringvar = 2, ksinglevar = 3, ksinglearray = 4,
+    kstringarray = 5, kintvar = 6, kintarray = 7, kintconst = 8,
+    klongvar = 10, klongarray = 11, klongconst = 12, kliteral = 31,
+    kfloattemp = 32, kstringtemp = 33, kinttemp = 34, kfunction = 253,
+};
+bool isarraykind(uint8_t kind);
+// Listing keyword of the kinds written with a plain number ("ivar", "ftemp",
+// the array kinds...); nullptr for the pooled kinds, functions and unknowns.
+const char* kindname(uint8_t kind);
+int kindcode(const std::string& name);  // -1 when not a numbered kind
+
+// Built-in functions: token, listing name and number of argument references.
+struct Function {
+    uint16_t token;
+    const char* name;
+    int args;
+};
+const std::vector<Function>& functions();
+const Function* findfunction(uint16_t token);
+// The token with this name (case-insensitive) and argument count.
+const Function* findfunction(const std::string& name, int args);
+bool isfunctionname(const std::string& name);
+
+// Case-insensitive comparison of ASCII words.
+bool sameword(const std::string& a, const char* b);
+
+}  // namespace wkvlisting
