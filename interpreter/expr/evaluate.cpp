@@ -29,19 +29,6 @@ inline bool intvarorelem(int k) { return k == kintvar || k == kintelem; }
     return toint16(v);
 }
 
-// An operand in integer mode: integer kinds read directly; anything else
-// (never emitted by the compiler) goes through getdata and is truncated.
-inline int16_t fetchint() {
-    uint8_t k = readbyte();
-    uint16_t n = readword();
-    switch (k) {
-    case kintvar: return runtimeintvars[n];
-    case kintconst: return runtimeintc[n];
-    case kinttemp: return istatementarea[n];
-    default: return fetchintslow(k, n);
-    }
-}
-
 [[gnu::noinline]] double fetchdoubleslow(uint8_t k, uint16_t n) {
     double v = 0;
     char buf[stringbufsize];
@@ -174,9 +161,6 @@ void matherr(int kind) { displayrterror(2000 + kind); }
     runpoint = uint16_t(runpointmax > 10 && runpointmax - 10 < 65536 ? runpointmax - 10 : 0xFFF0);
 }
 
-// The instruction loop keeps its byte-code position in a local and hands it
-// back through runpoint only around calls that read operands themselves
-// (array subscripts, functions, strings, error reports).
 void evaluate(int rtcmd) { evaluatefrom(uint16_t(runpoint + 1)); }  // the lead byte is not interpreted
 
 int16_t* const intoperandtable[256] = {
@@ -206,6 +190,9 @@ const uint8_t fastopindex[256] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 };
 
+// The instruction loop keeps its byte-code position in a local and hands it
+// back through runpoint only around calls that read operands themselves
+// (array subscripts, functions, strings, error reports).
 void evaluatefrom(uint16_t pc) {
     const uint8_t* code = runtime;
     uint16_t last = pc;

@@ -1,7 +1,9 @@
 // The evaluator's fast path for the dispatcher's hot statements: runs the
-// leading integer-mode instructions whose operands are integer variables,
-// constants or temporaries in place, and hands the rest of the block (from
-// the first instruction it does not take) to the general evaluator.
+// leading instructions of a block in place as long as they are integer-mode
+// instructions on integer variables, constants and temporaries, or
+// floating-mode instructions on single variables, constants and floating
+// temporaries, and hands the rest of the block (from the first instruction
+// it does not take) to the general evaluator.
 #pragma once
 
 #include <cstdint>
@@ -27,16 +29,6 @@ extern int16_t* const intoperandtable[256];
 // Operators by a dense number, so that the fast path selects them through
 // one jump table: 1 + - * AND OR, then = < > <= >= <>; 0 for the others.
 extern const uint8_t fastopindex[256];
-
-// An integer-mode operand of an integer variable, constant or temporary;
-// false for every other kind. Tested branch by branch (not through a table)
-// so that the value's load depends only on the number, not on the kind.
-[[gnu::always_inline]] inline bool fastint(uint8_t kind, uint16_t n, int& v) {
-    if (kind == kintvar) [[likely]] { v = runtimeintvars[n]; return true; }
-    if (kind == kinttemp) { v = istatementarea[n]; return true; }
-    if (kind == kintconst) { v = runtimeintc[n]; return true; }
-    return false;
-}
 
 // A floating-mode operand of a single or floating kind as a double; false
 // for every other kind.
