@@ -88,3 +88,23 @@ TEST(Robustness, DamagedImages) {
         EXPECT_GE(r.exitcode, 0) << run;
     }
 }
+
+TEST(Robustness, DeeplyNestedOperandsStayOnTheStack) {
+    // A subscript that is an element whose subscript is an element ... and
+    // a function whose argument is a function ..., thousands deep.
+    wkvimage::Image im;
+    uint16_t three = im.addint(3);
+    for (uint8_t kind : {uint8_t(7), uint8_t(253)}) {
+        emit::Code c;
+        c.dim(7, 0, {emit::val(emit::ic(three))});
+        c.byte(0x3D).byte(0).byte(254);
+        for (int i = 0; i < 15000; ++i) {
+            if (kind == 7) c.byte(7).word(0).byte(1);
+            else c.byte(253).word(24);  // ABS of ABS of ...
+        }
+        c.put(emit::ic(three));
+        c.byte(0).byte(254).put(emit::iv(0));
+        RunResult r = runbounded(emit::image(c, im));
+        EXPECT_GE(r.exitcode, 0);
+    }
+}
