@@ -87,12 +87,12 @@ int getonechar() {
         while (kbcount <= 0) {
             if (keyfeedhook) keyfeedhook();
             if (kbcount > 0) break;
-            messagecheck();
+            // Waiting for the user: the pump sleeps until a message comes.
+            messagewait();
             if (done) {
                 cleanup();
                 endprocess(0);
             }
-            if (kbcount <= 0) plat::WaitMessage();
         }
         int16_t at = readindex();
         int v = kbbuf[at];
