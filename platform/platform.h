@@ -229,7 +229,12 @@ struct TEXTMETRIC {
 };
 
 // Face names of the bitmap font set (code page 437, fixed pitch). Any other
-// face name maps to the same set until scalable fonts are added.
+// face name, and an empty one outside the OEM character set, is a scalable
+// font: fontconfig picks the installed face (the nearest one when that face
+// is missing) and FreeType draws it without anti-aliasing; the height,
+// width, weight, italic, underline, strikeout and escapement of the request
+// apply (see src/scalable.h). The bitmap set serves when no scalable face
+// can be loaded.
 inline constexpr const char* FACE_SYSTEM = "wkvsys";   // the system fixed font, 8 x 16
 inline constexpr const char* FACE_OEM = "wkvterm";     // the text fonts of every height
 inline constexpr const char* FACE_8X8 = "wkv8x8";      // 8 wide, used at height 16
