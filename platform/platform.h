@@ -200,8 +200,12 @@ inline constexpr BYTE FF_SWISS = 0x20;
 inline constexpr BYTE FF_MODERN = 0x30;
 inline constexpr BYTE FF_SCRIPT = 0x40;
 inline constexpr BYTE FF_DECORATIVE = 0x50;
-// tmPitchAndFamily bit: set for variable-pitch fonts (clear means fixed pitch).
+// tmPitchAndFamily bits: TMPF_FIXED_PITCH is set for variable-pitch fonts
+// (clear means fixed pitch); scalable fonts also carry TMPF_VECTOR and
+// TMPF_TRUETYPE.
 inline constexpr BYTE TMPF_FIXED_PITCH = 0x01;
+inline constexpr BYTE TMPF_VECTOR = 0x02;
+inline constexpr BYTE TMPF_TRUETYPE = 0x04;
 
 inline constexpr int LF_FACESIZE = 32;
 struct LOGFONT {

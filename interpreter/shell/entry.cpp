@@ -15,9 +15,6 @@
 
 using namespace plat;
 
-void clearscript();
-void cleanupreset();
-void dumpsreset();
 
 static const char usage[] =
     "Usage: wkvlib12 [OPTION]... PROGRAM\n"

@@ -307,10 +307,16 @@ void post(const scriptevent& e) {
             PostMessage(savehWnd, WM_COMMAND, WPARAM(e.a), 0);
         break;
     case ev::syscommand:
-        if (e.a < 0)
+        if (e.a < 0) {
             injectclose();
-        else
-            PostMessage(savehWnd, WM_SYSCOMMAND, WPARAM(e.a), 0);
+        } else {
+            // The font items are in the system menu in text mode only.
+            for (const MenuItemInfo& it : GetMenuItems(GetSystemMenu(savehWnd, false)))
+                if (it.id == unsigned(e.a) && !(it.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))) {
+                    PostMessage(savehWnd, WM_SYSCOMMAND, WPARAM(e.a), 0);
+                    break;
+                }
+        }
         break;
     case ev::close:
         PostMessage(savehWnd, WM_CLOSE, 0, 0);

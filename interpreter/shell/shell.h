@@ -79,16 +79,10 @@ inline int16_t messagecheck() {
     return messagecheckslow();
 }
 
-// The loops that wait for the user (a key) call this instead of
-// messagecheck when they have nothing to do: it marks the run as waiting
-// for the user, lets an event script go on (or, headless with the script
-// used up, ends the run as a click on the close box would), sleeps until a
-// message arrives in a real window, and then pumps one message like
-// messagecheck. Same result as messagecheck.
-int16_t messagewait();
-// What the platform does when it would wait for input: lets the event
-// script go on; headless with nothing left to come, posts the close box's
-// command. False when no input will come.
+// The platform's wait hook: called when the program waits for the user (the
+// key wait's WaitMessage, a message loop) with nothing queued. It lets the
+// event script go on; headless with nothing left to come, it posts the
+// close box's command. False when no input will come.
 bool userwait();
 
 // ---- the window procedure -----------------------------------------------------------
@@ -194,3 +188,12 @@ bool parsescript(const std::string& text, std::string& err);
 void feedscript(bool waiting);
 bool scriptactive();     // events left (posted or held)
 bool scriptusedup();     // nothing left to post
+void clearscript();
+extern uint64_t scriptholduntil;  // pump call count that releases a "statements" hold
+
+// Set when the pump took the quit message during the run (the window is
+// gone already), with the message's value.
+extern bool quittaken;
+extern int quitvalue;
+// Lets a later run in the same process (tests) clean up again.
+void cleanupreset();
