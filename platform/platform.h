@@ -577,7 +577,7 @@ struct MSG {
 
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
-inline constexpr UINT PM_NOYIELD = 0x0002;
+inline constexpr UINT PM_NOYIELD = 0x0002;  // accepted; the host is polled by the call counter either way
 // Posts to the window's queue (one queue for the task). False for a bad window.
 bool PostMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 bool PostMsg(const MSG& m);  // posts a complete message (key state and translation kept)
