@@ -101,6 +101,9 @@ void rtprintu(int op);
 void rtprintuc(int op);
 // Waits for one key for the line editor.
 int getonechar();
+// Called while the key wait finds the ring empty, before it runs the message
+// pump: lets an in-process driver type keys into the ring. None by default.
+extern void (*keyfeedhook)();
 // The line editor: fills buffer (at least 258 bytes) and returns the length;
 // stype 1 for a string target, 0 for a number.
 int32_t rtinputstring(char* buffer, int stype);

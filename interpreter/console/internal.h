@@ -16,6 +16,12 @@ inline bool inbuffer(int row, int col) { return row >= 1 && row <= screenrows &&
 // The colour-buffer cell of the current colours.
 inline uint16_t colourpair() { return uint16_t((backrgb & 0xFF) << 8 | (forergb & 0xFF)); }
 
+// A pixel coordinate computed from cells, kept in a range every drawing
+// call takes, whatever the geometry globals hold.
+inline int pixelclamp(int64_t v) { return int(v < -(1 << 28) ? -(1 << 28) : v > (1 << 28) ? (1 << 28) : v); }
+inline int cellx(int col) { return pixelclamp((int64_t(col) - leftcol) * charxsize); }
+inline int celly(int row) { return pixelclamp((int64_t(row) - toprow) * charysize); }
+
 inline bool caretpresent() { return icaretonoff == 1; }
 
 // The current screen font (none when the slot is empty or out of range).

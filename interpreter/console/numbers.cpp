@@ -27,12 +27,16 @@ constexpr int usingend = int(sizeof usingformat) - 2;
 
 bool fieldchar(char c) { return c == '#' || c == '.' || c == ','; }
 
+// The end of the format: its end mark, or a zero byte (a format that was
+// never set).
+bool formatend(char c) { return c == '\n' || c == 0; }
+
 // Writes the literal text from usingp up to the next number sign or the end
 // mark, and leaves usingp there.
 void writeliteral() {
     int from = usingp < 0 || usingp > usingend ? usingend : usingp;
     int to = from;
-    while (to < usingend && usingformat[to] != '#' && usingformat[to] != '\n') ++to;
+    while (to < usingend && usingformat[to] != '#' && !formatend(usingformat[to])) ++to;
     if (to > from) printstring(to - from, usingformat + from);
     usingp = int16_t(to);
 }

@@ -15,8 +15,6 @@ using namespace console;
 
 namespace {
 
-constexpr plat::UINT textflags = plat::DT_LEFT | plat::DT_SINGLELINE | plat::DT_NOPREFIX;
-
 // The cursor lies below the scroll area, so the next character first needs
 // a new line. In pixel modes an area lower than one line never counts.
 bool belowarea() {
@@ -24,9 +22,12 @@ bool belowarea() {
     return currentrow > imaxrow;
 }
 
+// One line of text in the cell rectangle, clipped to it, every byte drawn
+// as its glyph (no prefix characters): the single-line, left-aligned text
+// call, made without the copy a prefix scan needs.
 void drawtext(plat::HDC dc, int x, int y, int w, const char* s, int len) {
     plat::RECT r{x, y, x + w, y + charysize};
-    plat::DrawText(dc, s, len, r, textflags);
+    plat::ExtTextOut(dc, x, y, plat::ETO_CLIPPED, &r, s, len);
 }
 
 void selectscreenfont(plat::HDC dc) {
@@ -54,8 +55,7 @@ void storecells(int row, int col, const char* s, int32_t len) {
 // The window rectangle of the scroll area.
 plat::RECT arearect() {
     if (pixelmode()) return {imincol, iminrow, imaxcol, imaxrow};
-    return {(imincol - leftcol) * charxsize, (iminrow - toprow) * charysize, (imaxcol - leftcol + 1) * charxsize,
-            (imaxrow - toprow + 1) * charysize};
+    return {cellx(imincol), celly(iminrow), cellx(imaxcol + 1), celly(imaxrow + 1)};
 }
 
 // Moves the buffer contents of the scroll area up one row and blanks its
@@ -171,8 +171,8 @@ void screennewline(int bottom) {
 
 }  // namespace console
 
-int cursorx() { return pixelmode() ? currentcol : (currentcol - leftcol) * charxsize; }
-int cursory() { return pixelmode() ? currentrow : (currentrow - toprow) * charysize; }
+int cursorx() { return pixelmode() ? currentcol : cellx(currentcol); }
+int cursory() { return pixelmode() ? currentrow : celly(currentrow); }
 
 int32_t measuretext(const char* s, int32_t len) {
     if (len <= 0) return 0;
@@ -249,7 +249,7 @@ void printstring(int32_t len, const char* s) {
         for (int32_t k = 0; k < len; ++k) cprint2(uint8_t(s[k]));
     } else if (len > 0) {
         int x = cursorx(), y = cursory();
-        int w = pixel ? width : len * charxsize;
+        int w = pixelmode() ? width : pixelclamp(int64_t(len) * charxsize);
         if (backflag == 1) {
             selectscreenfont(bitmaphandle);
             drawtext(bitmaphandle, x, y, w, s, len);
@@ -295,11 +295,11 @@ void redraw(int top, int bottom, plat::HDC dc, int left, int right) {
     for (int r = r0; r <= r1; ++r) {
         const uint8_t* chars = backdisplay[r];
         const uint16_t* colours = backcolor[r];
-        int y = (r - toprow) * charysize;
+        int y = celly(r);
         int start = c0;
         auto flush = [&](int end) {  // draws columns start..end - 1
             if (end > start)
-                drawtext(dc, (start - leftcol) * charxsize, y, (end - start) * charxsize,
+                drawtext(dc, cellx(start), y, (end - start) * charxsize,
                          reinterpret_cast<const char*>(chars + start), end - start);
         };
         for (int c = c0; c <= c1; ++c) {

@@ -151,13 +151,9 @@ bool setstate(int handle, const dcb& d) {
 #endif
         default: return false;
     }
-    // Check received parity where parity is on; a bad byte is still
-    // delivered (the error is counted by the device).
-    if (t.c_cflag & PARENB)
-        t.c_iflag |= INPCK;
-    else
-        t.c_iflag &= ~INPCK;
-    t.c_iflag &= ~(IGNPAR | PARMRK);
+    // Every received byte is delivered as it came; parity and framing
+    // errors are counted by the device and read as line errors.
+    t.c_iflag &= ~(INPCK | IGNPAR | PARMRK);
     // One and a half stop bits exist only with 5 data bits, where the UART
     // gives them for the two-stop-bit setting.
     if (d.stopbits == onestopbit)

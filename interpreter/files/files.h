@@ -50,6 +50,7 @@ struct fcblayout {
     // The stream's last transfer direction (0 none, 1 read, 2 write): a
     // stream open for update needs a seek between reading and writing.
     uint8_t fdirection = 0;
+    int64_t fposition = -1;  // the stream's byte position, -1 when not known
 };
 
 constexpr int fcbcount = 10;
@@ -120,3 +121,7 @@ int32_t comloc(fcblayout& f);
 // number stored (buffer zero-terminated).
 int32_t cominput(int32_t count, fcblayout& f, char* buffer);
 uint16_t getcomstat(fcblayout& f);
+// The status value of line-error bits (receive overflow 1, overrun 2,
+// parity 4, framing 8, break 16): overflow or overrun 1, parity 2,
+// framing 4, break 8.
+uint16_t comstatbits(uint16_t errors);

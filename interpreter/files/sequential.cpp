@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/console.h"
 #include "core/core.h"
 #include "expr/expr.h"
 #include "files/dosnames.h"
@@ -16,31 +17,20 @@ namespace {
 constexpr int maxitem = 256;      // longest INPUT # item
 constexpr int readfailed = -1;    // a read gave no byte before the end
 
-// Number text of PRINT # (spaced) and WRITE # (bare). Integer kinds in
-// decimal; every other number as a single with seven significant digits.
-// These are the forms of the screen's PRINT as well.
+// Number text of PRINT # (spaced, the screen's PRINT form) and WRITE #
+// (bare). Integer kinds in decimal; every other number as a single with
+// seven significant digits.
 int formatnumber(char* out, int type, float value, bool spaced) {
-    char digits[64];
-    bool negative;
-    if (type == kintvar || type == kintelem || type == kintconst) {
-        int v = toint16(value);
-        negative = v < 0;
-        std::snprintf(digits, sizeof digits, "%d", v);
-    } else {
-        negative = value < 0;
-        char raw[64];
-        std::snprintf(raw, sizeof raw, "%10.7g", double(value));
-        int n = 0;
-        for (const char* p = raw; *p; p++)
-            if (*p != ' ') digits[n++] = *p;
-        digits[n] = 0;
-    }
-    int len = 0;
-    if (spaced && !negative) out[len++] = ' ';
-    for (const char* p = digits; *p; p++) out[len++] = *p;
-    if (spaced) out[len++] = ' ';
-    out[len] = 0;
-    return len;
+    bool integer = type == kintvar || type == kintelem || type == kintconst;
+    int n = numbertext(out, integer ? 0 : 2, double(value));
+    if (spaced) return n;
+    // The PRINT form's only spaces are the one before a value that is not
+    // negative and the one after it.
+    int m = 0;
+    for (int k = 0; k < n; k++)
+        if (out[k] != ' ') out[m++] = out[k];
+    out[m] = 0;
+    return m;
 }
 
 // One character of sequential input: the look-ahead first, then the stream;
@@ -238,13 +228,8 @@ void rtfprint(int op, int type, float value, const char* text, int32_t len, uint
         fputcharblock(f, 10);
         f.fcurrentcol = 1;
     } else if (op == 0xEB) {
-        static constexpr int16_t zones[] = {15, 29, 43, 57, 71};
-        for (int16_t z : zones) {
-            if (z >= f.fcurrentcol) {
-                while (f.fcurrentcol < z) put(' ');
-                break;
-            }
-        }
+        int zone = nextzone(f.fcurrentcol);
+        while (zone != 0 && f.fcurrentcol < zone) put(' ');
     }
 }
 

@@ -114,12 +114,15 @@ uint16_t getcomstat(fcblayout& f) {
         f.comstat = 0;
         return s;
     }
-    uint16_t e = comport::errors(f.fdevicenum);
+    return comstatbits(comport::errors(f.fdevicenum));
+}
+
+uint16_t comstatbits(uint16_t errors) {
     uint16_t s = 0;
-    if (e & comport::errparity) s |= 2;
-    if (e & (comport::errrxover | comport::erroverrun)) s |= 1;
-    if (e & comport::errbreak) s |= 8;
-    if (e & comport::errframe) s |= 4;
+    if (errors & comport::errparity) s |= 2;
+    if (errors & (comport::errrxover | comport::erroverrun)) s |= 1;
+    if (errors & comport::errbreak) s |= 8;
+    if (errors & comport::errframe) s |= 4;
     return s;
 }
 

@@ -1,10 +1,12 @@
-// The graphics subsystem's globals.
+// The graphics subsystem's globals, with their start-up values.
 #include "graphics/graphics.h"
 
 int16_t screenmode = 0;
+int16_t fakemode = 12;
 int16_t backflag = 0;
 int16_t ymult = 0;
 int16_t imybitx = 640, imybity = 400;
+float faspect = 1.0f;
 plat::HDC bitmaphandle = nullptr;
 plat::HBITMAP hBitmap = nullptr;
 plat::HPEN mypen = nullptr;

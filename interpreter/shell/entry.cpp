@@ -9,13 +9,12 @@
 
 #include "console/console.h"
 #include "core/core.h"
+#include "expr/expr.h"
+#include "files/files.h"
 #include "shell/shell.h"
 
 using namespace plat;
 
-void clearscript();
-void cleanupreset();
-void dumpsreset();
 
 static const char usage[] =
     "Usage: wkvlib12 [OPTION]... PROGRAM\n"
@@ -180,12 +179,17 @@ int wkvmain(int argc, char** argv) {
     if (path.empty()) return usageerror("no program given");
     if (path.size() >= sizeof estring) return usageerror("the program path is too long");
 
-    if (!options.clock.empty()) {
-        // Wired when the clock lands: if (!setclock(options.clock.c_str())) return usageerror(...);
-    }
-    // Wired when the files subsystem lands: setdrivemapping() for each of
-    // options.drives, setcomdevice() for options.com; the console's printer
-    // file for options.printer.
+    // The settings other subsystems take from the command line; a run in
+    // the same process as an earlier one (tests) starts from their defaults.
+    if (options.clock.empty())
+        resetclock();
+    else if (!setclock(options.clock.c_str()))
+        return usageerror("bad clock '" + options.clock + "' (\"YYYY-MM-DD HH:MM:SS\" expected)");
+    cleardrives();
+    for (const std::string& d : options.drives)
+        if (!setdrivemapping(d.c_str())) return usageerror("bad drive mapping '" + d + "' (LETTER=DIR expected)");
+    for (int n = 0; n < 4; ++n) setcomdevice(n + 1, options.com[n]);
+    setprinter(options.printer.c_str(), path.c_str());
 
     if (!options.events.empty()) {
         std::string err;
@@ -198,10 +202,7 @@ int wkvmain(int argc, char** argv) {
     s.screenheight = options.displayh;
     configure(s);
     options.headless = init() == Backend::headless;
-    setwaithook([] {
-        feedscript(true);
-        return detail::pending != 0 || !scriptusedup();
-    });
+    setwaithook(userwait);
 
     int code = WINMAIN(path.c_str(), SW_SHOWNORMAL);
     setwaithook(nullptr);
@@ -218,11 +219,15 @@ void writedumps() {
     dumpswritten = true;
     if (!options.dumpscreen.empty()) {
         std::string text;
+        // The text-mode buttons show over the cells they cover.
+        static uint8_t shown[26][81];
+        std::memcpy(shown, backdisplay, sizeof shown);
+        buttonsintoscreen(shown);
         for (int r = 1; r <= 25; ++r) {
             std::string row;
             size_t keep = 0;
             for (int c = 1; c <= 80; ++c) {
-                char b = char(backdisplay[r][c] ? backdisplay[r][c] : ' ');
+                char b = char(shown[r][c] ? shown[r][c] : ' ');
                 row += cp437toutf8(&b, 1);
                 if (b != ' ') keep = row.size();
             }

@@ -10,9 +10,6 @@
 
 using namespace plat;
 
-extern bool quittaken;
-extern int quitvalue;
-extern uint64_t scriptholduntil;  // pump call count that releases a "statements" hold
 
 void pumpwake() {
     uint64_t next = std::numeric_limits<uint64_t>::max();
@@ -98,17 +95,14 @@ int16_t messagecheckslow() {
     return 0;
 }
 
-int16_t messagewait() {
-    if (detail::pending == 0) {
-        feedscript(true);
-        if (detail::pending == 0 && !done) {
-            if (activebackend() == Backend::headless) {
-                // Nothing will ever come: end as the close box would.
-                if (scriptusedup()) injectclose();
-            } else {
-                WaitMessage();
-            }
-        }
+bool userwait() {
+    feedscript(true);
+    if (detail::pending != 0) return true;
+    if (activebackend() != Backend::headless) return true;  // the user may still act
+    // Headless with nothing left to come: end as the close box would.
+    if (scriptusedup() && !done) {
+        injectclose();
+        return true;
     }
-    return messagecheckslow();
+    return false;
 }

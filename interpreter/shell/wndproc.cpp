@@ -179,10 +179,12 @@ static LRESULT buttoncolours(HDC dc, HWND control) {
     return 0;
 }
 
-// A left click inside a hot area (edges included) delivers its code.
+// A left click inside a hot area (edges included) delivers its code. In
+// the graphics modes the rectangle is in the program's pixels, the scale
+// mousey is already kept in (shifted right by ymult), so neither is scaled.
 static void hotareas() {
     unsigned fx = screenmode == 0 ? unsigned(charxsize) : 1u;
-    unsigned fy = screenmode == 0 ? unsigned(charysize) : (1u << (ymult & 15));
+    unsigned fy = screenmode == 0 ? unsigned(charysize) : 1u;
     unsigned x = uint16_t(mousex), y = uint16_t(mousey);
     for (auto& b : mybuttons) {
         if (b.buttontype != 3) continue;
@@ -271,7 +273,13 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
         unsigned id = unsigned(wParam & 0xFFFF);
         if (id != 0 && lParam != 0) {
-            if (mousestate == 0) break;
+            // The click gave the control the keyboard focus; it goes back to
+            // the main window even while the mouse is off, or the program
+            // would get no more keys.
+            if (mousestate == 0) {
+                if (GetFocus() != savehWnd && IsChild(savehWnd, GetFocus())) SetFocus(savehWnd);
+                break;
+            }
             SetFocus(savehWnd);
             injectkeystroke(id);
             return 0;

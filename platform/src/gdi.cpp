@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "internal.h"
+#include "raster.h"
 
 namespace plat {
 
@@ -29,7 +30,8 @@ void Surface::resize(int nw, int nh, uint8_t fill) {
   if (nw == w && nh == h) return;
   std::vector<uint8_t> n(static_cast<size_t>(nw) * nh, fill);
   int cw = std::min(w, nw), ch = std::min(h, nh);
-  for (int y = 0; y < ch; ++y) std::memcpy(n.data() + static_cast<size_t>(y) * nw, row(y), cw);
+  if (cw > 0)
+    for (int y = 0; y < ch; ++y) std::memcpy(n.data() + static_cast<size_t>(y) * nw, row(y), cw);
   px.swap(n);
   w = nw;
   h = nh;
@@ -971,27 +973,18 @@ struct Stroke {
           d = rop2op(rop, colour, d);
         }
   }
-  // From (x0, y0) up to, not including, (x1, y1). Long lines far outside the
-  // surface are clipped first so that no coordinate makes the loop long.
+  // From (x0, y0) up to, not including, (x1, y1), by the line rule of
+  // raster.h; wide pens widen every dot, so the walk may start a pen width
+  // outside the surface.
   void line(long x0, long y0, long x1, long y1) const {
     if (none) return;
-    long dx = std::labs(x1 - x0), dy = -std::labs(y1 - y0);
-    long sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    long steps = std::max(dx, -dy);
-    long margin = width + 1;
-    long lo = -margin, hix = s->w + margin, hiy = s->h + margin;
-    // Skip whole runs outside the surface by limiting the walk to the part
-    // of the segment that can touch it.
-    if ((x0 < lo && x1 < lo) || (x0 > hix && x1 > hix) || (y0 < lo && y1 < lo) || (y0 > hiy && y1 > hiy)) return;
-    long err = dx + dy;
-    long x = x0, y = y0;
-    for (long i = 0; i < steps; ++i) {
-      plot(x, y);
-      long e2 = 2 * err;
-      if (e2 >= dy) { err += dy; x += sx; }
-      if (e2 <= dx) { err += dx; y += sy; }
-      if ((sx > 0 && x > hix) || (sx < 0 && x < lo) || (sy > 0 && y > hiy) || (sy < 0 && y < lo)) break;
+    if (width <= 1) {
+      raster::line(x0, y0, x1, y1, s->w, s->h, [&](int x, int y) { plot(x, y); });
+      return;
     }
+    const long m = width;
+    raster::line(x0 + m, y0 + m, x1 + m, y1 + m, s->w + 2 * int(m), s->h + 2 * int(m),
+                 [&](int x, int y) { plot(x - m, y - m); });
   }
 };
 
@@ -1081,25 +1074,13 @@ bool Rectangle(HDC h, int left, int top, int right, int bottom) {
   DeviceContext* dc = dcof(h);
   Surface* s = target(dc);
   if (!dc || !s) return false;
-  long l = bound(left), t = bound(top), r = bound(right), b = bound(bottom);
-  if (l > r) std::swap(l, r);
-  if (t > b) std::swap(t, b);
-  if (r - l <= 0 || b - t <= 0) return true;
   Stroke st(dc);
   Brush* br = dc->st.brush;
-  if (br && !br->null) {
-    long inset = st.none ? 0 : 1;
-    auto c = [](long v) { return static_cast<int>(std::clamp(v, -1L, 1L << 16)); };
-    fillsurface(*s, RECT{c(l + inset), c(t + inset), c(r - inset), c(b - inset)}, resolve(dc, br->colour));
-  }
-  if (!st.none) {
-    st.line(l, t, r, t);
-    if (b - 1 > t) st.line(l, b - 1, r, b - 1);
-    if (b - 1 > t + 1) {
-      st.line(l, t + 1, l, b - 1);
-      if (r - 1 > l) st.line(r - 1, t + 1, r - 1, b - 1);
-    }
-  }
+  const bool brush = br && !br->null;
+  const uint8_t fillc = brush ? resolve(dc, br->colour) : 0;
+  raster::rectangle(bound(left), bound(top), bound(right), bound(bottom), s->w, s->h, !st.none, brush,
+                    [&](int x, int y) { st.plot(x, y); },
+                    [&](int y, int a, int e) { std::memset(s->row(y) + a, fillc, size_t(e - a)); });
   markdrawn(dc);
   return true;
 }
@@ -1144,38 +1125,10 @@ bool Arc(HDC h, int left, int top, int right, int bottom, int xs, int ys, int xe
   DeviceContext* dc = dcof(h);
   Surface* s = target(dc);
   if (!dc || !s) return false;
-  long l = bound(left), t = bound(top), r = bound(right), b = bound(bottom);
-  if (l > r) std::swap(l, r);
-  if (t > b) std::swap(t, b);
   Stroke st(dc);
-  if (st.none || r - l <= 0 || b - t <= 0) return true;
-  double cx = (l + r) / 2.0, cy = (t + b) / 2.0, rx = (r - l) / 2.0, ry = (b - t) / 2.0;
-  double a0 = std::atan2(-(ys - cy), xs - cx), a1 = std::atan2(-(ye - cy), xe - cx);
-  const double twopi = 6.283185307179586;
-  double sweep = std::fmod(a1 - a0 + 2 * twopi, twopi);
-  bool full = sweep < 1e-9;
-  auto span = [&](long y, long& a, long& e) { ellipsespan(cx, cy, rx, ry, y, a, e); };
-  auto inside = [&](long x, long y) {
-    if (y < t || y >= b) return false;
-    long a, e;
-    span(y, a, e);
-    return x >= a && x < e;
-  };
-  long y0 = std::max(t, -1L), y1 = std::min(b, static_cast<long>(s->h) + 1);
-  for (long y = y0; y < y1; ++y) {
-    long a, e;
-    span(y, a, e);
-    long xa = std::max(a, -1L), xb = std::min(e, static_cast<long>(s->w) + 1);
-    for (long x = xa; x < xb; ++x) {
-      if (inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) && inside(x, y + 1)) continue;
-      if (!full) {
-        double ang = std::atan2(-(y + 0.5 - cy), x + 0.5 - cx);
-        double off = std::fmod(ang - a0 + 2 * twopi, twopi);
-        if (off > sweep) continue;
-      }
-      st.plot(x, y);
-    }
-  }
+  if (st.none) return true;
+  raster::arc(bound(left), bound(top), bound(right), bound(bottom), bound(xs), bound(ys), bound(xe), bound(ye), s->w,
+              s->h, [&](int x, int y) { st.plot(x, y); });
   markdrawn(dc);
   return true;
 }
@@ -1184,38 +1137,11 @@ bool FloodFill(HDC h, int x, int y, COLORREF border) {
   DeviceContext* dc = dcof(h);
   Surface* s = target(dc);
   if (!dc || !s || !s->contains(x, y)) return false;
-  uint8_t bc = resolve(dc, border);
+  const uint8_t bc = resolve(dc, border);
   if (s->row(y)[x] == bc) return false;
   Brush* br = dc->st.brush;
   if (!br || br->null) return true;
-  uint8_t fc = resolve(dc, br->colour);
-  std::vector<uint8_t> seen(static_cast<size_t>(s->w) * s->h, 0);
-  std::vector<std::pair<int, int>> stack{{x, y}};
-  while (!stack.empty()) {
-    auto [px, py] = stack.back();
-    stack.pop_back();
-    uint8_t* row = s->row(py);
-    uint8_t* mark = seen.data() + static_cast<size_t>(py) * s->w;
-    if (mark[px] || row[px] == bc) continue;
-    int a = px, e = px;
-    while (a > 0 && !mark[a - 1] && row[a - 1] != bc) --a;
-    while (e + 1 < s->w && !mark[e + 1] && row[e + 1] != bc) ++e;
-    for (int i = a; i <= e; ++i) {
-      row[i] = fc;
-      mark[i] = 1;
-    }
-    for (int ny : {py - 1, py + 1}) {
-      if (ny < 0 || ny >= s->h) continue;
-      uint8_t* nrow = s->row(ny);
-      uint8_t* nmark = seen.data() + static_cast<size_t>(ny) * s->w;
-      bool inrun = false;
-      for (int i = a; i <= e; ++i) {
-        bool open = !nmark[i] && nrow[i] != bc;
-        if (open && !inrun) stack.emplace_back(i, ny);
-        inrun = open;
-      }
-    }
-  }
+  raster::floodfill(s->px.data(), s->w, s->h, x, y, bc, resolve(dc, br->colour));
   markdrawn(dc);
   return true;
 }

@@ -75,40 +75,25 @@ struct plat::Brush : plat::Object {
 namespace plat {
 // A font of the bitmap set at one size and weight, glyphs expanded.
 struct RealFont {
-  int width = 0, height = 0, ascent = 0;  // width: the cell width, or the average width of a scalable font
+  int width = 0, height = 0, ascent = 0;
   int weight = FW_NORMAL;
-  std::vector<uint32_t> rows;  // bitmap set: 256 x height; bit 31 is the leftmost pixel
+  std::vector<uint32_t> rows;  // 256 x height; bit 31 is the leftmost pixel
   const uint32_t* glyph(uint8_t c) const { return rows.data() + static_cast<size_t>(c) * height; }
-
-  // Scalable fonts: each code's own advance and coverage mask.
-  bool scalable = false;
-  struct Glyph {
-    int advance = 0;
-    int left = 0, top = 0;  // mask position relative to the cell's top left
-    int w = 0, h = 0;
-    size_t offset = 0;      // into masks, w * h bytes (non-zero: ink)
-  };
-  std::vector<Glyph> glyphs;  // 256 entries when scalable
-  std::vector<uint8_t> masks;
-  int maxwidth = 0, internalleading = 0;
-  BYTE pitchandfamily = 0, charset = 0;
-  std::string face;
-  int advance(uint8_t c) const { return scalable ? glyphs[c].advance : width; }
 };
 const RealFont& mapfont(const LOGFONT& lf);  // the font mapper
 const RealFont& systemfont();
-// A scalable font for the request, or null when the face is one of the
-// bitmap set's (or empty) or no scalable font can be loaded.
-std::shared_ptr<const RealFont> mapscalable(const LOGFONT& lf);
-long textwidth(const RealFont& f, const char* s, long len);
 }  // namespace plat
+
+namespace plat::scalable {
+struct Face;  // scalable.h
+}
 
 struct plat::Font : plat::Object {
   Font() : Object(Kind::font) {}
   LOGFONT lf{};
   const RealFont* real = nullptr;
-  std::shared_ptr<const RealFont> owned;  // a scalable font's glyphs
   std::string face;  // the face name reported by GetTextFace
+  std::shared_ptr<scalable::Face> scalable;  // set for faces outside the bitmap set
 };
 
 struct plat::Bitmap : plat::Object {
@@ -241,6 +226,8 @@ struct State {
   bool sysmenuopen = false;
   Menu* openmenu = nullptr;  // the menu shown by the menu loop
   int openselection = -1;
+  int barselection = -1;     // the menu bar title highlighted by the keyboard, -1 none
+  bool altalone = false;     // Alt is down and no other key came since
   POINT openat{};            // its top left in client coordinates
   bool drawn = false;        // a window surface changed since the last present
   Window* capture = nullptr; // the window that gets every mouse message

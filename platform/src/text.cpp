@@ -4,11 +4,11 @@
 // at normal and bold weight, plus the larger sizes doubled, so that the
 // font commands step through a wide range of real cell heights.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "fontdata.h"
 #include "internal.h"
+#include "scalable.h"
 
 namespace plat {
 
@@ -121,20 +121,20 @@ HFONT CreateFontIndirect(const LOGFONT& lf) {
   Font* f = newobject<Font>();
   f->lf = lf;
   f->lf.lfFaceName[LF_FACESIZE - 1] = 0;
-  // A named face other than the bitmap set's is looked for among the
-  // scalable fonts; without one the bitmap set serves.
-  f->owned = mapscalable(f->lf);
-  if (f->owned) {
-    f->real = f->owned.get();
-    f->face = f->owned->face;
-    return f;
-  }
   f->real = &mapfont(lf);
   std::string face = f->lf.lfFaceName;
-  if (face == FACE_8X8 || face == FACE_8X14 || face == FACE_SYSTEM || face == FACE_OEM)
+  if (face == FACE_8X8 || face == FACE_8X14 || face == FACE_SYSTEM || face == FACE_OEM) {
     f->face = face;
-  else
-    f->face = FACE_OEM;
+    return f;
+  }
+  f->face = FACE_OEM;
+  // Any other face name, and a request without one outside the OEM
+  // character set, goes to the scalable fonts; the bitmap set stays the
+  // fallback when no scalable face can be had.
+  if (!face.empty() || lf.lfCharSet != OEM_CHARSET) {
+    f->scalable = scalable::open(f->lf);
+    if (f->scalable) f->face = scalable::facename(*f->scalable);
+  }
   return f;
 }
 
@@ -169,31 +169,39 @@ const LOGFONT* styleof(DeviceContext* dc) {
   Font* f = dc ? dc->st.font : nullptr;
   return f ? &f->lf : nullptr;
 }
+scalable::Face* scalableof(DeviceContext* dc) {
+  Font* f = dc ? dc->st.font : nullptr;
+  return f ? f->scalable.get() : nullptr;
+}
 }  // namespace
 
 bool GetTextMetrics(HDC h, TEXTMETRIC& tm) {
   DeviceContext* dc = dcof(h);
   if (!dc) return false;
+  if (scalable::Face* sf = scalableof(dc)) {
+    tm = scalable::metrics(*sf);
+    return true;
+  }
   const RealFont& f = fontof(dc);
   const LOGFONT* lf = styleof(dc);
   tm = TEXTMETRIC{};
   tm.tmHeight = f.height;
   tm.tmAscent = f.ascent;
   tm.tmDescent = f.height - f.ascent;
-  tm.tmInternalLeading = f.internalleading;
+  tm.tmInternalLeading = 0;
   tm.tmExternalLeading = 0;
   tm.tmAveCharWidth = f.width;
-  tm.tmMaxCharWidth = f.scalable ? f.maxwidth : f.width;
+  tm.tmMaxCharWidth = f.width;
   tm.tmWeight = f.weight;
   tm.tmItalic = lf && lf->lfItalic ? 1 : 0;
   tm.tmUnderlined = lf && lf->lfUnderline ? 1 : 0;
   tm.tmStruckOut = lf && lf->lfStrikeOut ? 1 : 0;
-  tm.tmFirstChar = f.scalable && f.charset != OEM_CHARSET ? 32 : 0;
+  tm.tmFirstChar = 0;
   tm.tmLastChar = 255;
   tm.tmDefaultChar = 0;
   tm.tmBreakChar = 32;
-  tm.tmPitchAndFamily = f.scalable ? f.pitchandfamily : FF_MODERN;  // bitmap set: fixed pitch, TMPF_FIXED_PITCH clear
-  tm.tmCharSet = f.scalable ? f.charset : OEM_CHARSET;
+  tm.tmPitchAndFamily = FF_MODERN;  // fixed pitch: TMPF_FIXED_PITCH clear
+  tm.tmCharSet = OEM_CHARSET;
   tm.tmOverhang = 0;
   tm.tmDigitizedAspectX = 96;
   tm.tmDigitizedAspectY = 96;
@@ -213,125 +221,16 @@ int GetTextFace(HDC h, int size, char* out) {
 SIZE GetTextExtent(HDC h, const char* text, int len) {
   DeviceContext* dc = dcof(h);
   if (!dc) return SIZE{};
-  const RealFont& f = fontof(dc);
   if (!text || len < 0) len = 0;
-  return SIZE{static_cast<int>(std::min<long>(textwidth(f, text, len), 1L << 30)), f.height};
+  if (scalable::Face* sf = scalableof(dc)) return scalable::extent(*sf, text, len);
+  const RealFont& f = fontof(dc);
+  return SIZE{static_cast<int>(std::min<long>(static_cast<long>(len) * f.width, 1L << 30)), f.height};
 }
-
-long textwidth(const RealFont& f, const char* s, long len) {
-  if (!f.scalable) return len * f.width;
-  long w = 0;
-  for (long i = 0; i < len; ++i) w += f.glyphs[static_cast<uint8_t>(s[i])].advance;
-  return w;
-}
-
-namespace {
-
-// One run of scalable glyphs, or bitmap glyphs when `f` is the bitmap set,
-// drawn upright at (x, y).
-void drawupright(Surface& s, const RECT& clip, int x, int y, const RealFont& f, const LOGFONT* style, const char* text,
-                 int len, uint8_t fg, int bg, int underlinefrom, int underlineto);
-
-// Text at an angle (escapement, tenths of a degree counter-clockwise): the
-// run is drawn upright into a coverage buffer, then turned about its top
-// left corner onto the surface.
-void drawturned(Surface& s, const RECT& clip, int x, int y, const RealFont& f, const LOGFONT* style, const char* text,
-                int len, uint8_t fg, int bg, int underlinefrom, int underlineto) {
-  long w = std::min(textwidth(f, text, len), 8192L), h = f.height;
-  if (w <= 0 || h <= 0) return;
-  LOGFONT upright = *style;
-  upright.lfEscapement = 0;
-  Surface cover;
-  cover.resize(static_cast<int>(w), static_cast<int>(h), 0);
-  drawupright(cover, surfacerect(cover), 0, 0, f, &upright, text, len, 1, bg >= 0 ? 2 : -1, underlinefrom, underlineto);
-  double a = style->lfEscapement / 10.0 * 3.14159265358979323846 / 180.0, ca = std::cos(a), sa = std::sin(a);
-  // Screen y grows downwards: the text direction is (cos a, -sin a).
-  double cx[4], cy[4];
-  const double u[4] = {0, double(w), 0, double(w)}, v[4] = {0, 0, double(h), double(h)};
-  for (int i = 0; i < 4; ++i) {
-    cx[i] = x + u[i] * ca + v[i] * sa;
-    cy[i] = y - u[i] * sa + v[i] * ca;
-  }
-  RECT box{static_cast<int>(std::floor(std::max(*std::min_element(cx, cx + 4), -1e9))),
-           static_cast<int>(std::floor(std::max(*std::min_element(cy, cy + 4), -1e9))),
-           static_cast<int>(std::ceil(std::min(*std::max_element(cx, cx + 4), 1e9))) + 1,
-           static_cast<int>(std::ceil(std::min(*std::max_element(cy, cy + 4), 1e9))) + 1};
-  RECT area = intersect(intersect(box, clip), surfacerect(s));
-  for (int ty = area.top; ty < area.bottom; ++ty) {
-    uint8_t* row = s.row(ty);
-    for (int tx = area.left; tx < area.right; ++tx) {
-      double dx = tx + 0.5 - x, dy = ty + 0.5 - y;
-      long su = static_cast<long>(std::floor(dx * ca - dy * sa));
-      long sv = static_cast<long>(std::floor(dx * sa + dy * ca));
-      if (su < 0 || sv < 0 || su >= w || sv >= h) continue;
-      uint8_t c = cover.row(static_cast<int>(sv))[su];
-      if (c == 1) row[tx] = fg;
-      else if (c == 2) row[tx] = static_cast<uint8_t>(bg);
-    }
-  }
-}
-
-}  // namespace
 
 void drawtextrun(Surface& s, const RECT& clipin, int x, int y, const RealFont& f, const LOGFONT* style, const char* text,
                  int len, uint8_t fg, int bg, int underlinefrom, int underlineto) {
   RECT clip = intersect(clipin, surfacerect(s));
   if (rectempty(clip) || !text || len <= 0) return;
-  if (style && style->lfEscapement % 3600 != 0)
-    drawturned(s, clip, x, y, f, style, text, len, fg, bg, underlinefrom, underlineto);
-  else
-    drawupright(s, clip, x, y, f, style, text, len, fg, bg, underlinefrom, underlineto);
-}
-
-namespace {
-
-void drawscalable(Surface& s, const RECT& clip, int x, int y, const RealFont& f, const LOGFONT* style, const char* text,
-                  int len, uint8_t fg, int bg, int underlinefrom, int underlineto) {
-  const bool underline = style && style->lfUnderline;
-  const bool strike = style && style->lfStrikeOut;
-  const int uline = std::min(f.ascent + 1, f.height - 1);
-  const int sline = f.ascent - f.ascent / 3;
-  long cx = x;
-  for (int i = 0; i < len && cx < clip.right; ++i) {
-    const RealFont::Glyph& g = f.glyphs[static_cast<uint8_t>(text[i])];
-    long next = cx + g.advance;
-    if (next + f.height < clip.left) {  // glyphs may reach a little past their advance
-      cx = next;
-      continue;
-    }
-    long top = std::max<long>(clip.top, y), bottom = std::min<long>(clip.bottom, static_cast<long>(y) + f.height);
-    if (bg >= 0) {
-      long a = std::max<long>(cx, clip.left), e = std::min<long>(next, clip.right);
-      for (long py = top; py < bottom; ++py)
-        for (long px = a; px < e; ++px) s.row(static_cast<int>(py))[px] = static_cast<uint8_t>(bg);
-    }
-    for (int gy = 0; gy < g.h; ++gy) {
-      long py = static_cast<long>(y) + g.top + gy;
-      if (py < clip.top || py >= clip.bottom) continue;
-      const uint8_t* m = f.masks.data() + g.offset + static_cast<size_t>(gy) * g.w;
-      uint8_t* row = s.row(static_cast<int>(py));
-      for (int gx = 0; gx < g.w; ++gx) {
-        long px = cx + g.left + gx;
-        if (m[gx] && px >= clip.left && px < clip.right) row[px] = fg;
-      }
-    }
-    bool ul = underline || (i >= underlinefrom && i < underlineto);
-    for (int line : {ul ? uline : -1, strike ? sline : -1}) {
-      long py = static_cast<long>(y) + line;
-      if (line < 0 || py < clip.top || py >= clip.bottom) continue;
-      long a = std::max<long>(cx, clip.left), e = std::min<long>(next, clip.right);
-      for (long px = a; px < e; ++px) s.row(static_cast<int>(py))[px] = fg;
-    }
-    cx = next;
-  }
-}
-
-void drawupright(Surface& s, const RECT& clip, int x, int y, const RealFont& f, const LOGFONT* style, const char* text,
-                 int len, uint8_t fg, int bg, int underlinefrom, int underlineto) {
-  if (f.scalable) {
-    drawscalable(s, clip, x, y, f, style, text, len, fg, bg, underlinefrom, underlineto);
-    return;
-  }
   const bool italic = style && style->lfItalic;
   const bool underline = style && style->lfUnderline;
   const bool strike = style && style->lfStrikeOut;
@@ -368,8 +267,6 @@ void drawupright(Surface& s, const RECT& clip, int x, int y, const RealFont& f, 
   }
 }
 
-}  // namespace
-
 bool ExtTextOut(HDC h, int x, int y, UINT options, const RECT* r, const char* text, int len) {
   DeviceContext* dc = dcof(h);
   Surface* s = target(dc);
@@ -378,7 +275,12 @@ bool ExtTextOut(HDC h, int x, int y, UINT options, const RECT* r, const char* te
   if ((options & ETO_OPAQUE) && r) fillsurface(*s, *r, resolve(dc, dc->st.bk));
   RECT clip = (options & ETO_CLIPPED) && r ? *r : surfacerect(*s);
   int bg = dc->st.bkmode == OPAQUE ? resolve(dc, dc->st.bk) : -1;
-  drawtextrun(*s, clip, x, y, fontof(dc), styleof(dc), text, len, resolve(dc, dc->st.text), bg);
+  if (scalable::Face* sf = scalableof(dc)) {
+    if (text && len > 0)
+      scalable::draw(*sf, scalable::Target{s->px.data(), s->w, s->h}, clip, x, y, text, len, resolve(dc, dc->st.text), bg);
+  } else {
+    drawtextrun(*s, clip, x, y, fontof(dc), styleof(dc), text, len, resolve(dc, dc->st.text), bg);
+  }
   markdrawn(dc);
   return true;
 }
@@ -408,18 +310,27 @@ int DrawText(HDC h, const char* text, int len, const RECT& r, UINT format) {
     shown = copy.data();
     shownlen = static_cast<int>(copy.size());
   }
-  long width = textwidth(f, shown, shownlen);
+  scalable::Face* sf = scalableof(dc);
+  const int height = sf ? scalable::metrics(*sf).tmHeight : f.height;
+  long width = sf ? scalable::extent(*sf, shown, shownlen).cx : static_cast<long>(shownlen) * f.width;
   long x = r.left, y = r.top;
   if (format & DT_CENTER) x = r.left + (static_cast<long>(r.right) - r.left - width) / 2;
   else if (format & DT_RIGHT) x = r.right - width;
-  if (format & DT_VCENTER) y = r.top + (static_cast<long>(r.bottom) - r.top - f.height) / 2;
-  else if (format & DT_BOTTOM) y = static_cast<long>(r.bottom) - f.height;
+  if (format & DT_VCENTER) y = r.top + (static_cast<long>(r.bottom) - r.top - height) / 2;
+  else if (format & DT_BOTTOM) y = r.bottom - height;
   RECT clip = (format & DT_NOCLIP) ? surfacerect(*s) : r;
   int bg = dc->st.bkmode == OPAQUE ? resolve(dc, dc->st.bk) : -1;
   auto c = [](long v) { return static_cast<int>(std::clamp(v, -(1L << 24), 1L << 24)); };
-  drawtextrun(*s, clip, c(x), c(y), f, styleof(dc), shown, shownlen, resolve(dc, dc->st.text), bg, ulfrom, ulfrom + 1);
+  if (sf) {
+    if (shownlen > 0)
+      scalable::draw(*sf, scalable::Target{s->px.data(), s->w, s->h}, clip, c(x), c(y), shown, shownlen,
+                     resolve(dc, dc->st.text), bg);
+  } else {
+    drawtextrun(*s, clip, c(x), c(y), f, styleof(dc), shown, shownlen, resolve(dc, dc->st.text), bg, ulfrom,
+                ulfrom + 1);
+  }
   markdrawn(dc);
-  return f.height;
+  return height;
 }
 
 }  // namespace plat

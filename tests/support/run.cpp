@@ -35,21 +35,8 @@ void capturebox(const char* caption, const char* text) {
 // The globals of the other subsystems that a fresh process starts with.
 void resetprocess() {
     resetcore();
-    currentcol = currentrow = 1;
-    leftcol = toprow = 1;
-    rightcol = 80;
-    bottomrow = 25;
-    imincol = iminrow = 1;
-    imaxcol = 80;
-    imaxrow = 25;
-    pendingscroll = 0;
-    charxsize = 8;
-    charysize = 16;
-    attribute = 7;
-    cprinterflag = 0;
-    pcurrentcol = 1;
-    usingp = 0;
-    usingformat[0] = 0;
+    resetconsole();
+    kbinpos = kboutpos = kbcount = 0;
     currentfile = 0;
     screenmode = 0;
     backflag = 0;

@@ -1,0 +1,50 @@
+// The logical palette of the graphics modes and PALETTE, which animates one
+// of its entries so that pixels already drawn change colour.
+#include "console/console.h"
+#include "core/core.h"
+#include "graphics/common.h"
+
+using namespace plat;
+
+namespace {
+
+PALETTEENTRY entryof(uint32_t c, BYTE flags) {
+    return PALETTEENTRY{BYTE(c), BYTE(c >> 8), BYTE(c >> 16), flags};
+}
+
+}  // namespace
+
+void setpalettemode0(int mode, int fake) {
+    PALETTEENTRY entries[16];
+    const bool ega = mode == 9 || (mode == 1000 && fake == 9);
+    for (int i = 0; i < 16; ++i) entries[i] = entryof(getrgbcolor(ega && i >= 8 ? i + 48 : i, mode), PC_RESERVED);
+    myhpalette = CreatePalette(entries);
+    SelectPalette(DChwnd, myhpalette, false);
+    RealizePalette(DChwnd);
+}
+
+void droppalette() {
+    if (myhpalette) UnrealizeObject(myhpalette);
+    SelectPalette(DChwnd, GetStockPalette(DEFAULT_PALETTE), false);
+    RealizePalette(DChwnd);
+    if (myhpalette) DeleteObject(myhpalette);
+    myhpalette = nullptr;
+}
+
+void rtpalette(int op) {
+    int attribute = intarg(op);
+    evaluate(op);
+    double colour = numref();
+    if (palettetype == 0) return displayrterror(1032);
+    const int rule = screenmode == 1000 ? fakemode : screenmode;
+    PALETTEENTRY e;
+    if (rule == 8 || rule == 9) {
+        uint32_t c = getrgbcolor(toint32(float(colour)), screenmode);
+        e = PALETTEENTRY{BYTE(c), BYTE(c >> 8), BYTE(c >> 16), BYTE(c >> 24)};
+    } else if (rule == 12) {
+        e = entryof(uint32_t(toint32(colour)), PC_RESERVED);
+    } else {
+        return;
+    }
+    if (myhpalette) AnimatePalette(myhpalette, UINT(attribute), 1, &e);
+}

@@ -1,0 +1,279 @@
+// SCREEN, POSITION and SYSTEM: the screen modes, the off-screen bitmap and
+// the window geometry.
+#include <algorithm>
+
+#include "console/console.h"
+#include "core/core.h"
+#include "graphics/common.h"
+#include "shell/shell.h"
+
+using namespace plat;
+
+namespace {
+
+char numrefbuf[stringbufsize];
+
+constexpr float aspect8 = 0.41667f;
+constexpr float aspect9 = 0.72917f;
+
+// Selects the window's palette (or the default one) into the bitmap
+// context and realises it.
+void bitmappalette() {
+    SelectPalette(bitmaphandle, myhpalette ? myhpalette : GetStockPalette(DEFAULT_PALETTE), false);
+    RealizePalette(bitmaphandle);
+}
+
+// The new bitmap of imybitx x imybity could not be made: the run cannot go on.
+[[noreturn]] void nobitmap() {
+    bberror(236);
+    cleanup();
+    endprocess(236);
+}
+
+}  // namespace
+
+double numref() {
+    uint8_t type = readbyte();
+    uint16_t number = readword();
+    double v = 0;
+    int32_t len = 0, sae = 0;
+    getdata(type, number, &v, numrefbuf, &len, &sae);
+    return v;
+}
+
+plat::POINT steppoint() { return GetCurrentPosition(backflag == 1 ? bitmaphandle : DChwnd); }
+
+void moveboth(int x, int y) {
+    MoveToEx(DChwnd, x, y);
+    if (backflag == 1) MoveToEx(bitmaphandle, x, y);
+}
+
+void sizewindow(int x, int y, int w, int h, unsigned flags) {
+    int outerw = w + 2 * GetSystemMetrics(SM_CXFRAME);
+    int outerh = h + GetSystemMetrics(SM_CYCAPTION) + (GetMenu(savehWnd) ? GetSystemMetrics(SM_CYMENU) : 0) +
+                 2 * GetSystemMetrics(SM_CYFRAME);
+    SetWindowPos(savehWnd, nullptr, x, y, outerw, outerh, flags);
+}
+
+void deletebitmap() {
+    if (bitmaphandle) DeleteDC(bitmaphandle);
+    if (hBitmap) DeleteObject(hBitmap);
+    bitmaphandle = nullptr;
+    hBitmap = nullptr;
+}
+
+void rtscreen(int op) {
+    int mode = intarg(op);
+    int ptype = intarg(op);
+    intarg(op);
+    intarg(op);
+    if (ptype == 32001) ptype = 0;
+    if (mode != 0 && mode != 2 && mode != 8 && mode != 9 && mode != 12 && mode != 1000) {
+        displayrterror(1023);
+        return;
+    }
+    const int displayheight = GetSystemMetrics(SM_CYSCREEN);
+    if (mode == 1000) {
+        if (displayheight == 200) {
+            faspect = aspect8;
+            fakemode = 8;
+        } else if (displayheight == 350) {
+            faspect = aspect9;
+            fakemode = 9;
+        } else {
+            faspect = 1.0f;
+            fakemode = 12;
+        }
+    } else if (mode == 2 || mode == 8) {
+        faspect = aspect8;
+    } else if (mode == 9) {
+        faspect = aspect9;
+    } else if (mode == 12) {
+        faspect = 1.0f;
+    }
+    const int previous = screenmode;
+    if (backflag == 1) deletebitmap();
+    fontindex = 0;
+
+    if (mode == 0) {
+        if (focus) dosetfocus(savehWnd);
+        if (previous != 0) {
+            droppalette();
+            palettetype = int16_t(ptype);
+            if (palettetype) setpalettemode0(0, fakemode);
+            SelectObject(DChwnd, GetStockPen(BLACK_PEN));
+            // The brush is deselected too, so that it can be deleted.
+            SelectObject(DChwnd, GetStockBrush(WHITE_BRUSH));
+            if (mypen) DeleteObject(mypen);
+            if (mybrush) DeleteObject(mybrush);
+            mypen = nullptr;
+            mybrush = nullptr;
+            setspecialsystemmenu(savehWnd);
+        }
+        imybitx = 640;
+        imybity = 200;
+        sizewindow(0, 0, imybitx, imybity, SWP_NOZORDER);
+        imincol = 1;
+        imaxcol = 80;
+        iminrow = 1;
+        imaxrow = 25;
+        leftcol = 1;
+        rightcol = 80;
+        toprow = 1;
+        bottomrow = 25;
+        screenmode = 0;
+        backflag = 0;
+        return;
+    }
+
+    iwantcaretyesno = 0;
+    HideCaret(savehWnd);
+    clearspecialsystemmenu(savehWnd);
+    ymult = 0;
+    if (mode != 1000) {
+        makegraphicsfont(mode == 9 ? 14 : 16);
+        if ((mode == 2 || mode == 8) && displayheight > 350) ymult = 1;
+        imybity = int16_t(charysize * (mode == 12 ? 30 : 25));
+        imybitx = int16_t(charxsize * 80);
+    }
+    if (backflag == 0) backflag = 1;
+    droppalette();
+    palettetype = int16_t(ptype);
+    if (palettetype) setpalettemode0(mode, fakemode);
+    if (backflag == 1) {
+        bitmaphandle = CreateCompatibleDC(DChwnd);
+        hBitmap = CreateCompatibleBitmap(DChwnd, imybitx, imybity);
+        if (!bitmaphandle || !hBitmap) nobitmap();
+        SelectObject(bitmaphandle, hBitmap);
+        bitmappalette();
+    }
+    screenmode = int16_t(mode);
+    backrgb = setrgbcolor(0);
+    forergb = setrgbcolor(7);
+    if (backflag == 1) {
+        SetBkColor(bitmaphandle, backrgb);
+        SetTextColor(bitmaphandle, forergb);
+        SetMapMode(bitmaphandle, GetMapMode(DChwnd));
+        if (basicfonta[fontindex]) SelectObject(bitmaphandle, basicfonta[fontindex]);
+    }
+    cls();
+    sizewindow(0, 0, imybitx, imybity, SWP_NOZORDER);
+    switch (mode) {
+        case 2:
+        case 8:
+            topcolorf = 15;
+            topcolorb = 15;
+            break;
+        case 9:
+            topcolorf = 15;
+            topcolorb = 63;
+            break;
+        case 12:
+            topcolorf = 255;
+            topcolorb = 33554431;
+            break;
+        default: {
+            int bits = std::clamp(GetDeviceCaps(DChwnd, COLORRES), 4, 30);
+            topcolorb = int32_t((1u << bits) - 1);
+            topcolorf = std::max({GetDeviceCaps(DChwnd, SIZEPALETTE), GetDeviceCaps(DChwnd, BITSPIXEL), 15});
+        }
+    }
+    if (mode != 1000) {
+        currentcol = currentrow = 1;
+        imincol = iminrow = 1;
+        imaxcol = int16_t(charxsize > 0 ? (imybitx + 1) / charxsize : 80);
+        imaxrow = int16_t(charysize > 0 ? (imybity + 1) / charysize : 25);
+        leftcol = 1;
+        rightcol = imaxcol;
+        toprow = 1;
+        bottomrow = imaxrow;
+    } else {
+        currentcol = currentrow = 0;
+        imincol = iminrow = 0;
+        imaxcol = rightcol = imybitx;
+        imaxrow = bottomrow = imybity;
+        leftcol = toprow = 0;
+    }
+    HPEN oldpen = mypen;
+    HBRUSH oldbrush = mybrush;
+    mypen = CreatePen(PS_SOLID, 1, forergb);
+    mybrush = CreateSolidBrush(forergb);
+    SelectObject(DChwnd, mypen);
+    SelectObject(DChwnd, mybrush);
+    if (backflag == 1) {
+        SelectObject(bitmaphandle, mypen);
+        SelectObject(bitmaphandle, mybrush);
+    }
+    if (oldpen) DeleteObject(oldpen);
+    if (oldbrush) DeleteObject(oldbrush);
+    SetBkColor(DChwnd, backrgb);
+    SetTextColor(DChwnd, forergb);
+}
+
+void rtposition(int op) {
+    int x = intarg(op);
+    int y = intarg(op);
+    int w = intarg(op);
+    int h = intarg(op);
+    int f = intarg(op);
+    if (screenmode < 1000) {
+        displayrterror(1028);
+        return;
+    }
+    unsigned flags = 0;
+    if (x == 32001 || y == 32001) flags |= SWP_NOMOVE;
+    const bool sized = w != 32001 && h != 32001;
+    if (!sized) flags |= SWP_NOSIZE;
+    flags |= SWP_NOZORDER;
+    if (f != 32001) flags = unsigned(uint16_t(f));
+    const int oldw = imybitx, oldh = imybity;
+    if (sized) {
+        imybitx = int16_t(w);
+        imybity = int16_t(h);
+    }
+    imaxrow = imybity;
+    imaxcol = imybitx;
+    // The new bitmap is made before the window changes, so that an area too
+    // large for it ends the run before the window is resized for nothing.
+    HDC temp = nullptr;
+    HBITMAP fresh = nullptr;
+    if (backflag == 1) {
+        temp = CreateCompatibleDC(DChwnd);
+        fresh = CreateCompatibleBitmap(DChwnd, imybitx, imybity);
+        if (!temp || !fresh) {
+            if (temp) DeleteDC(temp);
+            nobitmap();
+        }
+    }
+    sizewindow(x, y, imybitx, imybity, flags);
+    if (backflag == 1) {
+        SelectObject(temp, fresh);
+        bitcls(temp);
+        BitBlt(temp, 0, 0, oldw, oldh, bitmaphandle, 0, 0, SRCCOPY);
+        DeleteDC(temp);
+        HBITMAP old = SelectObject(bitmaphandle, fresh);
+        if (old) DeleteObject(old);
+        hBitmap = fresh;
+        BitBlt(DChwnd, 0, 0, imybitx, imybity, bitmaphandle, 0, 0, SRCCOPY);
+    }
+}
+
+double rtfsystem(int token) {
+    int n = toint16(numref());
+    const bool text = screenmode == 0;
+    switch (n) {
+        case 1: return text ? rightcol : imybitx;
+        case 2: return text ? bottomrow : imybity >> ymult;
+        case 3: return GetSystemMetrics(SM_CXSCREEN);
+        case 4: return GetSystemMetrics(SM_CYSCREEN) >> ymult;
+        case 5: return topcolorf;
+        case 6: return topcolorb;
+        case 7: return screenmode;
+        case 8: return windowleft - GetSystemMetrics(SM_CXFRAME);
+        case 9: return windowtop - GetSystemMetrics(SM_CYMENU) - GetSystemMetrics(SM_CYFRAME);
+        case 10: return totalxbits;
+        case 11: return totalybits;
+        case 12: return focus ? 1 : 0;
+        default: return 0;
+    }
+}

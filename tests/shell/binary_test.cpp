@@ -1,0 +1,197 @@
+// The real programs: the launcher's length and how it starts the
+// interpreter, the interpreter's command line, exit codes and messages.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "image/image.h"
+#include "listing/kvasm.h"
+#include "shelltest.h"
+
+namespace {
+
+const std::string bin = WKV_BIN_DIR;
+
+std::string readtext(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void writetext(const std::string& path, const std::string& text, bool executable = false) {
+    std::ofstream(path, std::ios::binary) << text;
+    if (executable) chmod(path.c_str(), 0755);
+}
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct outcome {
+    int status = -1;  // exit status
+    std::string out, err;
+};
+
+// Runs a shell command line; returns once every process holding its
+// standard output has ended (the launcher's child included).
+outcome sh(const std::string& command) {
+    std::string dir = tempdir();
+    std::string errfile = dir + "/stderr";
+    outcome o;
+    FILE* p = popen((command + " 2>" + quote(errfile)).c_str(), "r");
+    if (!p) return o;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) o.out.append(buf, n);
+    int st = pclose(p);
+    o.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    o.err = readtext(errfile);
+    return o;
+}
+
+// A compiled program: the real launcher with the listing's image behind it.
+void compile(const std::string& listing, const std::string& path) {
+    std::vector<uint8_t> launcher, file;
+    ASSERT_TRUE(wkvimage::readfile(bin + "/kvstub", launcher));
+    std::string err;
+    ASSERT_TRUE(wkvasm::assemble(listing, file, err, &launcher)) << err;
+    ASSERT_TRUE(wkvimage::writefile(path, file));
+    chmod(path.c_str(), 0755);
+}
+
+TEST(Launcher, IsExactly19995Bytes) {
+    struct stat st {};
+    ASSERT_EQ(stat((bin + "/kvstub").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 19995);
+}
+
+TEST(Launcher, StartsTheInterpreterBesideItWithItsFullPath) {
+    std::string dir = tempdir() + "/a dir with spaces";
+    mkdir(dir.c_str(), 0755);
+    std::string prog = dir + "/my program";
+    compile("    END\n", prog);
+    writetext(dir + "/wkvlib11", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"${0%/*}/args\"\n", true);
+    outcome o = sh("cd / && env PATH=/nonexistent " + quote(prog));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(readtext(dir + "/args"), "1|" + prog);
+}
+
+TEST(Launcher, LooksOnThePathNext) {
+    std::string dir = tempdir();
+    mkdir((dir + "/tools").c_str(), 0755);
+    mkdir((dir + "/progs").c_str(), 0755);
+    compile("    END\n", dir + "/progs/p");
+    writetext(dir + "/tools/wkvlib11", "#!/bin/sh\nprintf '%s' \"$1\" > " + quote(dir + "/args") + "\n", true);
+    outcome o = sh("env PATH=/nonexistent:" + quote(dir + "/tools") + " " + quote(dir + "/progs/p"));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(readtext(dir + "/args"), dir + "/progs/p");
+}
+
+TEST(Launcher, SixBeepsWhenTheInterpreterCannotBeStarted) {
+    std::string dir = tempdir();
+    compile("    END\n", dir + "/p");
+    outcome o = sh("env PATH=/nonexistent " + quote(dir + "/p"));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "\a\a\a\a\a\a");
+    EXPECT_EQ(o.out, "");
+}
+
+TEST(Launcher, RunsTheRealInterpreterHeadlessFromTheEnvironment) {
+    std::string dir = tempdir() + "/with space";
+    mkdir(dir.c_str(), 0755);
+    compile("    PRINT lit \"through the launcher\"\n    END\n", dir + "/p");
+    symlink((bin + "/wkvlib11").c_str(), (dir + "/wkvlib11").c_str());
+    std::string dump = dir + "/screen.txt";
+    outcome o = sh("env WKVLIB_OPTIONS=" + quote("--headless --dump-screen '" + dump + "'") + " " + quote(dir + "/p"));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(readtext(dump).substr(0, 21), "through the launcher\n");
+}
+
+TEST(CommandLine, ExitCodeAndMessageLineOfAStoppingError) {
+    std::string dir = tempdir();
+    compile("    PRINT lit \"last words\"\n    RETURN\n", dir + "/p");
+    outcome o = sh(bin + "/wkvlib12 --headless --dump-screen " + quote(dir + "/s") + " " + quote(dir + "/p"));
+    EXPECT_EQ(o.status, 526 % 256);
+    EXPECT_EQ(o.err, "Runtime Error:  runtime error 526 at 7\n");
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(readtext(dir + "/s").substr(0, 11), "last words\n");  // written after the message
+}
+
+TEST(CommandLine, LoaderFailureAndPathWithoutOptions) {
+    std::string dir = tempdir();
+    compile("    END\n", dir + "/two words");
+    outcome ok = sh("env WKVLIB_OPTIONS=--headless " + bin + "/wkvlib12 " + quote(dir) + "/two words");
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.err, "");
+    outcome bad = sh(bin + "/wkvlib12 --headless " + quote(dir + "/none"));
+    EXPECT_EQ(bad.status, 235);
+    EXPECT_EQ(bad.err, "Initialization Error: Error #235\n");
+}
+
+TEST(CommandLine, HelpVersionAndUsageErrors) {
+    outcome help = sh(bin + "/wkvlib12 --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: wkvlib12 [OPTION]... PROGRAM\n", 0), 0u);
+    outcome version = sh(bin + "/wkvlib12 --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("wkvlib12 ", 0), 0u);
+
+    std::string dir = tempdir();
+    writetext(dir + "/ev", "key F11\n");
+    const struct {
+        std::string args, message;
+    } cases[] = {
+        {"--frobnicate x", "unknown option '--frobnicate'"},
+        {"--headless", "no program given"},
+        {"--events", "option '--events' needs a value"},
+        {"--display 800 x", "bad display size '800' (WIDTHxHEIGHT expected)"},
+        {"--events " + dir + "/ev x", dir + "/ev: line 1: unknown key 'F11'"},
+        {"--events " + dir + "/none x", dir + "/none: cannot read the event script"},
+    };
+    for (const auto& c : cases) {
+        outcome o = sh(bin + "/wkvlib12 " + c.args);
+        EXPECT_EQ(o.status, 2) << c.args;
+        EXPECT_EQ(o.err, "wkvlib12: " + c.message + "\nTry 'wkvlib12 --help' for more information.\n") << c.args;
+    }
+    outcome env = sh("env WKVLIB_OPTIONS=\"--headless 'unclosed\" " + bin + "/wkvlib12 x");
+    EXPECT_EQ(env.status, 2);
+}
+
+TEST(CommandLine, DumpsAtTheEndOfTheScript) {
+    std::string dir = tempdir();
+    compile("    PRINT lit \"Name?\"\n    INPUT svar 0\n    PRINT svar 0\n    INPUT svar 1\n    END\n", dir + "/p");
+    writetext(dir + "/ev", "# answer the first question only\ntext Ada\nkey Enter\n");
+    outcome o = sh(bin + "/wkvlib12 --headless --events " + quote(dir + "/ev") + " --dump-screen " +
+                   quote(dir + "/s") + " --screenshot " + quote(dir + "/s.png") + " " + quote(dir + "/p"));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    std::string screen = readtext(dir + "/s");
+    EXPECT_EQ(screen.substr(0, 14), "Name?\nAda\nAda\n");
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 25);
+    EXPECT_EQ(readtext(dir + "/s.png").substr(1, 3), "PNG");
+}
+
+TEST(CommandLine, ClockAndPrinterOptionsReachTheProgram) {
+    std::string dir = tempdir();
+    compile("    PRINT fn DATE$\n    PRINT fn TIME$\n    PRINTERON\n    PRINT lit \"paper\"\n    PRINTEROFF\n    END\n",
+            dir + "/p");
+    writetext(dir + "/printed", "before\n");
+    outcome o = sh(bin + "/wkvlib12 --headless --clock '2024-02-29 23:59:58' --printer " + quote(dir + "/printed") +
+                   " --dump-screen " + quote(dir + "/s") + " " + quote(dir + "/p"));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(readtext(dir + "/s").substr(0, 18), "02/29/2024\n23:59:5");  // the clock runs on
+    EXPECT_EQ(readtext(dir + "/printed"), "before\npaper\r\n");
+}
+
+}  // namespace
