@@ -492,10 +492,24 @@ void execute(int level) {
             break;
         }
         case 0xCA: {
-            runpoint = pc;
-            operandblock(op);
-            int16_t cond = getintresult();
-            uint16_t target = readaddress();
+            if (code[uint16_t(pc + 1)] == kexprend) pc = uint16_t(pc + 2);
+            else pc = evaluatefast(pc);
+            int16_t cond;
+            uint8_t k = code[pc];
+            uint16_t n = be16(code + pc + 1);
+            if (k == kinttemp) cond = istatementarea[n];
+            else if (k == kintvar) cond = runtimeintvars[n];
+            else if (k == kintconst) cond = runtimeintc[n];
+            else {
+                runpoint = pc;
+                cond = getintresult();  // any other kind, with its tail
+                uint16_t target = readaddress();
+                if (cond != -1) jumpto(target, frames, forp);
+                pc = runpoint;
+                break;
+            }
+            uint16_t target = be16(code + pc + 5);
+            runpoint = uint16_t(pc + 7);
             if (cond != -1) jumpto(target, frames, forp);
             pc = runpoint;
             break;
