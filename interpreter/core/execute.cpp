@@ -1,4 +1,3 @@
-
 // The statement dispatcher and the control-flow statements.
 #include <algorithm>
 #include <cstring>
