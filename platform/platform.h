@@ -232,14 +232,13 @@ struct TEXTMETRIC {
   int tmOverhang = 0, tmDigitizedAspectX = 0, tmDigitizedAspectY = 0;
 };
 
-// Face names of the bitmap font set (code page 437, fixed pitch). An empty
-// face name gets the bitmap set too. Any other face name gets the scalable
-// font that fontconfig matches best (weight, italics and the family bits of
-// lfPitchAndFamily guide it), rendered by FreeType without smoothing, with
-// the code page 1252 character set, or code page 437 for OEM_CHARSET;
-// underline, strikeout and escapement (rotation) apply to both kinds.
-// GetTextFace reports the family actually used. When no scalable font can
-// be loaded the bitmap set serves.
+// Face names of the bitmap font set (code page 437, fixed pitch). Any other
+// face name, and an empty one outside the OEM character set, is a scalable
+// font: fontconfig picks the installed face (the nearest one when that face
+// is missing) and FreeType draws it without anti-aliasing; the height,
+// width, weight, italic, underline, strikeout and escapement of the request
+// apply (see src/scalable.h). The bitmap set serves when no scalable face
+// can be loaded.
 inline constexpr const char* FACE_SYSTEM = "wkvsys";   // the system fixed font, 8 x 16
 inline constexpr const char* FACE_OEM = "wkvterm";     // the text fonts of every height
 inline constexpr const char* FACE_8X8 = "wkv8x8";      // 8 wide, used at height 16
