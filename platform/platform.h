@@ -200,8 +200,12 @@ inline constexpr BYTE FF_SWISS = 0x20;
 inline constexpr BYTE FF_MODERN = 0x30;
 inline constexpr BYTE FF_SCRIPT = 0x40;
 inline constexpr BYTE FF_DECORATIVE = 0x50;
-// tmPitchAndFamily bit: set for variable-pitch fonts (clear means fixed pitch).
+// tmPitchAndFamily bits: TMPF_FIXED_PITCH is set for variable-pitch fonts
+// (clear means fixed pitch); scalable fonts also carry TMPF_VECTOR and
+// TMPF_TRUETYPE.
 inline constexpr BYTE TMPF_FIXED_PITCH = 0x01;
+inline constexpr BYTE TMPF_VECTOR = 0x02;
+inline constexpr BYTE TMPF_TRUETYPE = 0x04;
 
 inline constexpr int LF_FACESIZE = 32;
 struct LOGFONT {
@@ -228,8 +232,14 @@ struct TEXTMETRIC {
   int tmOverhang = 0, tmDigitizedAspectX = 0, tmDigitizedAspectY = 0;
 };
 
-// Face names of the bitmap font set (code page 437, fixed pitch). Any other
-// face name maps to the same set until scalable fonts are added.
+// Face names of the bitmap font set (code page 437, fixed pitch). An empty
+// face name gets the bitmap set too. Any other face name gets the scalable
+// font that fontconfig matches best (weight, italics and the family bits of
+// lfPitchAndFamily guide it), rendered by FreeType without smoothing, with
+// the code page 1252 character set, or code page 437 for OEM_CHARSET;
+// underline, strikeout and escapement (rotation) apply to both kinds.
+// GetTextFace reports the family actually used. When no scalable font can
+// be loaded the bitmap set serves.
 inline constexpr const char* FACE_SYSTEM = "wkvsys";   // the system fixed font, 8 x 16
 inline constexpr const char* FACE_OEM = "wkvterm";     // the text fonts of every height
 inline constexpr const char* FACE_8X8 = "wkv8x8";      // 8 wide, used at height 16

@@ -17,19 +17,3 @@
 #include "values/values.h"
 
 
-// ==== buttons, menus, mouse ===============================================================
-void rtcbutton(int) { absent("the button statement"); }
-void rtbutton(int) { absent("the button statements"); }
-void rtmainmenu(int) { absent("the menu-bar statement"); }
-void rtaddsubmenu(int) { absent("the menu-item statement"); }
-void rtmenuitem(int) { absent("the menu-item statements"); }
-double rtfmouseon(int) { absent("the mouse functions"); }
-double rtfmousex(int) { absent("the mouse functions"); }
-double rtfmousey(int) { absent("the mouse functions"); }
-double rtfmouseb(int) { absent("the mouse functions"); }
-
-
-// ==== buttons (the button statements fill these) ================================================
-void buttonoff() {}
-void buttonsize() {}
-void buttonstuff(int, int) { absent("the button statements"); }

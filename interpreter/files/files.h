@@ -50,6 +50,7 @@ struct fcblayout {
     // The stream's last transfer direction (0 none, 1 read, 2 write): a
     // stream open for update needs a seek between reading and writing.
     uint8_t fdirection = 0;
+    int64_t fposition = -1;  // the stream's byte position, -1 when not known
 };
 
 constexpr int fcbcount = 10;

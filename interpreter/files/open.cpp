@@ -115,7 +115,10 @@ void rtopen(int op) {
     int digit = 0;
     const char* options = nullptr;
     bool serial = serialname(name, digit, options);
-    if (serial) mode = modeserial;
+    if (serial)
+        mode = modeserial;
+    else if (mode == modeserial)
+        mode = 0;  // a port needs its device name: nothing to open
 
     int slot = -1;
     for (int i = 0; i < fcbcount; i++) {
@@ -216,6 +219,7 @@ void rtopen(int op) {
     f.fieldcount = 0;
     f.fieldpos = 0;
     f.fdirection = 0;
+    f.fposition = (mode == moderandom || mode == modebinary) ? 0 : -1;
     if (!exithooked) {
         // Whatever way the process ends, what the program wrote is on disk.
         exithooked = true;

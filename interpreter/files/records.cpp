@@ -48,14 +48,21 @@ int32_t fieldelement(const fieldlayout& e) {
 
 // Positions a stream for the next transfer: at offset when seek is set,
 // else where it stands (a stream open for update needs a seek between a
-// read and a write).
+// read and a write). The position is tracked, so that records read or
+// written one after the other cost no seek.
 void position(fcblayout& f, bool seek, int32_t offset, uint8_t direction) {
     std::clearerr(f.filenumber);  // a short read earlier does not end later ones
-    if (seek)
-        (void)std::fseek(f.filenumber, long(offset), SEEK_SET);
-    else if (f.fdirection != 0 && f.fdirection != direction)
+    if (seek) {
+        if (offset != f.fposition || direction != f.fdirection)
+            f.fposition = std::fseek(f.filenumber, long(offset), SEEK_SET) == 0 ? offset : -1;
+    } else if (f.fdirection != 0 && f.fdirection != direction) {
         (void)std::fseek(f.filenumber, 0, SEEK_CUR);
+    }
     f.fdirection = direction;
+}
+
+void moved(fcblayout& f, size_t n) {
+    if (f.fposition >= 0) f.fposition += int64_t(n);
 }
 
 // Reads the target reference of FIELD and GET: its kind, number and, for a
@@ -227,6 +234,7 @@ void rtget(int op) {
         }
         f.eofstatus = 0;
         size_t got = std::fread(transfer, 1, size_t(count), f.filenumber);
+        moved(f, got);
         if (got < size_t(count)) f.eofstatus = 1;
         if (type == kstringvar)
             putstring(number, transfer, int32_t(got));
@@ -237,6 +245,7 @@ void rtget(int op) {
     position(f, r > 0, toint32((r - 1) * double(f.flength)), 1);
     f.eofstatus = 0;
     size_t got = f.fbuffer.empty() ? 0 : std::fread(f.fbuffer.data(), 1, f.fbuffer.size(), f.filenumber);
+    moved(f, got);
     if (got < f.fbuffer.size()) f.eofstatus = 1;
     for (int k = 0; k < f.fieldcount && k < maxfields; k++) {
         const fieldlayout& e = f.myfields[size_t(k)];
@@ -289,10 +298,10 @@ void rtput(int op) {
     if (!f.filenumber) return;
     if (f.opentype == modebinary) {
         position(f, r > 0, toint32(double(r) - 1), 2);
-        if (op == 6) (void)std::fwrite(text, 1, size_t(std::min(textlen, maxstringlen)), f.filenumber);
+        if (op == 6) moved(f, std::fwrite(text, 1, size_t(std::min(textlen, maxstringlen)), f.filenumber));
         return;
     }
     float offset = (r - 1.0f) * float(f.flength);
     position(f, r > 0, toint32(offset), 2);
-    if (!f.fbuffer.empty()) (void)std::fwrite(f.fbuffer.data(), 1, f.fbuffer.size(), f.filenumber);
+    if (!f.fbuffer.empty()) moved(f, std::fwrite(f.fbuffer.data(), 1, f.fbuffer.size(), f.filenumber));
 }

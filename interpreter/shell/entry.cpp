@@ -15,9 +15,6 @@
 
 using namespace plat;
 
-void clearscript();
-void cleanupreset();
-void dumpsreset();
 
 static const char usage[] =
     "Usage: wkvlib12 [OPTION]... PROGRAM\n"
@@ -222,11 +219,15 @@ void writedumps() {
     dumpswritten = true;
     if (!options.dumpscreen.empty()) {
         std::string text;
+        // The text-mode buttons show over the cells they cover.
+        static uint8_t shown[26][81];
+        std::memcpy(shown, backdisplay, sizeof shown);
+        buttonsintoscreen(shown);
         for (int r = 1; r <= 25; ++r) {
             std::string row;
             size_t keep = 0;
             for (int c = 1; c <= 80; ++c) {
-                char b = char(backdisplay[r][c] ? backdisplay[r][c] : ' ');
+                char b = char(shown[r][c] ? shown[r][c] : ' ');
                 row += cp437toutf8(&b, 1);
                 if (b != ' ') keep = row.size();
             }

@@ -10,9 +10,6 @@
 
 using namespace plat;
 
-extern bool quittaken;
-extern int quitvalue;
-extern uint64_t scriptholduntil;  // pump call count that releases a "statements" hold
 
 void pumpwake() {
     uint64_t next = std::numeric_limits<uint64_t>::max();
@@ -108,9 +105,4 @@ bool userwait() {
         return true;
     }
     return false;
-}
-
-int16_t messagewait() {
-    if (detail::pending == 0 && userwait() && detail::pending == 0 && !done) WaitMessage();
-    return messagecheckslow();
 }

@@ -90,6 +90,9 @@ bool parsekey(std::string name, scriptevent& e, std::string& err) {
         } else if (name.size() > 6 && iequals(name.substr(0, 6), "shift+")) {
             state |= KEY_SHIFT;
             name = name.substr(6);
+        } else if (name.size() > 4 && iequals(name.substr(0, 4), "alt+")) {
+            state |= KEY_ALT;
+            name = name.substr(4);
         } else {
             break;
         }
@@ -99,7 +102,7 @@ bool parsekey(std::string name, scriptevent& e, std::string& err) {
         {"Enter", VK_RETURN, 13}, {"Backspace", VK_BACK, 8}, {"Tab", VK_TAB, 9}, {"Escape", VK_ESCAPE, 27},
         {"Space", VK_SPACE, 32}, {"Home", VK_HOME, -1}, {"End", VK_END, -1}, {"PageUp", VK_PRIOR, -1},
         {"PageDown", VK_NEXT, -1}, {"Left", VK_LEFT, -1}, {"Right", VK_RIGHT, -1}, {"Up", VK_UP, -1},
-        {"Down", VK_DOWN, -1}, {"Insert", VK_INSERT, -1}, {"Delete", VK_DELETE, -1},
+        {"Down", VK_DOWN, -1}, {"Insert", VK_INSERT, -1}, {"Delete", VK_DELETE, -1}, {"Alt", VK_MENU, -1},
     };
     e.kind = ev::key;
     e.c = state;
@@ -247,6 +250,19 @@ bool parseline(const std::string& line, scriptevent& e, std::string& err) {
     return false;
 }
 
+bool menuitemchoosable(HMENU m, unsigned id, int depth) {
+    if (!m || depth > 2) return false;
+    for (const MenuItemInfo& it : GetMenuItems(m)) {
+        if (it.flags & (MF_GRAYED | MF_DISABLED)) continue;
+        if (it.popup) {
+            if (menuitemchoosable(it.popup, id, depth + 1)) return true;
+        } else if (!(it.flags & MF_SEPARATOR) && it.id == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
 constexpr UINT mousedown[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
 constexpr UINT mouseup[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
 constexpr UINT mousebit[3] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
@@ -285,13 +301,22 @@ void post(const scriptevent& e) {
         }
         break;
     case ev::menu:
-        PostMessage(savehWnd, WM_COMMAND, WPARAM(e.a), 0);
+        // Only an item that can be chosen: on the window's menu bar, in one
+        // of its menus, and not greyed.
+        if (menuitemchoosable(GetMenu(savehWnd), unsigned(e.a), 0))
+            PostMessage(savehWnd, WM_COMMAND, WPARAM(e.a), 0);
         break;
     case ev::syscommand:
-        if (e.a < 0)
+        if (e.a < 0) {
             injectclose();
-        else
-            PostMessage(savehWnd, WM_SYSCOMMAND, WPARAM(e.a), 0);
+        } else {
+            // The font items are in the system menu in text mode only.
+            for (const MenuItemInfo& it : GetMenuItems(GetSystemMenu(savehWnd, false)))
+                if (it.id == unsigned(e.a) && !(it.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))) {
+                    PostMessage(savehWnd, WM_SYSCOMMAND, WPARAM(e.a), 0);
+                    break;
+                }
+        }
         break;
     case ev::close:
         PostMessage(savehWnd, WM_CLOSE, 0, 0);

@@ -79,16 +79,10 @@ inline int16_t messagecheck() {
     return messagecheckslow();
 }
 
-// The loops that wait for the user (a key) call this instead of
-// messagecheck when they have nothing to do: it marks the run as waiting
-// for the user, lets an event script go on (or, headless with the script
-// used up, ends the run as a click on the close box would), sleeps until a
-// message arrives in a real window, and then pumps one message like
-// messagecheck. Same result as messagecheck.
-int16_t messagewait();
-// What the platform does when it would wait for input: lets the event
-// script go on; headless with nothing left to come, posts the close box's
-// command. False when no input will come.
+// The platform's wait hook: called when the program waits for the user (the
+// key wait's WaitMessage, a message loop) with nothing queued. It lets the
+// event script go on; headless with nothing left to come, it posts the
+// close box's command. False when no input will come.
 bool userwait();
 
 // ---- the window procedure -----------------------------------------------------------
@@ -144,7 +138,16 @@ extern buttonlayout mybuttons[maxbuttons];
 extern int16_t buttoncount;
 // Removes (12), checks (13) or unchecks (14) the button in a slot.
 void buttonstuff(int slot, int action);
+// Creates the control of a slot (none for a hot area).
+void wrtcbutton(int slot);
+// Draws character c as the check mark of an interpreter-drawn check button.
+void radiostuff(int slot, int c);
+// Writes the text-mode buttons (marks and labels) into a copy of the
+// character screen, [row][column] as backdisplay, for the screen dump.
+void buttonsintoscreen(uint8_t screen[26][81]);
 extern plat::HMENU mymainmenu;   // the program's menu bar, or none
+constexpr int maxsubmenus = 6;
+extern plat::HMENU mysubmenu[maxsubmenus];  // its drop-down menus 1 to 6
 // Take the controls off the screen and put them back after a font change.
 void buttonoff();
 void buttonsize();
@@ -185,3 +188,12 @@ bool parsescript(const std::string& text, std::string& err);
 void feedscript(bool waiting);
 bool scriptactive();     // events left (posted or held)
 bool scriptusedup();     // nothing left to post
+void clearscript();
+extern uint64_t scriptholduntil;  // pump call count that releases a "statements" hold
+
+// Set when the pump took the quit message during the run (the window is
+// gone already), with the message's value.
+extern bool quittaken;
+extern int quitvalue;
+// Lets a later run in the same process (tests) clean up again.
+void cleanupreset();

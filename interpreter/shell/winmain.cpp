@@ -1,5 +1,6 @@
 // Start-up, the main window's size rule, the system menu's font items and
 // their commands, and the release of everything at the end of a run.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -14,8 +15,6 @@ using namespace plat;
 
 static const char szClassName[] = "...Kestrivane...";
 
-// Set when the pump has taken the quit message during the run: the window
-// is gone already and there is no second quit message to wait for.
 bool quittaken = false;
 int quitvalue = 0;
 
@@ -121,12 +120,23 @@ static void startvalues() {
     pumpwake();
 }
 
+// The text area the image asks for, kept inside the 80 x 25 screen: every
+// valid area stays as it is; a malformed one is cut to the screen (and to
+// at least one cell) instead of giving a window of no or negative size.
+static void boundtextarea() {
+    leftcol = std::clamp<int16_t>(leftcol, 1, 80);
+    rightcol = std::clamp<int16_t>(rightcol, leftcol, 80);
+    toprow = std::clamp<int16_t>(toprow, 1, 25);
+    bottomrow = std::clamp<int16_t>(bottomrow, toprow, 25);
+}
+
 int WINMAIN(const char* cmdline, int nCmdShow) {
     // The platform has no usage count to remember: each run is its own
     // process with its own window class (see README).
     startvalues();
     std::snprintf(estring, sizeof estring, "%s", cmdline);
     readrt(estring, 0);
+    boundtextarea();
 
     bitready = 0;
     WNDCLASS wc;
@@ -262,7 +272,6 @@ void cleanup() {
     if (DChwnd) ReleaseDC(savehWnd, DChwnd);
 }
 
-// Lets a later run in the same process clean up again.
 void cleanupreset() { cleanedup = false; }
 
 // ---- the font commands of the system menu ------------------------------------------

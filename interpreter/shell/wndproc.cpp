@@ -271,7 +271,13 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
         unsigned id = unsigned(wParam & 0xFFFF);
         if (id != 0 && lParam != 0) {
-            if (mousestate == 0) break;
+            // The click gave the control the keyboard focus; it goes back to
+            // the main window even while the mouse is off, or the program
+            // would get no more keys.
+            if (mousestate == 0) {
+                if (GetFocus() != savehWnd && IsChild(savehWnd, GetFocus())) SetFocus(savehWnd);
+                break;
+            }
             SetFocus(savehWnd);
             injectkeystroke(id);
             return 0;

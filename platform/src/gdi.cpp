@@ -30,7 +30,8 @@ void Surface::resize(int nw, int nh, uint8_t fill) {
   if (nw == w && nh == h) return;
   std::vector<uint8_t> n(static_cast<size_t>(nw) * nh, fill);
   int cw = std::min(w, nw), ch = std::min(h, nh);
-  for (int y = 0; y < ch; ++y) std::memcpy(n.data() + static_cast<size_t>(y) * nw, row(y), cw);
+  if (cw > 0)
+    for (int y = 0; y < ch; ++y) std::memcpy(n.data() + static_cast<size_t>(y) * nw, row(y), cw);
   px.swap(n);
   w = nw;
   h = nh;
@@ -398,6 +399,7 @@ bool UnrealizeObject(HPALETTE pal) {
     if (display.foreground == p) {
       display.foreground = nullptr;
       display.reserved.fill(0);
+      ++display.version;
     }
   }
   return true;
@@ -444,6 +446,9 @@ UINT realizeforeground(Palette* p) {
     }
     p->map[i] = static_cast<uint8_t>(slot);
   }
+  // The set of animatable slots changed too: colours resolved before must
+  // be looked up again.
+  ++display.version;
   p->mapversion = display.version;
   return changed;
 }
@@ -480,6 +485,7 @@ bool DeleteObject(HPALETTE h) {
   if (p && !p->stock && p->selected == 0 && display.foreground == p) {
     display.foreground = nullptr;
     display.reserved.fill(0);
+    ++display.version;
   }
   return deleteobject(h, Kind::palette);
 }
@@ -839,7 +845,8 @@ bool BitBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, DWOR
       for (long r = 0; r < lh; ++r) std::memmove(d->row(int(ly + r)) + lx, s->row(int(lsy + r)) + lsx, lw);
     }
   } else {
-    std::vector<uint8_t> line(static_cast<size_t>(lw));
+    static std::vector<uint8_t> line;  // reused: a blit allocates nothing once warm
+    if (line.size() < static_cast<size_t>(lw)) line.resize(static_cast<size_t>(lw));
     auto one = [&](long r) {
       std::memcpy(line.data(), s->row(int(lsy + r)) + lsx, lw);
       uint8_t* dr = d->row(int(ly + r)) + lx;

@@ -226,6 +226,8 @@ struct State {
   bool sysmenuopen = false;
   Menu* openmenu = nullptr;  // the menu shown by the menu loop
   int openselection = -1;
+  int barselection = -1;     // the menu bar title highlighted by the keyboard, -1 none
+  bool altalone = false;     // Alt is down and no other key came since
   POINT openat{};            // its top left in client coordinates
   bool drawn = false;        // a window surface changed since the last present
   Window* capture = nullptr; // the window that gets every mouse message

@@ -293,23 +293,26 @@ int DrawText(HDC h, const char* text, int len, const RECT& r, UINT format) {
   if (!s || !text) return 0;
   if (len < 0) len = static_cast<int>(std::strlen(text));
   const RealFont& f = fontof(dc);
-  std::string shown;
+  // The text is drawn where it lies; only prefix processing of a text with
+  // an '&' needs a copy.
+  std::string copy;
+  const char* shown = text;
+  int shownlen = len;
   int ulfrom = -1;
-  if (format & DT_NOPREFIX) {
-    shown.assign(text, len);
-  } else {
+  if (!(format & DT_NOPREFIX) && std::memchr(text, '&', static_cast<size_t>(len))) {
     for (int i = 0; i < len; ++i) {
       if (text[i] == '&' && i + 1 < len) {
         ++i;
-        if (text[i] != '&' && ulfrom < 0) ulfrom = static_cast<int>(shown.size());
+        if (text[i] != '&' && ulfrom < 0) ulfrom = static_cast<int>(copy.size());
       }
-      shown.push_back(text[i]);
+      copy.push_back(text[i]);
     }
+    shown = copy.data();
+    shownlen = static_cast<int>(copy.size());
   }
   scalable::Face* sf = scalableof(dc);
   const int height = sf ? scalable::metrics(*sf).tmHeight : f.height;
-  long width = sf ? scalable::extent(*sf, shown.data(), static_cast<int>(shown.size())).cx
-                  : static_cast<long>(shown.size()) * f.width;
+  long width = sf ? scalable::extent(*sf, shown, shownlen).cx : static_cast<long>(shownlen) * f.width;
   long x = r.left, y = r.top;
   if (format & DT_CENTER) x = r.left + (static_cast<long>(r.right) - r.left - width) / 2;
   else if (format & DT_RIGHT) x = r.right - width;
@@ -319,12 +322,12 @@ int DrawText(HDC h, const char* text, int len, const RECT& r, UINT format) {
   int bg = dc->st.bkmode == OPAQUE ? resolve(dc, dc->st.bk) : -1;
   auto c = [](long v) { return static_cast<int>(std::clamp(v, -(1L << 24), 1L << 24)); };
   if (sf) {
-    if (!shown.empty())
-      scalable::draw(*sf, scalable::Target{s->px.data(), s->w, s->h}, clip, c(x), c(y), shown.data(),
-                     static_cast<int>(shown.size()), resolve(dc, dc->st.text), bg);
+    if (shownlen > 0)
+      scalable::draw(*sf, scalable::Target{s->px.data(), s->w, s->h}, clip, c(x), c(y), shown, shownlen,
+                     resolve(dc, dc->st.text), bg);
   } else {
-    drawtextrun(*s, clip, c(x), c(y), f, styleof(dc), shown.data(), static_cast<int>(shown.size()),
-                resolve(dc, dc->st.text), bg, ulfrom, ulfrom + 1);
+    drawtextrun(*s, clip, c(x), c(y), f, styleof(dc), shown, shownlen, resolve(dc, dc->st.text), bg, ulfrom,
+                ulfrom + 1);
   }
   markdrawn(dc);
   return height;

@@ -1125,8 +1125,10 @@ bool menuinput(MSG& m) {
 }
 
 // Runs a drop-down menu at (x, y) of the main window's frame (menu bar top
-// left). Returns the chosen identifier, 0 when cancelled.
-UINT trackmenu(Window* w, Menu* m, int x, int y, bool system) {
+// left). Returns the chosen identifier, 0 when cancelled. With `step`, the
+// Left and Right keys close the menu and report -1 or 1 there (the menu bar
+// then opens the neighbouring menu).
+UINT trackmenu(Window* w, Menu* m, int x, int y, bool system, int* step = nullptr) {
   if (!m || state.openmenu) return 0;
   state.openmenu = m;
   state.openat = POINT{x, y};
@@ -1149,7 +1151,10 @@ UINT trackmenu(Window* w, Menu* m, int x, int y, bool system) {
       case WM_KEYDOWN:
       case WM_SYSKEYDOWN: {
         int vk = static_cast<int>(msg.wParam);
-        if (vk == VK_UP) state.openselection = moveselection(m, state.openselection, -1);
+        if (step && (vk == VK_LEFT || vk == VK_RIGHT)) {
+          *step = vk == VK_LEFT ? -1 : 1;
+          running = false;
+        } else if (vk == VK_UP) state.openselection = moveselection(m, state.openselection, -1);
         else if (vk == VK_DOWN) state.openselection = moveselection(m, state.openselection, 1);
         else if (vk == VK_RETURN) choose(state.openselection);
         else if (vk == VK_ESCAPE || vk == VK_MENU || vk == SYSMENU_KEY || vk == VK_F10 || vk == VK_SPACE) running = false;
@@ -1222,13 +1227,115 @@ void runsystemmenu(Window* w) {
   if (id && IsWindow(w)) PostMessage(w, WM_SYSCOMMAND, id, 0);
 }
 
-void runbarmenu(Window* w, int index) {
+bool opensbar(const MenuItem& it) { return it.popup && menuof(it.popup) && selectable(it); }
+
+// The next title from `from` in direction `step` that opens a menu, or -1.
+int movetitle(const Menu* bar, int from, int step) {
+  int n = static_cast<int>(bar->items.size());
+  for (int k = 1; k <= n; ++k) {
+    int i = ((from + step * k) % n + n) % n;
+    if (opensbar(bar->items[i])) return i;
+  }
+  return -1;
+}
+
+// The title whose underlined letter is `vk` (a letter or digit key), or -1.
+int titleofmnemonic(const Menu* bar, int vk) {
+  for (size_t i = 0; i < bar->items.size(); ++i) {
+    int ul;
+    std::string l = unprefix(label(bar->items[i].text), ul);
+    if (ul >= 0 && std::toupper(static_cast<unsigned char>(l[ul])) == vk && opensbar(bar->items[i]))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The menu bar's own loop, from title `index`: with `open` the title's menu
+// is shown at once (a click on it, Alt and its letter); otherwise the title
+// is only highlighted (Alt alone) and Left and Right move along the bar,
+// Enter, Up and Down or a title's letter open a menu, Escape and Alt leave.
+// In an open menu Left and Right go on to the neighbouring menu. A chosen
+// item arrives at the window as WM_COMMAND with the item's identifier.
+void runbarmenu(Window* w, int index, bool open = true) {
   Menu* bar = menuof(w->menu);
-  if (!bar || index < 0 || index >= static_cast<int>(bar->items.size())) return;
-  MenuItem& it = bar->items[index];
-  if (!it.popup || !menuof(it.popup) || !selectable(it)) return;
-  auto layout = barlayout(bar);
-  UINT id = trackmenu(w, it.popup, layout[index].first, MENUBAR, false);
+  if (!bar || index < 0 || index >= static_cast<int>(bar->items.size()) || state.openmenu) return;
+  if (!opensbar(bar->items[index])) {
+    if (open) return;
+    index = movetitle(bar, index, 1);
+    if (index < 0) return;
+  }
+  UINT id = 0;
+  for (;;) {
+    if (!menuof(bar) || menuof(w->menu) != bar || index >= static_cast<int>(bar->items.size())) break;
+    if (open) {
+      state.barselection = -1;
+      int step = 0;
+      auto layout = barlayout(bar);
+      id = trackmenu(w, bar->items[index].popup, layout[index].first, MENUBAR, false, &step);
+      if (id || step == 0 || !menuof(bar)) break;
+      int next = movetitle(bar, index, step);
+      if (next < 0) break;
+      index = next;
+      continue;
+    }
+    state.barselection = index;
+    state.drawn = true;
+    MSG msg;
+    if (!menuinput(msg)) break;
+    if (!IsWindow(w)) break;
+    bool leave = false;
+    switch (msg.message) {
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN: {
+        int vk = static_cast<int>(msg.wParam);
+        if (vk == VK_LEFT || vk == VK_RIGHT) {
+          int next = movetitle(bar, index, vk == VK_LEFT ? -1 : 1);
+          if (next >= 0) index = next;
+        } else if (vk == VK_RETURN || vk == VK_DOWN || vk == VK_UP) {
+          open = true;
+        } else if (vk == VK_ESCAPE || vk == VK_MENU || vk == VK_F10 || vk == SYSMENU_KEY) {
+          leave = true;
+        } else if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
+          int t = titleofmnemonic(bar, vk);
+          if (t >= 0) {
+            index = t;
+            open = true;
+          }
+        }
+        break;
+      }
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN:
+        // A click anywhere leaves the bar; a click on a title opens that
+        // menu through the message the click posted.
+        leave = true;
+        break;
+      case WM_KEYUP:
+      case WM_SYSKEYUP:
+      case WM_CHAR:
+      case WM_SYSCHAR:
+      case WM_MOUSEMOVE:
+      case WM_LBUTTONUP:
+      case WM_RBUTTONUP:
+      case WM_MBUTTONUP:
+        break;
+      case WM_PLATFOCUS:
+      case WM_SYSCOMMAND:
+        // Focus lost, the window being closed or a title clicked: leave
+        // the bar and let the message through.
+        state.queue.push_front(msg);
+        updatepending();
+        leave = true;
+        break;
+      default:
+        DispatchMessage(msg);
+        break;
+    }
+    if (leave) break;
+  }
+  state.barselection = -1;
+  state.drawn = true;
   if (id && IsWindow(w)) PostMessage(w, WM_COMMAND, id, 0);
 }
 
@@ -1261,7 +1368,7 @@ void composemenubar(Window* w, std::vector<uint32_t>& out) {
     const MenuItem& it = m->items[i];
     int ul;
     std::string l = unprefix(label(it.text), ul);
-    bool open = it.popup && state.openmenu == it.popup;
+    bool open = (it.popup && state.openmenu == it.popup) || state.barselection == static_cast<int>(i);
     RECT r{layout[i].first, 0, layout[i].second, MENUBAR - 1};
     if (open) fillsurface(s, r, INAVY);
     uint8_t fg = (it.flags & (MF_GRAYED | MF_DISABLED)) ? IGREY : open ? IWHITE : IBLACK;
@@ -1289,11 +1396,30 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (Window* t = toplevel(w)) runbarmenu(t, static_cast<int>(lp));
       }
       return 0;
-    case WM_SYSKEYDOWN:
-      if (wp == VK_SPACE) runsystemmenu(w);
-      else if (wp == VK_F1 + 3 && (lp & KF_ALTDOWN)) PostMessage(toplevel(w), WM_SYSCOMMAND, SC_CLOSE, 0);
+    case WM_SYSKEYDOWN: {
+      int vk = static_cast<int>(wp);
+      state.altalone = vk == VK_MENU;
+      Window* t = toplevel(w);
+      if (vk == VK_SPACE) runsystemmenu(w);
+      else if (vk == VK_F1 + 3 && (lp & KF_ALTDOWN)) PostMessage(t, WM_SYSCOMMAND, SC_CLOSE, 0);
+      else if (t && menuof(t->menu) && (lp & KF_ALTDOWN) && ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) {
+        // Alt and a title's underlined letter open that menu.
+        int i = titleofmnemonic(menuof(t->menu), vk);
+        if (i >= 0) runbarmenu(t, i);
+      }
+      return 0;
+    }
+    case WM_SYSKEYUP:
+    case WM_KEYUP:
+      // Alt pressed and released alone activates the menu bar.
+      if (static_cast<int>(wp) == VK_MENU && state.altalone) {
+        state.altalone = false;
+        Window* t = toplevel(w);
+        if (t && menuof(t->menu)) runbarmenu(t, 0, false);
+      }
       return 0;
     case WM_KEYDOWN:
+      state.altalone = static_cast<int>(wp) == VK_MENU;
       if (static_cast<int>(wp) == SYSMENU_KEY) runsystemmenu(w);
       return 0;
     case WM_PAINT: {

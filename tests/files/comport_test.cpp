@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,11 +14,16 @@
 
 namespace {
 
-// Waits until fd has input (a pseudo-terminal hands bytes over
-// asynchronously); the limit only keeps a broken run from hanging.
-bool readable(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, 10000) == 1;
+// Waits until n bytes can be read from fd (a pseudo-terminal hands bytes
+// over asynchronously); the limit only keeps a broken run from hanging.
+bool waiting(int fd, int n) {
+    for (int tries = 0; tries < 1000; tries++) {
+        int have = 0;
+        if (ioctl(fd, FIONREAD, &have) == 0 && have >= n) return true;
+        pollfd p{fd, POLLIN, 0};
+        (void)poll(&p, 1, 10);
+    }
+    return false;
 }
 
 class Pty : public ::testing::Test {
@@ -84,13 +90,13 @@ TEST_F(Pty, BytesBothWaysWithoutWaiting) {
     EXPECT_EQ(comport::read(h, buf, 16), 0);  // nothing waits: returns at once
     EXPECT_EQ(comport::inqueue(h), 0);
     ASSERT_EQ(write(master, "hi\n", 3), 3);
-    ASSERT_TRUE(readable(slave));
+    ASSERT_TRUE(waiting(slave, 3));
     EXPECT_EQ(comport::inqueue(h), 3);
     ASSERT_EQ(comport::read(h, buf, 16), 3);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 3), "hi\n");
     const uint8_t out[] = {'A', 10, 13, 0, 255};
     EXPECT_EQ(comport::write(h, out, 5), 5);
-    ASSERT_TRUE(readable(master));
+    ASSERT_TRUE(waiting(master, 5));
     char got[8];
     ASSERT_EQ(read(master, got, 8), 5);  // raw: no line-end translation
     EXPECT_EQ(std::string(got, 5), std::string(reinterpret_cast<const char*>(out), 5));

@@ -24,14 +24,18 @@ inline operand fvar(int n) { return ref(3, n); }
 inline operand lvar(int n) { return ref(10, n); }
 // An array element with its subscript references.
 inline operand elem(int kind, int array, std::initializer_list<operand> subs) {
-    operand o = ref(kind, array);
+    operand o;
+    o.reserve(64);
+    o = ref(kind, array);
     o.push_back(uint8_t(subs.size()));
     for (const operand& s : subs) o.insert(o.end(), s.begin(), s.end());
     return o;
 }
 // A built-in function with its argument references.
 inline operand fn(int token, std::initializer_list<operand> args = {}) {
-    operand o = ref(253, token);
+    operand o;
+    o.reserve(64);
+    o = ref(253, token);
     for (const operand& a : args) o.insert(o.end(), a.begin(), a.end());
     return o;
 }
@@ -141,6 +145,16 @@ struct program {
         b(0x0A);
         arg(num(f));
         arg(lit(options));
+    }
+
+    // GOTO an offset of the byte-code (a label is im.code.size() where it
+    // stands).
+    void jump(size_t target) {
+        b(0xC9);
+        b(0);
+        b(0);
+        b(int(target >> 8));
+        b(int(target));
     }
 
     // Command-line options of the run (drive and serial port mappings are

@@ -272,6 +272,23 @@ TEST_F(Sequential, DataIsOnDiskWhenTheRunEnds) {
     EXPECT_EQ(hex(readall(path("err.txt"))), hex("kept too\r\n\x1A"));
 }
 
+TEST_F(Sequential, DataIsOnDiskWhenTheWindowCloses) {
+    writeall(path("events.txt"), "statements 40\nclose\n");
+    program p;
+    p.options = {"--events", path("events.txt")};
+    p.open(path("loop.txt"), 1, modeoutput);
+    size_t loop = p.im.code.size();
+    p.item(1, 0xE8, p.lit("x"));
+    p.jump(loop);
+    ASSERT_EQ(p.run().exitcode, 0);
+    std::string got = readall(path("loop.txt"));
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(got.back(), '\x1A');
+    got.pop_back();
+    EXPECT_EQ(got.size() % 3, 0u);
+    for (size_t k = 0; k + 2 < got.size(); k += 3) ASSERT_EQ(got.substr(k, 3), "x\r\n") << k;
+}
+
 TEST_F(Sequential, DirListsEveryMatchOnce) {
     std::string d = path("dir");
     ASSERT_EQ(system(("mkdir " + d + " && touch " + d + "/b.txt " + d + "/A.TXT " + d + "/c.dat && mkdir " + d +
@@ -378,6 +395,10 @@ TEST_F(Sequential, ErrorNumbers) {
          [](program& p, const std::string& d) { p.open(d + "/missing/x.txt", 1, modeappend); }},
         {"OPEN random read-only missing", 1009,
          [](program& p, const std::string& d) { p.open(d + "/none.dat", 1, moderandom, 10, 1); }},
+        {"OPEN with the port mode for a file name", 1009,
+         [](program& p, const std::string& d) { p.open(d + "/a.txt", 1, modeserial); }},
+        {"OPEN with an unknown mode", 1009,
+         [](program& p, const std::string& d) { p.open(d + "/a.txt", 1, 9); }},
         {"OPEN unmapped drive", 1000, [](program& p, const std::string&) { p.open("Q:\\X.TXT", 1, modeinput); }},
         {"OPEN a directory for input", 1000, [](program& p, const std::string& d) { p.open(d, 1, modeinput); }},
         {"MKDIR existing", 1015, [](program& p, const std::string& d) { p.dirstuff(0xF6, d); }},

@@ -2,6 +2,7 @@
 // side is the terminal, the test talks through the master.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,9 +15,16 @@ using namespace filetest;
 
 namespace {
 
-bool readable(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, 10000) == 1;
+// Waits until n bytes wait at the terminal side (a pseudo-terminal may hand
+// them over in pieces).
+bool waiting(int fd, int n) {
+    for (int tries = 0; tries < 1000; tries++) {
+        int have = 0;
+        if (ioctl(fd, FIONREAD, &have) == 0 && have >= n) return true;
+        pollfd p{fd, POLLIN, 0};
+        (void)poll(&p, 1, 10);
+    }
+    return false;
 }
 
 class Serial : public ::testing::Test {
@@ -43,15 +51,14 @@ protected:
         close(master);
         close(slave);
     }
-    std::string received() {
+    // The n bytes the program sent.
+    std::string received(size_t n) {
         std::string out;
         char buf[256];
-        while (readable(master)) {
-            ssize_t n = read(master, buf, sizeof buf);
-            if (n <= 0) break;
-            out.append(buf, size_t(n));
-            pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, 0) != 1) break;
+        while (out.size() < n && waiting(master, 1)) {
+            ssize_t got = read(master, buf, sizeof buf);
+            if (got <= 0) break;
+            out.append(buf, size_t(got));
         }
         return out;
     }
@@ -66,7 +73,8 @@ TEST_F(Serial, PrintSendsBytesWithBareLineFeeds) {
     p.item(1, 0xE8, p.lit("y"));
     p.close(1);
     ASSERT_EQ(runonport(p).exitcode, 0);
-    EXPECT_EQ(hex(received()), hex("hello\n 5 x" + std::string(10, ' ') + "y\n"));
+    std::string sent = "hello\n 5 x" + std::string(10, ' ') + "y\n";
+    EXPECT_EQ(hex(received(sent.size())), hex(sent));
 }
 
 TEST_F(Serial, SettingsReachTheLine) {
@@ -101,7 +109,7 @@ TEST_F(Serial, SettingsReachTheLine) {
 
 TEST_F(Serial, InputReturnsWhatWaitsWithoutWaiting) {
     ASSERT_EQ(write(master, "abc", 3), 3);
-    ASSERT_TRUE(readable(slave));
+    ASSERT_TRUE(waiting(slave, 3));
     program p;
     p.open("COM1:9600,N,8,1", 1, modeinput);
     p.let(fn(26, {p.num(1)}), ivar(1));
@@ -126,6 +134,23 @@ TEST_F(Serial, InputReturnsWhatWaitsWithoutWaiting) {
     EXPECT_EQ(runtimeintvars[4], 0);
 }
 
+TEST_F(Serial, ClosingTheWindowEndsAReadingLoop) {
+    ASSERT_EQ(write(master, "0123456789", 10), 10);
+    ASSERT_TRUE(waiting(slave, 10));
+    writeall(dir + "/events.txt", "statements 30\nclose\n");
+    program p;
+    p.open("COM1:", 1, modeinput);
+    p.open(dir + "/got.txt", 2, modeoutput);
+    size_t loop = p.im.code.size();
+    p.let(fn(116, {p.num(3), p.num(1)}), svar(1));
+    p.item(2, 0xEA, svar(1));
+    p.jump(loop);
+    p.options = {"--com1", device, "--events", dir + "/events.txt"};
+    ASSERT_EQ(p.run().exitcode, 0);
+    std::string got = readall(dir + "/got.txt");
+    EXPECT_EQ(got, "0123456789\x1A");
+}
+
 TEST_F(Serial, ClosedPortOpensAgain) {
     program p;
     p.open("COM1:", 1, modeoutput);
@@ -135,7 +160,7 @@ TEST_F(Serial, ClosedPortOpensAgain) {
     p.item(1, 0xEA, p.lit("b"));
     p.close(1);
     ASSERT_EQ(runonport(p).exitcode, 0);
-    EXPECT_EQ(received(), "ab");
+    EXPECT_EQ(received(2), "ab");
 }
 
 TEST_F(Serial, ErrorNumbers) {
@@ -191,7 +216,7 @@ TEST_F(Serial, FailedOpenLeavesTheBlockFree) {
     runtimedvars[0] = 0;
     ASSERT_EQ(runonport(p).exitcode, 0);
     EXPECT_EQ(runtimedvars[0], 1021.0f);
-    EXPECT_EQ(received(), "ok");
+    EXPECT_EQ(received(2), "ok");
 }
 
 }  // namespace

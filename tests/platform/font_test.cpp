@@ -180,3 +180,88 @@ TEST_F(Fonts, EveryPrintableCodeHasAGlyph) {
 
 }  // namespace
 }  // namespace platformtest
+
+namespace platformtest {
+namespace {
+
+class Scalable : public Headless {
+ protected:
+  // The font of the face, or a skip when the machine has no such font.
+  HFONT make(int height, const char* face, int weight = FW_NORMAL, int escapement = 0, BYTE charset = ANSI_CHARSET) {
+    HFONT f = CreateFont(height, 0, escapement, escapement, weight, 0, 0, 0, charset, 0, 0, 0, 0, face);
+    MemDC m(1, 1);
+    SelectObject(m.dc, f);
+    char got[128];
+    GetTextFace(m.dc, sizeof got, got);
+    SelectObject(m.dc, GetStockFont(SYSTEM_FONT));
+    if (std::string(got) != face) {
+      DeleteObject(f);
+      return nullptr;
+    }
+    return f;
+  }
+};
+
+TEST_F(Scalable, NamedFacesAreScaledAndVariablePitch) {
+  HFONT f = make(-24, "DejaVu Sans");
+  if (!f) GTEST_SKIP() << "DejaVu Sans is not installed";
+  TEXTMETRIC tm = metricsof(f);
+  EXPECT_GT(tm.tmHeight, 24);  // a negative height is the character height
+  EXPECT_EQ(tm.tmInternalLeading, tm.tmHeight - 24);
+  EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH);  // set: variable pitch
+  EXPECT_EQ(tm.tmCharSet, ANSI_CHARSET);
+  MemDC m(200, 40, 100);
+  SelectObject(m.dc, f);
+  EXPECT_LT(GetTextExtent(m.dc, "iii", 3).cx, GetTextExtent(m.dc, "WWW", 3).cx);
+  SetBkColor(m.dc, PALETTEINDEX(4));
+  SetTextColor(m.dc, PALETTEINDEX(15));
+  SIZE s = GetTextExtent(m.dc, "Wij", 3);
+  TextOut(m.dc, 0, 0, "Wij", 3);
+  EXPECT_GT(m.count(251, 0, 0, s.cx, s.cy), 20);
+  EXPECT_EQ(m.count(4, 0, 0, 200, 40) + m.count(251, 0, 0, 200, 40), s.cx * s.cy);
+  SelectObject(m.dc, GetStockFont(SYSTEM_FONT));
+  DeleteObject(f);
+  HFONT cell = make(30, "DejaVu Sans", FW_BOLD);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(metricsof(cell).tmHeight, 30);  // a positive height is the cell
+  EXPECT_EQ(metricsof(cell).tmWeight, FW_BOLD);
+  DeleteObject(cell);
+}
+
+TEST_F(Scalable, EscapementTurnsTheText) {
+  HFONT f = make(16, "DejaVu Sans", FW_NORMAL, 900);
+  if (!f) GTEST_SKIP() << "DejaVu Sans is not installed";
+  MemDC m(60, 120, 100);
+  SelectObject(m.dc, f);
+  SetBkMode(m.dc, TRANSPARENT);
+  SetTextColor(m.dc, PALETTEINDEX(15));
+  TextOut(m.dc, 10, 110, "Hello", 5);  // upwards from (10, 110)
+  int minx = 1000, maxx = -1, miny = 1000, maxy = -1;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 60; ++x)
+      if (m.at(x, y) == 251) {
+        minx = std::min(minx, x);
+        maxx = std::max(maxx, x);
+        miny = std::min(miny, y);
+        maxy = std::max(maxy, y);
+      }
+  ASSERT_GE(maxx, 0);
+  EXPECT_GT(maxy - miny, 2 * (maxx - minx));
+  EXPECT_LE(maxy, 110);
+  EXPECT_GE(minx, 10);
+  SelectObject(m.dc, GetStockFont(SYSTEM_FONT));
+  DeleteObject(f);
+}
+
+TEST_F(Scalable, OurFaceNamesStayBitmapFonts) {
+  for (const char* face : {"", FACE_8X8, FACE_8X14, FACE_OEM}) {
+    HFONT f = CreateFont(16, 0, 0, 0, 400, 0, 0, 0, OEM_CHARSET, 0, 0, 0, 0, face);
+    TEXTMETRIC tm = metricsof(f);
+    EXPECT_EQ(tm.tmAveCharWidth, 8) << face;
+    EXPECT_EQ(tm.tmPitchAndFamily, FF_MODERN) << face;
+    DeleteObject(f);
+  }
+}
+
+}  // namespace
+}  // namespace platformtest

@@ -152,3 +152,24 @@ TEST_F(Palettes, SystemPaletteHasTheStaticColoursAtBothEnds) {
 
 }  // namespace
 }  // namespace platformtest
+
+namespace platformtest {
+namespace {
+
+TEST_F(Palettes, ExplicitColoursAvoidAnimatableSlots) {
+  HWND w = makewindow(4, 4);
+  HDC dc = GetDC(w);
+  int before = ResolveColour(dc, RGB(0x12, 0x34, 0x56));
+  PALETTEENTRY e{0x12, 0x34, 0x56, PC_RESERVED};
+  HPALETTE pal = CreatePalette(std::span<const PALETTEENTRY>(&e, 1));
+  SelectPalette(dc, pal, false);
+  RealizePalette(dc);
+  int reserved = ResolveColour(dc, PALETTEINDEX(0));
+  EXPECT_NE(ResolveColour(dc, RGB(0x12, 0x34, 0x56)), reserved);  // it would change colour when animated
+  EXPECT_NE(before, -1);
+  SelectPalette(dc, GetStockPalette(DEFAULT_PALETTE), false);
+  DeleteObject(pal);
+}
+
+}  // namespace
+}  // namespace platformtest

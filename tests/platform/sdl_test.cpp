@@ -105,7 +105,7 @@ TEST_F(Sdl, RealWindowShowsTheClientAreaAndDeliversEvents) {
   if (std::system("command -v xdotool >/dev/null 2>&1") == 0) {
     received.clear();
     int rc = std::system(
-        "xdotool search --sync --onlyvisible --name '^wkvsmoke' windowfocus --sync key --delay 20 b "
+        "timeout 20 xdotool search --sync --onlyvisible --name '^wkvsmoke' windowfocus --sync key --delay 20 b "
         "mousemove --window %1 20 46 click 1 >/dev/null 2>&1");
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(pumpuntil([] { return got(WM_CHAR, 'b'); }));

@@ -354,6 +354,19 @@ TEST_F(Windows, MenuBarItemsArriveAsCommands) {
       EXPECT_EQ(r.lParam, 0);
     }
   EXPECT_EQ(cmds, (std::vector<WPARAM>{1059}));
+  // Alt and the underlined letter open a title; Left and Right move between titles.
+  AppendMenu(help, MF_STRING, 66u, "&About");
+  received.clear();
+  injectkey('H', 'h', KEY_ALT);
+  injectkey(VK_RETURN, 13);
+  injectkey('F', 'f', KEY_ALT);
+  injectkey(VK_RIGHT);
+  injectkey(VK_RETURN, 13);
+  pump();
+  cmds.clear();
+  for (const Received& r : received)
+    if (r.message == WM_COMMAND) cmds.push_back(r.wParam);
+  EXPECT_EQ(cmds, (std::vector<WPARAM>{66, 66}));
   EXPECT_EQ(EnableMenuItem(bar, 65, MF_BYCOMMAND | MF_ENABLED), static_cast<int>(MF_GRAYED));
   EXPECT_EQ(EnableMenuItem(bar, 999, MF_BYCOMMAND), -1);
   DestroyMenu(bar);

@@ -120,11 +120,12 @@ TEST(Launcher, RunsTheRealInterpreterHeadlessFromTheEnvironment) {
 
 TEST(CommandLine, ExitCodeAndMessageLineOfAStoppingError) {
     std::string dir = tempdir();
-    compile("    RETURN\n", dir + "/p");
-    outcome o = sh(bin + "/wkvlib12 --headless " + quote(dir + "/p"));
+    compile("    PRINT lit \"last words\"\n    RETURN\n", dir + "/p");
+    outcome o = sh(bin + "/wkvlib12 --headless --dump-screen " + quote(dir + "/s") + " " + quote(dir + "/p"));
     EXPECT_EQ(o.status, 526 % 256);
-    EXPECT_EQ(o.err, "Runtime Error:  runtime error 526 at 1\n");
+    EXPECT_EQ(o.err, "Runtime Error:  runtime error 526 at 7\n");
     EXPECT_EQ(o.out, "");
+    EXPECT_EQ(readtext(dir + "/s").substr(0, 11), "last words\n");  // written after the message
 }
 
 TEST(CommandLine, LoaderFailureAndPathWithoutOptions) {

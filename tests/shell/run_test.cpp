@@ -89,6 +89,24 @@ TEST(StartUp, ClientAreaFollowsTextAreaAndCellSize) {
     EXPECT_EQ(be32(20), 12 * charysize);
 }
 
+TEST(StartUp, MalformedTextAreasAreCutToTheScreen) {
+    const struct {
+        const char* header;
+        int cols, rows;
+    } cases[] = {
+        {"leftcol 0\nrightcol 65535\ntoprow 65535\nbottomrow 0\n", 1, 1},
+        {"leftcol 0\nrightcol 200\ntoprow 0\nbottomrow 99\n", 80, 25},
+        {"leftcol 80\nrightcol 1\ntoprow 25\nbottomrow 3\n", 1, 1},
+        {"leftcol 1\nrightcol 80\ntoprow 1\nbottomrow 25\n", 80, 25},
+    };
+    for (const auto& c : cases) {
+        auto s = runscript(std::string(c.header) + spin, "statements 3\nsyscommand close\n");
+        EXPECT_EQ(s.result.exitcode, 0) << c.header;
+        EXPECT_EQ(imybitx, c.cols * charxsize) << c.header;
+        EXPECT_EQ(imybity, c.rows * charysize) << c.header;
+    }
+}
+
 TEST(StartUp, FontSearchTakesTheLargestHeightNearTheSystemFont) {
     auto s = runscript(spin, "statements 2\nsyscommand close\n");
     EXPECT_EQ(systemysize, 16);
@@ -123,11 +141,23 @@ TEST(FontCommands, SmallerAndLargerStepThroughDeliveredHeights) {
     EXPECT_EQ(imybitx, 80 * charxsize);
 }
 
-TEST(FontCommands, SmallerAtTheSmallestHeightKeepsTheFont) {
-    int smallest = fontheights().front();
-    auto s = runscript(std::string("charxsize 8\ncharysize ") + std::to_string(smallest) + "\n" + spin,
-                       "syscommand smaller-font\nstatements 2\nsyscommand close\n");
+TEST(FontCommands, NoSmallerOrLargerHeightKeepsTheFont) {
+    int smallest = fontheights().front(), largest = fontheights().back();
+    runscript(std::string("charxsize 8\ncharysize ") + std::to_string(smallest) + "\n" + spin,
+              "syscommand smaller-font\nstatements 2\nsyscommand close\n");
     EXPECT_EQ(charysize, smallest);
+    runscript(std::string("charxsize 8\ncharysize ") + std::to_string(largest) + "\n" + spin,
+              "syscommand larger-font\nstatements 2\nsyscommand close\n");
+    EXPECT_EQ(charysize, largest);  // 16 larger requests all deliver the same height
+    EXPECT_EQ(imybity, 25 * largest);
+}
+
+TEST(FontCommands, ScriptReachesOnlyItemsTheSystemMenuHas) {
+    // In a graphics mode the font items are not in the system menu.
+    runscript("    SCREEN int 12, int 1, int 32001, int 32001\n" + std::string(spin),
+              "statements 5\nsyscommand larger-font\nstatements 5\nsyscommand close\n");
+    EXPECT_EQ(imybitx, 640);  // the mode's drawing area, not resized for a new font
+    EXPECT_EQ(imybity, 480);
 }
 
 TEST(FontCommands, MakeCurrentFontDefaultIsUsedAtTheNextStart) {
@@ -303,6 +333,41 @@ TEST(Commands, ButtonsMenusAndHotAreasBecomeKeystrokes) {
     EXPECT_EQ(inputprobe::seen[4], (v{0, 72}));  // the second slot once the first is free
 }
 
+// Repainting: the window's pixels are spoilt behind the program's back,
+// then a paint message restores them from the screen buffers (text mode)
+// or from the off-screen bitmap (graphics).
+struct repaintprobe {
+    static int before, spoilt, after;
+    static void look(const char*, const char*) {
+        int x = 3, y = 5;  // inside the first character cell, or on the set pixel
+        before = GetPixelIndex(DChwnd, x, y);
+        HBRUSH b = CreateSolidBrush(RGB(255, 255, 255));
+        FillRect(DChwnd, RECT{0, 0, 40, 40}, b);
+        DeleteObject(b);
+        spoilt = GetPixelIndex(DChwnd, x, y);
+        InvalidateRect(savehWnd, nullptr, false);
+        UpdateWindow(savehWnd);
+        after = GetPixelIndex(DChwnd, x, y);
+    }
+};
+int repaintprobe::before = -1, repaintprobe::spoilt = -1, repaintprobe::after = -1;
+
+TEST(Paint, TextScreenIsRepaintedFromTheBuffers) {
+    probe(std::string("    COLOR int 14, int 4\n    PRINT lit \"\xdb\xdb\"\n") + spinthenfail, "", repaintprobe::look);
+    EXPECT_NE(repaintprobe::before, repaintprobe::spoilt);
+    EXPECT_EQ(repaintprobe::after, repaintprobe::before);
+}
+
+TEST(Paint, GraphicsScreenIsRepaintedFromTheBitmap) {
+    std::string pset;
+    for (int y = 4; y <= 6; ++y)
+        for (int x = 2; x <= 4; ++x)
+            pset += "    PSET 0, int " + std::to_string(x) + ", int " + std::to_string(y) + ", int 12\n";
+    probe("    SCREEN int 12, int 1, int 32001, int 32001\n" + pset + spinthenfail, "", repaintprobe::look);
+    EXPECT_NE(repaintprobe::before, repaintprobe::spoilt);
+    EXPECT_EQ(repaintprobe::after, repaintprobe::before);
+}
+
 TEST(Close, CloseBoxStopsBeforeTheNextStatement) {
     // The close command is taken by the pump before statement 7; that
     // statement, already under way, completes, and the program stops.
@@ -312,9 +377,11 @@ TEST(Close, CloseBoxStopsBeforeTheNextStatement) {
 }
 
 TEST(Close, CloseRequestEndsTheRunThroughTheQuitMessage) {
-    auto s = runscript(std::string("    PRINT lit \"shown\"\n") + spin, "statements 6\nclose\n");
+    std::string shot = tempdir() + "/shot.png";
+    auto s = runscript(std::string("    PRINT lit \"shown\"\n") + spin, "statements 6\nclose\n", {"--screenshot", shot});
     EXPECT_EQ(s.result.exitcode, 0);
     EXPECT_EQ(s.screen.substr(0, 6), "shown\n");
+    EXPECT_EQ(readtext(shot).substr(1, 3), "PNG");  // taken while the window was being destroyed
 }
 
 // ON PAINT: the handler runs before the next statement once the window
@@ -380,6 +447,26 @@ TEST(OnPaint, NoHandlerRunWithoutExposeAndNoneBeforeOnPaint) {
                            "handler:\n    LET { + int t0 ivar 2, int 1 } itemp 0, ivar 2\n    RETURN\n",
                        "statements 10\nexpose\nstatements 10\nexpose\nstatements 10\nsyscommand close\n");
     EXPECT_EQ(runtimeintvars[2], 2);
+}
+
+TEST(OnPaint, FullGosubStackLeavesNoRoomForTheHandler) {
+    // Fifty nested GOSUBs fill the stack: the repaint request is dropped
+    // instead of pushing the handler's marker past the stack's end.
+    auto s = runscript("    ONPAINT handler\n"
+                       "deeper:\n"
+                       "    IF { < int t0 ivar 1, int 50 } itemp 0, full\n"
+                       "    LET { + int t0 ivar 1, int 1 } itemp 0, ivar 1\n"
+                       "    GOSUB deeper\n"
+                       "full:\n"
+                       "    GOTO full\n"
+                       "handler:\n"
+                       "    LET { + int t0 ivar 2, int 1 } itemp 0, ivar 2\n"
+                       "    RETURN\n",
+                       "statements 400\nexpose\nstatements 50\nsyscommand close\n");
+    EXPECT_EQ(s.result.exitcode, 0);
+    EXPECT_EQ(runtimegosubp, 50);
+    EXPECT_EQ(runtimeintvars[2], 0);
+    EXPECT_EQ(paintflag, 0);
 }
 
 TEST(Errors, RunTimeErrorBoxAndExitCode) {
