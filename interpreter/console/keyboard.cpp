@@ -87,12 +87,14 @@ int getonechar() {
         while (kbcount <= 0) {
             if (keyfeedhook) keyfeedhook();
             if (kbcount > 0) break;
+            // Waiting for the user: sleep until a message comes (the wait
+            // hook lets an event script go on), then pump it.
+            if (plat::detail::pending == 0) plat::WaitMessage();
             messagecheck();
             if (done) {
                 cleanup();
                 endprocess(0);
             }
-            if (kbcount <= 0) plat::WaitMessage();
         }
         int16_t at = readindex();
         int v = kbbuf[at];

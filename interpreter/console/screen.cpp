@@ -15,8 +15,6 @@ using namespace console;
 
 namespace {
 
-constexpr plat::UINT textflags = plat::DT_LEFT | plat::DT_SINGLELINE | plat::DT_NOPREFIX;
-
 // The cursor lies below the scroll area, so the next character first needs
 // a new line. In pixel modes an area lower than one line never counts.
 bool belowarea() {
@@ -24,9 +22,12 @@ bool belowarea() {
     return currentrow > imaxrow;
 }
 
+// One line of text in the cell rectangle, clipped to it, every byte drawn
+// as its glyph (no prefix characters): the single-line, left-aligned text
+// call, made without the copy a prefix scan needs.
 void drawtext(plat::HDC dc, int x, int y, int w, const char* s, int len) {
     plat::RECT r{x, y, x + w, y + charysize};
-    plat::DrawText(dc, s, len, r, textflags);
+    plat::ExtTextOut(dc, x, y, plat::ETO_CLIPPED, &r, s, len);
 }
 
 void selectscreenfont(plat::HDC dc) {

@@ -72,11 +72,14 @@ void rtcbutton(int op) {
 
 // Creates the control of a slot. pad: pad a check button's label to its
 // width (not again when the controls are re-made after a font change).
+static void destroycontrol(buttonlayout& b);
+
 static void makecontrol(int slot, bool pad) {
     buttonlayout& b = mybuttons[slot];
     b.buttonstatus = 0;
-    b.hwndbutton = nullptr;
-    b.buttonbrush = nullptr;
+    // A control made again while the pump of an earlier re-creation ran (a
+    // second font change) replaces the one it finds.
+    destroycontrol(b);
     b.ownerdrawflag = 0;
     // A hot area is only its rectangle; a button of type 0 would sit in a
     // free slot, where nothing could ever find it again, so it gets no

@@ -241,6 +241,7 @@ void cleanup() {
         }
     }
     closeallfiles();
+    closeprinter();
     if (backflag == 1) {
         if (mypen) DeleteObject(mypen);
         if (bitmaphandle) DeleteDC(bitmaphandle);

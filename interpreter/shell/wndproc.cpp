@@ -179,10 +179,12 @@ static LRESULT buttoncolours(HDC dc, HWND control) {
     return 0;
 }
 
-// A left click inside a hot area (edges included) delivers its code.
+// A left click inside a hot area (edges included) delivers its code. In
+// the graphics modes the rectangle is in the program's pixels, the scale
+// mousey is already kept in (shifted right by ymult), so neither is scaled.
 static void hotareas() {
     unsigned fx = screenmode == 0 ? unsigned(charxsize) : 1u;
-    unsigned fy = screenmode == 0 ? unsigned(charysize) : (1u << (ymult & 15));
+    unsigned fy = screenmode == 0 ? unsigned(charysize) : 1u;
     unsigned x = uint16_t(mousex), y = uint16_t(mousey);
     for (auto& b : mybuttons) {
         if (b.buttontype != 3) continue;

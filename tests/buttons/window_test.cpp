@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "listing/kvasm.h"
@@ -176,6 +177,90 @@ TEST_F(Window, TheTwentyFirstButtonStopsWithError1022) {
     int code = 0;
     run(keyloop(setup), "", 1, &code);
     EXPECT_EQ(code, 1022 % 256);  // exit codes are taken modulo 256
+}
+
+
+// In a graphics mode: keys are collected while it runs, then shown in text
+// mode with the last mouse position read ("m").
+std::string graphicsloop(const std::string& setup) {
+    return "title \"G\"\n" + mouseon + "    SCREEN int 2, int 0, int 0, int 0\n" + setup +
+           "    LET lit \"\", svar 1\n"
+           "loop:\n"
+           "    LET fn INKEY$, svar 0\n"
+           "    IF { = float t1 svar 0, lit \"\" } itemp 1, got\n"
+           "    GOTO loop\n"
+           "got:\n"
+           "    IF { = float t1 svar 0, lit \"q\" } itemp 1, notq\n"
+           "    SCREEN int 0, int 0, int 0, int 0\n"
+           "    LOCATE int 1, int 1, int 32001\n"
+           "    PRINTSEMI svar 1\n"
+           "    PRINTSEMI fvar 1\n"
+           "    PRINTSEMI fvar 2\n"
+           "    PRINT fvar 3\n"
+           "    END\n"
+           "notq:\n"
+           "    IF { = float t1 svar 0, lit \"m\" } itemp 1, notm\n"
+           "    LET fn MOUSEX, fvar 1\n"
+           "    LET fn MOUSEY, fvar 2\n"
+           "    LET fn MOUSEY, fvar 3\n"
+           "    GOTO loop\n"
+           "notm:\n"
+           "    LET { + float t3 svar 1, svar 0 } stemp 3, svar 1\n"
+           "    GOTO loop\n";
+}
+
+TEST_F(Window, GraphicsModeButtonsHotAreasAndMouseInPixels) {
+    // Mode 2 doubles y: a button at (10, 20) of 80 x 12 covers pixels
+    // (10..90, 40..64); the hot area at (200, 50) of 20 x 10 pixels
+    // (200..220, 100..120).
+    std::string setup = "    BUTTON lit \"Push\", int 65, int 0, int 1, int 0, int 10, int 20, int 80, int 12, int 0, int 0\n"
+                        "    BUTTON lit \"\", int 67, int 0, int 3, int 0, int 200, int 50, int 20, int 10, int 0, int 0\n";
+    EXPECT_EQ(run(graphicsloop(setup), "statements 300\nclick 20 45\nstatements 100\nclick 220 120\nstatements 100\n"
+                                       "click 221 120\nstatements 100\nclick 210 99\nstatements 100\n"
+                                       "move 300 301\ntext m\nstatements 100\n"),
+              "AC 300  150  150");
+}
+
+TEST_F(Window, ScreenRemovesEveryButton) {
+    std::string setup = "    BUTTON lit \"Push\", int 65, int 0, int 1, int 0, int 1, int 1, int 8, int 1, int 0, int 0\n"
+                        "    SCREEN int 2, int 0, int 0, int 0\n"
+                        "    SCREEN int 0, int 0, int 0, int 0\n";
+    EXPECT_EQ(run(keyloop(mouseon + setup), "statements 100\nbutton 65\nclick 5 5\nstatements 100\nkey F1\n"
+                                            "statements 100\n"),
+              f1);
+}
+
+TEST_F(Window, TheOrderFormExample) {
+    std::ifstream in(WKV_SOURCE_DIR "/examples/orderform.kvs");
+    std::string listing((std::istreambuf_iterator<char>(in)), {});
+    // Coffee by its button, tea by its key; Send is greyed until something
+    // is ticked, then the menu item sends; x (the Exit hot area's code) ends.
+    std::string dump = run(listing, "statements 300\nmenu 115\nstatements 100\nbutton 99\nstatements 100\n"
+                                    "text t\nstatements 100\nmenu 115\nstatements 100\nclick 600 8\n", 12);
+    EXPECT_NE(dump.find("\xe2\x99\xa6 Coffee"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\xe2\x99\xa6 Tea"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Order sent."), std::string::npos) << dump;
+}
+
+TEST_F(Window, ScreenSizesTheWindowWithTheMenuBar) {
+    // The client area of mode 12 is 640 x 480 whether or not a bar takes
+    // room above it.
+    std::vector<uint8_t> file;
+    std::string err;
+    ASSERT_TRUE(wkvasm::assemble("title \"S\"\n    MENU lit \"&File\", lit \"\", lit \"\", lit \"\", lit \"\", lit \"\"\n"
+                                 "    SCREEN int 12, int 0, int 0, int 0\n    END\n",
+                                 file, err))
+        << err;
+    std::ofstream(path("p"), std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    std::string cmd = std::string(WKV_BIN_DIR) + "/wkvlib12 --headless --screenshot '" + path("s.png") + "' '" +
+                      path("p") + "' 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream png(path("s.png"), std::ios::binary);
+    unsigned char h[24] = {};
+    png.read(reinterpret_cast<char*>(h), sizeof h);
+    auto be32 = [&](int at) { return h[at] << 24 | h[at + 1] << 16 | h[at + 2] << 8 | h[at + 3]; };
+    EXPECT_EQ(be32(16), 640);
+    EXPECT_EQ(be32(20), 480);
 }
 
 }  // namespace

@@ -19,14 +19,10 @@ protected:
 
     void TearDown() override { closeprinter(); }
 
-    // Runs with the printer sent to this test's file, as --printer sends it.
-    RunResult runtoprinter(program& p) {
-        p.options = {"--printer", path};
-        return p.run();
-    }
+    RunResult run(program& p) { return p.run({"--printer", path}); }
 
+    // What the run left in the file: its end has flushed and closed it.
     std::string printed() {
-        closeprinter();
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
@@ -35,7 +31,7 @@ protected:
 TEST_F(Printer, ItemsZonesAndLineEnds) {
     program p;
     p.printeron().print("AB").print(printsemi, p.num(5)).print("x", printcomma).print("Y").printeroff();
-    ASSERT_EQ(runtoprinter(p).exitcode, 0);
+    ASSERT_EQ(run(p).exitcode, 0);
     EXPECT_EQ(printed(), "AB\r\n 5 x" + std::string(10, ' ') + "Y\r\n");
     // The screen is untouched.
     EXPECT_EQ(row(1), "");
@@ -47,14 +43,14 @@ TEST_F(Printer, LongLinesStayOnOnePrinterLine) {
     std::string line(200, 'L');
     program p;
     p.printeron().print(line).printeroff();
-    ASSERT_EQ(runtoprinter(p).exitcode, 0);
+    ASSERT_EQ(run(p).exitcode, 0);
     EXPECT_EQ(printed(), line + "\r\n");
 }
 
 TEST_F(Printer, CommaLeavesThePrinterColumnAtTheZone) {
     program p;
     p.printeron().print("abc", printcomma).printeroff();
-    ASSERT_EQ(runtoprinter(p).exitcode, 0);
+    ASSERT_EQ(run(p).exitcode, 0);
     EXPECT_EQ(pcurrentcol, 15);
     EXPECT_EQ(printed(), "abc" + std::string(11, ' '));
 }
@@ -62,7 +58,7 @@ TEST_F(Printer, CommaLeavesThePrinterColumnAtTheZone) {
 TEST_F(Printer, CommaPastTheLastZoneAddsNothing) {
     program p;
     p.printeron().print(std::string(72, 'z'), printcomma).print("Q", printsemi).printeroff();
-    ASSERT_EQ(runtoprinter(p).exitcode, 0);
+    ASSERT_EQ(run(p).exitcode, 0);
     EXPECT_EQ(printed(), std::string(72, 'z') + "Q");
 }
 
@@ -70,7 +66,7 @@ TEST_F(Printer, TabCountsThePrinterColumn) {
     program p;
     p.printeron().print(printsemi, fn(114, {p.num(10)})).print("X").print("abcdef", printsemi);
     p.print(printsemi, fn(114, {p.num(3)})).print("Y").printeroff();
-    ASSERT_EQ(runtoprinter(p).exitcode, 0);
+    ASSERT_EQ(run(p).exitcode, 0);
     EXPECT_EQ(printed(), std::string(9, ' ') + "X\r\nabcdef\r\n  Y\r\n");
 }
 
@@ -78,7 +74,7 @@ TEST_F(Printer, EmptyPrintAndNumbersAndUsing) {
     program p;
     p.printeron().print(printsemi, p.sng("-1.5")).emptyprint();
     p.format(p.lit("## kg")).usingitem(p.sng("7"), true).printeroff();
-    ASSERT_EQ(runtoprinter(p).exitcode, 0);
+    ASSERT_EQ(run(p).exitcode, 0);
     EXPECT_EQ(printed(), "-1.5 \r\n 7 kg\r\n");
     EXPECT_EQ(pcurrentcol, 1);
 }
@@ -86,7 +82,7 @@ TEST_F(Printer, EmptyPrintAndNumbersAndUsing) {
 TEST_F(Printer, ScreenWrapDoesNotSwallowThePrinterLineEnd) {
     program p;
     p.print(std::string(80, 'A'), printsemi).printeron().print("P", printsemi).emptyprint().printeroff();
-    ASSERT_EQ(runtoprinter(p).exitcode, 0);
+    ASSERT_EQ(run(p).exitcode, 0);
     EXPECT_EQ(printed(), "P\r\n");
     EXPECT_EQ(pendingscroll, 2);
 }
@@ -95,8 +91,17 @@ TEST_F(Printer, BytesAreSentUnchanged) {
     std::string bytes("\x01\x0c\x1b\x00\xff\x0d", 6);
     program p;
     p.printeron().print(printsemi, p.lit(bytes)).printeroff();
-    ASSERT_EQ(runtoprinter(p).exitcode, 0);
+    ASSERT_EQ(run(p).exitcode, 0);
     EXPECT_EQ(printed(), bytes);
+}
+
+TEST_F(Printer, ErrorStopKeepsWhatWasPrinted) {
+    program p;
+    p.printeron().print("partial", printsemi);
+    p.c.byte(0x01);  // not an opcode: error 999 stops the run
+    RunResult r = run(p);
+    EXPECT_EQ(r.exitcode, 999);
+    EXPECT_EQ(printed(), "partial");
 }
 
 TEST(PrinterSink, PipeToACommand) {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <vector>
 
 #include "console/console.h"
 #include "core/core.h"
@@ -85,10 +84,7 @@ struct program {
         return *this;
     }
 
-    // Command-line options of the run (the printer sink, for one).
-    std::vector<std::string> options;
-
-    RunResult run() {
+    RunResult run(const std::vector<std::string>& options = {}) {
         c.end();
         return runimageargs(image(c, im), options);
     }

@@ -1,0 +1,143 @@
+// The console writers on the graphics surfaces: text into the off-screen
+// bitmap with its scroll, the pixel mode's cursor, COLOR's errors in the
+// graphics modes, and the caret that LOCATE switches.
+#include <gtest/gtest.h>
+
+#include "graphics/graphics.h"
+#include "graphics/shot.h"
+#include "program.h"
+
+namespace {
+
+std::string screen(int mode) { return "    SCREEN int " + std::to_string(mode) + ", int 1, int 32001, int 32001\n"; }
+
+// Pixels in a band of rows that differ from the background colour.
+int inked(const Shot& s, int y0, int y1) {
+    uint32_t background = s.at(s.w - 1, 0);
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < s.w; ++x) n += s.at(x, y) != background;
+    return n;
+}
+
+TEST(Surface, TextScrollsInTheBitmapOfACellMode) {
+    std::string listing = screen(12) +
+                          "    FOR int 1, int 40, int 1, ivar 0, done\n"
+                          "    PRINT ivar 0\n"
+                          "    NEXT\n"
+                          "done:\n"
+                          "    LET fn CSRLIN, ivar 1\n"
+                          "    END\n";
+    Shot s = runshot(listing);
+    ASSERT_EQ(s.result.exitcode, 0);
+    EXPECT_EQ(imaxrow, 30);
+    EXPECT_EQ(runtimeintvars[1], 30);
+    ASSERT_EQ(s.h, 480);
+    int cy = charysize;
+    EXPECT_GT(inked(s, 0, cy), 0);            // line 11 at the top
+    EXPECT_GT(inked(s, 28 * cy, 29 * cy), 0);  // line 40
+    EXPECT_EQ(inked(s, 29 * cy, 30 * cy), 0);  // the new empty line
+}
+
+TEST(Surface, PixelModeCountsPixels) {
+    std::string listing = screen(1000) +
+                          "    PRINTSEMI lit \"abc\"\n"
+                          "    LET fn POS (int 0), ivar 1\n"
+                          "    LET fn CSRLIN, ivar 2\n"
+                          "    PRINT lit \"x\"\n"
+                          "    LET fn POS (int 0), ivar 3\n"
+                          "    LET fn CSRLIN, ivar 4\n"
+                          "    PRINTSEMI fn TAB (int 17)\n"
+                          "    LET fn POS (int 0), ivar 5\n"
+                          "    END\n";
+    Shot s = runshot(listing);
+    ASSERT_EQ(s.result.exitcode, 0);
+    // The screen font has a fixed pitch.
+    int w = 3 * charxsize;
+    ASSERT_GT(w, 0);
+    EXPECT_EQ(runtimeintvars[1], w);
+    EXPECT_EQ(runtimeintvars[2], 0);
+    EXPECT_EQ(runtimeintvars[3], 0);
+    EXPECT_EQ(runtimeintvars[4], charysize);
+    // TAB counts pixels: 16 spaces from x 0 (POS + 1 = 1).
+    EXPECT_EQ(runtimeintvars[5], 16 * charxsize);
+    EXPECT_GT(inked(s, 0, charysize), 0);
+}
+
+TEST(Surface, ColourErrorsOfTheGraphicsModes) {
+    struct Case {
+        int mode;
+        const char* color;
+        int error;
+    } cases[] = {{2, "int 1", 265}, {9, "int 16", 1029}, {9, "int 15, int 1", 0}, {12, "int 256", 1029},
+                 {12, "int 255, int 3", 0}, {8, "int 16", 1029}, {1000, "int 200, int 3", 0}};
+    for (const Case& c : cases) {
+        Shot s = runshot(screen(c.mode) + "    COLOR " + c.color + "\n    END\n");
+        EXPECT_EQ(s.result.exitcode, c.error) << c.mode << " " << c.color;
+    }
+}
+
+TEST(Surface, ColourErrorIsTrappable) {
+    // Trapped, 1029 lands in single variable 0 and the statement stops
+    // without changing the colours.
+    std::string listing = "    TRAPLEVEL int 5\n" + screen(9) +
+                          "    COLOR int 15\n"
+                          "    COLOR int 99\n"
+                          "    END\n";
+    Shot s = runshot(listing);
+    ASSERT_EQ(s.result.exitcode, 0);
+    EXPECT_EQ(runtimedvars[0], 1029.0f);
+    EXPECT_EQ(forergb, plat::PALETTEINDEX(15));
+}
+
+// The caret as the key wait finds it.
+struct caretseen {
+    bool exists, visible;
+    int x, y;
+};
+std::vector<caretseen> seen;
+
+void recordcaret() {
+    plat::CaretInfo c = plat::GetCaretInfo();
+    seen.push_back({c.owner != nullptr, c.visible, c.x, c.y});
+    // One Enter per wait, so that every INPUT looks again.
+    if (seen.size() > 3) {
+        done = 1;
+        return;
+    }
+    kbbuf[kbinpos] = 13;
+    kbinpos = int16_t((kbinpos + 1) % kbbufsize);
+    ++kbcount;
+}
+
+TEST(Surface, LocateSwitchesTheCaret) {
+    wkvimage::Image im;
+    std::string err;
+    ASSERT_TRUE(wkvasm::assembleimage("    LOCATE int 5, int 7, int 0\n"
+                                      "    INPUT svar 0\n"
+                                      "    LOCATE int 6, int 3, int 1\n"
+                                      "    INPUT svar 0\n"
+                                      "    LOCATE int 32001, int 32001, int 32001\n"
+                                      "    INPUT svar 0\n"
+                                      "    END\n",
+                                      im, err))
+        << err;
+    seen.clear();
+    keyfeedhook = recordcaret;
+    RunResult r = runimageargs(im, {});
+    keyfeedhook = nullptr;
+    EXPECT_EQ(r.exitcode, 0);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_FALSE(seen[0].visible);
+    EXPECT_TRUE(seen[1].exists);
+    EXPECT_TRUE(seen[1].visible);
+    EXPECT_EQ(seen[1].x, 2 * charxsize);
+    EXPECT_EQ(seen[1].y, 5 * charysize);
+    // Omitted arguments keep the cursor (the INPUT's new line moved it to
+    // row 7) and the caret.
+    EXPECT_TRUE(seen[2].visible);
+    EXPECT_EQ(seen[2].x, 0);
+    EXPECT_EQ(seen[2].y, 6 * charysize);
+}
+
+}  // namespace
