@@ -48,3 +48,28 @@ TEST(Window, DrawsTheSamePixelsAsHeadless) {
 }
 
 }  // namespace
+
+namespace {
+
+// The interpreter binary with the example program: the screenshot shows the
+// tour's drawing, pixel for pixel what the in-process runs give.
+TEST(Binary, ExampleScreenshot) {
+    const std::string bin = WKV_BIN_DIR;
+    const std::string program = bin + "/shapes";
+    if (!std::filesystem::exists(program) || !std::filesystem::exists(bin + "/wkvlib12")) GTEST_SKIP() << "not built";
+    std::string path = scratchdir() + "/shapes.png";
+    std::filesystem::remove(path);
+    std::string command = "'" + bin + "/wkvlib12' --headless --display 1024x768 --screenshot '" + path + "' '" + program +
+                          "' </dev/null >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    Shot s;
+    ASSERT_TRUE(readpng(path, s));
+    EXPECT_EQ(s.w, 640);
+    EXPECT_EQ(s.h, 480);
+    EXPECT_EQ(s.at(460, 200), 0x0000FFu);  // PAINT in entry 1, rotated to full blue
+    EXPECT_EQ(s.at(360, 360), 0xFF0000u);  // PAINT in entry 4, rotated to full red
+    EXPECT_EQ(s.at(590, 400), 0x00FF00u);  // the ball, moved to the right by PUT
+    EXPECT_EQ(s.at(30, 400), 0x000000u);   // and gone from where it was taken
+}
+
+}  // namespace
