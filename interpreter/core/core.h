@@ -69,11 +69,16 @@ struct forframe {
     uint16_t forarraypt;   // offset of the variable's subscript tail
     int16_t fortoptype;    // 1 integer limit, 0 single
     int16_t fortopi;
-    float fortop;
     int16_t forsteptype;   // 1 integer step, 0 single
     int16_t forstepi;      // integer step, or the sign of a single step
-    float forstep;
     uint16_t forno;        // exit offset
     uint16_t foryes;       // body offset
+    // 1: an integer variable with an integer step and limit, counting up;
+    // 2: the same counting down; 0: every other loop. Lets NEXT take the
+    // common integer loop with one test.
+    int16_t forquick;
+    float fortop;
+    float forstep;
+    uint32_t forpad;       // 32 bytes a frame
 };
 constexpr int maxforframes = 49;

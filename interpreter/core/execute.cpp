@@ -1,3 +1,4 @@
+
 // The statement dispatcher and the control-flow statements.
 #include <algorithm>
 #include <cstring>
@@ -5,6 +6,7 @@
 #include "console/console.h"
 #include "core/core.h"
 #include "expr/expr.h"
+#include "expr/fastpath.h"
 #include "files/files.h"
 #include "graphics/graphics.h"
 #include "load/load.h"
@@ -49,7 +51,7 @@ namespace {
 // without running the evaluator.
 inline void operandblock(int op) {
     if (peekbyte(1) == kexprend) runpoint = uint16_t(runpoint + 2);
-    else evaluate(op);
+    else runpoint = evaluatefast(runpoint);
 }
 
 // A jump from the current position (just past the statement's address
@@ -200,6 +202,7 @@ void forstatement(forframe* frames, int& forp) {
     putdata(f.fortype, f.fornumber, start);
     f.forno = readaddress();
     f.foryes = runpoint;
+    f.forquick = f.fortype == kintvar && f.fortoptype && f.forsteptype ? (f.forstepi >= 0 ? 1 : 2) : 0;
     float limit = f.fortoptype ? float(f.fortopi) : f.fortop;
     bool enter = f.forstepi >= 0 ? limit >= start : limit <= start;
     if (enter) {
@@ -256,8 +259,140 @@ inline void nextstatement(forframe* frames, int& forp) {
     }
 }
 
+// Every statement but the hot ones, with runpoint just past its opcode.
+// Returns true when the activation ends at once (RETURN to the paint
+// handler's marker).
+[[gnu::noinline]] bool statement(uint8_t op, forframe* frames, int& forp, char* text) {
+    uint8_t type;
+    uint16_t number;
+    double value;
+    int32_t len;
+    switch (op) {
+    case 0x00: done = 1; break;
+    case 0x02: chain(op, text); break;
+    case 0x03: case 0x04: rtfield(op); break;
+    case 0x05: case 0x06: case 0xF5: rtput(op); break;
+    case 0x07: case 0x08: case 0xF4: rtget(op); break;
+    case 0x0A: rtsetcom(op); break;
+    case 0x0B: rtcbutton(op); break;
+    case 0x0C: case 0x0D: case 0x0E: rtbutton(op); break;
+    case 0x0F: rtscrollarea(op); break;
+    case 0x10: rtmainmenu(op); break;
+    case 0x11: rtaddsubmenu(op); break;
+    case 0x12: case 0x13: rtmenuitem(op); break;
+    case 0x14: rtscreen(op); break;
+    case 0x15: rtline(op); break;
+    case 0x16:
+        operandblock(op);
+        fetchitem(type, number, value, text, len);
+        rtcolor(value, 0, op);
+        break;
+    case 0x17: rtcircle(op); break;
+    case 0x18: rtpaint(op); break;
+    case 0x19: case 0x1A: rtpset(op); break;
+    case 0x1B: rtgetg(op); break;
+    case 0x1C: rtputg(op); break;
+    case 0x1D: rtposition(op); break;
+    case 0x1E: rtcreatefont(op); break;
+    case 0x1F: proconpaint(op); break;
+    case 0x20: rtpalette(op); break;
+    case 0x21: rtrandomize(op); break;
+    case 0x22: rtselectfont(op); break;
+    case 0xFC:
+        operandblock(op);
+        assignrest(op, text);
+        break;
+    case 0xC8: case 0xCE: case 0xD1:
+        operandblock(op);
+        fetchitem(type, number, value, text, len);
+        rtprint(op, type, value, text, len, number);
+        break;
+    case 0xCF: makedim(op); break;
+    case 0xD2: case 0xED: input(op, text); break;
+    case 0xD3:
+        docrlf(bottomrow);
+        currentcol = int16_t(currentcol + 1);
+        break;
+    case 0xD4: procgosub(op); break;
+    case 0xD5: {
+        if (runtimegosubp <= 0) {
+            displayrterror(526);
+            break;
+        }
+        if (runtimegosubp > maxgosubs) runtimegosubp = maxgosubs;
+        uint32_t entry = runtimegosubs[--runtimegosubp];
+        if (entry == paintmarker) return true;
+        runpoint = uint16_t(entry);
+        break;
+    }
+    case 0xD6: procstop(op); break;
+    case 0xD7: {
+        operandblock(op);
+        int row = getintresult();
+        operandblock(op);
+        int col = getintresult();
+        operandblock(op);
+        int cursor = getintresult();
+        rtlocate(row, col, cursor);
+        break;
+    }
+    case 0xDD: proccls(op); break;
+    case 0xDE: procbeep(op); break;
+    case 0xDF: procdata(op); break;
+    case 0xE0: datapointer = uint32_t(readaddress()) + 1; break;
+    case 0xE1: rtfread(op); break;
+    case 0xE2: rtprintu(op); break;
+    case 0xE3: case 0xE6: rtprintuc(op); break;
+    case 0xE4: {
+        operandblock(op);
+        fetchitem(type, number, value, text, len);
+        operandblock(op);
+        int background = getintresult();
+        rtcolor(value, background, op);
+        break;
+    }
+    case 0xE5: rtopen(op); break;
+    case 0xE7: rtclose(op); break;
+    case 0xE8: case 0xEA: case 0xEB:
+        operandblock(op);
+        fetchitem(type, number, value, text, len);
+        rtfprint(op, type, tosingle(value), text, len, number);
+        break;
+    case 0xEC:
+        operandblock(op);
+        currentfile = getintresult();
+        break;
+    case 0xEE: rtfinput(op); break;
+    case 0xEF: forstatement(frames, forp); break;
+    case 0xF1: cprinterflag = 1; break;
+    case 0xF2: {
+        operandblock(op);
+        int16_t v = getintresult();
+        debuglevel = (v == 5 || v == 7) ? v : 7;
+        break;
+    }
+    case 0xF3: rtflineinput(op); break;
+    case 0xF6: case 0xF7: case 0xF8: rtfilestuff(op); break;
+    case 0xF9: cprinterflag = 0; break;
+    case 0xFA: case 0xFB:
+        operandblock(op);
+        fetchitem(type, number, value, text, len);
+        rtfwrite(op, type, tosingle(value), text, len, number);
+        break;
+    default:
+        displayrterror(999);
+        break;
+    }
+    return false;
+}
+
 }  // namespace
 
+// The loop keeps the byte-code position in a local between statements and
+// in the hot statements (assignment, NEXT, GOTO, IF), and hands it over
+// through runpoint to everything else. The message pump leaves runpoint as
+// it found it (a paint handler run saves and restores it), so the position
+// survives the pump call without being read back.
 void execute(int level) {
     if (level == 0) {
         buttoncount = 0;
@@ -271,164 +406,104 @@ void execute(int level) {
         runpoint = 0;
     }
     forframe frames[maxforframes + 1];  // slots 1 to 49 hold frames
+    frames[0] = forframe{};
     int forp = 0;
     char text[stringbufsize];
-    uint8_t type;
-    uint16_t number;
-    double value;
-    int32_t len;
+    uint16_t pc = runpoint;
     done = 0;
     while (done == 0) {
+        runpoint = pc;
         if (messagecheck() > 0) {
             done = 1;
             break;
         }
-        uint8_t op = readbyte();
+        const uint8_t* code = runtime;
+        uint8_t op = code[pc];
+        pc = uint16_t(pc + 1);
+        if (op == 0xF0 && frames[forp].forquick) {  // slot 0 never holds a frame
+            // NEXT of an integer loop with integer step and limit.
+            forframe& f = frames[forp];
+            int16_t& var = runtimeintvars[f.fornumber];
+            int16_t v = int16_t(uint16_t(var + f.forstepi));
+            var = v;
+            if (f.forquick == 1 ? v <= f.fortopi : v >= f.fortopi) {
+                pc = f.foryes;
+            } else {
+                pc = f.forno;
+                --forp;
+            }
+            continue;
+        }
+        if (op == 0x3D) {
+            if (code[uint16_t(pc + 1)] == kexprend) pc = uint16_t(pc + 2);
+            else pc = evaluatefast(pc);
+            // The common cases inline: an integer source into an integer
+            // variable, a single or floating source into a single
+            // variable, each through an empty target block.
+            uint8_t st = code[pc];
+            if (code[uint16_t(pc + 4)] == kexprend) {
+                uint8_t tt = code[uint16_t(pc + 5)];
+                uint16_t sn = be16(code + pc + 1);
+                uint16_t tn = be16(code + pc + 6);
+                if (tt == kintvar && (st == kinttemp || st == kintvar || st == kintconst)) {
+                    runtimeintvars[tn] = st == kinttemp ? istatementarea[sn]
+                                       : st == kintvar ? runtimeintvars[sn] : runtimeintc[sn];
+                    pc = uint16_t(pc + 8);
+                    continue;
+                }
+                double d;
+                if (tt == ksinglevar && fastdouble(st, sn, d)) {
+                    runtimedvars[tn] = tosingle(d);
+                    pc = uint16_t(pc + 8);
+                    continue;
+                }
+            }
+            runpoint = pc;
+            assignrest(op, text);
+            pc = runpoint;
+            continue;
+        }
         switch (op) {
-        case 0xF0: nextstatement(frames, forp); break;
-        case 0x3D: {
-            operandblock(op);
-            // The common case inline: an integer source stored into an
-            // integer variable through an empty target block.
-            uint16_t p = runpoint;
-            uint8_t st = runtime[p];
-            if ((st == kinttemp || st == kintvar || st == kintconst) &&
-                runtime[uint16_t(p + 4)] == kexprend && runtime[uint16_t(p + 5)] == kintvar) {
-                uint16_t sn = uint16_t(runtime[uint16_t(p + 1)] << 8 | runtime[uint16_t(p + 2)]);
-                uint16_t tn = uint16_t(runtime[uint16_t(p + 6)] << 8 | runtime[uint16_t(p + 7)]);
-                runtimeintvars[tn] = st == kinttemp ? istatementarea[sn]
-                                   : st == kintvar ? runtimeintvars[sn] : runtimeintc[sn];
-                runpoint = uint16_t(p + 8);
+        case 0xF0: {
+            if (forp > 0 && frames[forp].fortype == ksinglevar) {
+                forframe& f = frames[forp];
+                float& var = runtimedvars[f.fornumber];
+                float v = f.forsteptype ? var + float(f.forstepi) : var + f.forstep;
+                var = v;
+                float limit = f.fortoptype ? float(f.fortopi) : f.fortop;
+                if (f.forstepi >= 0 ? v <= limit : v >= limit) {
+                    pc = f.foryes;
+                } else {
+                    pc = f.forno;
+                    --forp;
+                }
                 break;
             }
-            assignrest(op, text);
+            runpoint = pc;
+            nextstatement(frames, forp);
+            pc = runpoint;
             break;
         }
-        case 0x00: done = 1; break;
-        case 0x02: chain(op, text); break;
-        case 0x03: case 0x04: rtfield(op); break;
-        case 0x05: case 0x06: case 0xF5: rtput(op); break;
-        case 0x07: case 0x08: case 0xF4: rtget(op); break;
-        case 0x0A: rtsetcom(op); break;
-        case 0x0B: rtcbutton(op); break;
-        case 0x0C: case 0x0D: case 0x0E: rtbutton(op); break;
-        case 0x0F: rtscrollarea(op); break;
-        case 0x10: rtmainmenu(op); break;
-        case 0x11: rtaddsubmenu(op); break;
-        case 0x12: case 0x13: rtmenuitem(op); break;
-        case 0x14: rtscreen(op); break;
-        case 0x15: rtline(op); break;
-        case 0x16:
-            operandblock(op);
-            fetchitem(type, number, value, text, len);
-            rtcolor(value, 0, op);
-            break;
-        case 0x17: rtcircle(op); break;
-        case 0x18: rtpaint(op); break;
-        case 0x19: case 0x1A: rtpset(op); break;
-        case 0x1B: rtgetg(op); break;
-        case 0x1C: rtputg(op); break;
-        case 0x1D: rtposition(op); break;
-        case 0x1E: rtcreatefont(op); break;
-        case 0x1F: proconpaint(op); break;
-        case 0x20: rtpalette(op); break;
-        case 0x21: rtrandomize(op); break;
-        case 0x22: rtselectfont(op); break;
-        case 0xFC:
-            operandblock(op);
-            assignrest(op, text);
-            break;
-        case 0xC8: case 0xCE: case 0xD1:
-            operandblock(op);
-            fetchitem(type, number, value, text, len);
-            rtprint(op, type, value, text, len, number);
-            break;
         case 0xC9: {
-            uint16_t target = readaddress();
+            uint16_t target = uint16_t(code[uint16_t(pc + 2)] << 8 | code[uint16_t(pc + 3)]);
+            runpoint = uint16_t(pc + 4);
             jumpto(target, frames, forp);
+            pc = runpoint;
             break;
         }
         case 0xCA: {
+            runpoint = pc;
             operandblock(op);
             int16_t cond = getintresult();
             uint16_t target = readaddress();
             if (cond != -1) jumpto(target, frames, forp);
+            pc = runpoint;
             break;
         }
-        case 0xCF: makedim(op); break;
-        case 0xD2: case 0xED: input(op, text); break;
-        case 0xD3:
-            docrlf(bottomrow);
-            currentcol = int16_t(currentcol + 1);
-            break;
-        case 0xD4: procgosub(op); break;
-        case 0xD5: {
-            if (runtimegosubp <= 0) {
-                displayrterror(526);
-                break;
-            }
-            if (runtimegosubp > maxgosubs) runtimegosubp = maxgosubs;
-            uint32_t entry = runtimegosubs[--runtimegosubp];
-            if (entry == paintmarker) return;
-            runpoint = uint16_t(entry);
-            break;
-        }
-        case 0xD6: procstop(op); break;
-        case 0xD7: {
-            operandblock(op);
-            int row = getintresult();
-            operandblock(op);
-            int col = getintresult();
-            operandblock(op);
-            int cursor = getintresult();
-            rtlocate(row, col, cursor);
-            break;
-        }
-        case 0xDD: proccls(op); break;
-        case 0xDE: procbeep(op); break;
-        case 0xDF: procdata(op); break;
-        case 0xE0: datapointer = uint32_t(readaddress()) + 1; break;
-        case 0xE1: rtfread(op); break;
-        case 0xE2: rtprintu(op); break;
-        case 0xE3: case 0xE6: rtprintuc(op); break;
-        case 0xE4: {
-            operandblock(op);
-            fetchitem(type, number, value, text, len);
-            operandblock(op);
-            int background = getintresult();
-            rtcolor(value, background, op);
-            break;
-        }
-        case 0xE5: rtopen(op); break;
-        case 0xE7: rtclose(op); break;
-        case 0xE8: case 0xEA: case 0xEB:
-            operandblock(op);
-            fetchitem(type, number, value, text, len);
-            rtfprint(op, type, tosingle(value), text, len, number);
-            break;
-        case 0xEC:
-            operandblock(op);
-            currentfile = getintresult();
-            break;
-        case 0xEE: rtfinput(op); break;
-        case 0xEF: forstatement(frames, forp); break;
-        case 0xF1: cprinterflag = 1; break;
-        case 0xF2: {
-            operandblock(op);
-            int16_t v = getintresult();
-            debuglevel = (v == 5 || v == 7) ? v : 7;
-            break;
-        }
-        case 0xF3: rtflineinput(op); break;
-        case 0xF6: case 0xF7: case 0xF8: rtfilestuff(op); break;
-        case 0xF9: cprinterflag = 0; break;
-        case 0xFA: case 0xFB:
-            operandblock(op);
-            fetchitem(type, number, value, text, len);
-            rtfwrite(op, type, tosingle(value), text, len, number);
-            break;
         default:
-            displayrterror(999);
+            runpoint = pc;
+            if (statement(op, frames, forp, text)) return;
+            pc = runpoint;
             break;
         }
     }

@@ -6,6 +6,7 @@
 
 #include "core/core.h"
 #include "expr/expr.h"
+#include "expr/fastpath.h"
 #include "values/values.h"
 
 namespace {
@@ -26,19 +27,6 @@ inline bool intvarorelem(int k) { return k == kintvar || k == kintelem; }
     int32_t len = 0, e = 0;
     getdata(k, n, &v, buf, &len, &e);
     return toint16(v);
-}
-
-// An operand in integer mode: integer kinds read directly; anything else
-// (never emitted by the compiler) goes through getdata and is truncated.
-inline int16_t fetchint() {
-    uint8_t k = readbyte();
-    uint16_t n = readword();
-    switch (k) {
-    case kintvar: return runtimeintvars[n];
-    case kintconst: return runtimeintc[n];
-    case kinttemp: return istatementarea[n];
-    default: return fetchintslow(k, n);
-    }
 }
 
 [[gnu::noinline]] double fetchdoubleslow(uint8_t k, uint16_t n) {
@@ -173,32 +161,96 @@ void matherr(int kind) { displayrterror(2000 + kind); }
     runpoint = uint16_t(runpointmax > 10 && runpointmax - 10 < 65536 ? runpointmax - 10 : 0xFFF0);
 }
 
-void evaluate(int rtcmd) {
-    ++runpoint;  // the lead byte is not interpreted
-    uint16_t last = runpoint;
+void evaluate(int rtcmd) { evaluatefrom(uint16_t(runpoint + 1)); }  // the lead byte is not interpreted
+
+int16_t* const intoperandtable[256] = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, runtimeintvars, nullptr, runtimeintc, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, istatementarea,
+};
+
+// + 43, - 45, * 42, AND 218, OR 216, = 61, < 60, > 62, <= 219, >= 217, <> 220.
+const uint8_t fastopindex[256] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 1, 0, 2, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 6, 8, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 5, 10, 4, 9, 11, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+};
+
+// The instruction loop keeps its byte-code position in a local and hands it
+// back through runpoint only around calls that read operands themselves
+// (array subscripts, functions, strings, error reports).
+void evaluatefrom(uint16_t pc) {
+    const uint8_t* code = runtime;
+    uint16_t last = pc;
+    auto byte = [&]() -> uint8_t { return code[pc++]; };
+    auto word = [&]() -> uint16_t {
+        uint16_t v = uint16_t(code[pc] << 8 | code[uint16_t(pc + 1)]);
+        pc = uint16_t(pc + 2);
+        return v;
+    };
+    // Runs a slow-path fetch with runpoint where it reads.
+    auto viaglobal = [&](auto&& fetch) {
+        runpoint = pc;
+        auto v = fetch();
+        pc = runpoint;
+        code = runtime;
+        return v;
+    };
     for (;;) {
-        if (runpoint > runpointmax || runpoint < last) [[unlikely]] {
+        if (pc > runpointmax || pc < last) [[unlikely]] {
             overrun();
             return;
         }
-        last = runpoint;
-        uint8_t op = readbyte();
-        if (op == kexprend) return;
-        uint8_t mode = readbyte();
-        uint8_t slot = readbyte();
+        last = pc;
+        uint8_t op = byte();
+        if (op == kexprend) {
+            runpoint = pc;
+            return;
+        }
+        uint8_t mode = byte();
+        uint8_t slot = byte();
         if (mode == 1) {
-            int i1 = fetchint();
-            int i2 = fetchint();
+            int i[2];
+            for (int& x : i) {
+                uint8_t k = byte();
+                uint16_t n = word();
+                switch (k) {
+                case kintvar: x = runtimeintvars[n]; break;
+                case kintconst: x = runtimeintc[n]; break;
+                case kinttemp: x = istatementarea[n]; break;
+                default: x = viaglobal([&] { return fetchintslow(k, n); }); break;
+                }
+            }
+            int i1 = i[0], i2 = i[1];
             switch (op) {
             case opadd: istatementarea[slot] = int16_t(uint16_t(i1 + i2)); break;
             case opsub: istatementarea[slot] = int16_t(uint16_t(i1 - i2)); break;
             case opmul: istatementarea[slot] = int16_t(uint16_t(i1 * i2)); break;
             case opdiv:
             case opidiv:
-                if (i2 == 0) divisionbyzero(slot);
-                else istatementarea[slot] = int16_t(uint16_t(i1 / i2));
+                if (i2 == 0) {
+                    runpoint = pc;
+                    divisionbyzero(slot);
+                } else {
+                    istatementarea[slot] = int16_t(uint16_t(i1 / i2));
+                }
                 break;
             case oppow: {
+                runpoint = pc;
                 double p = power(i1, i2);
                 statementarea[slot] = p;
                 istatementarea[slot] = toint16(p);
@@ -216,16 +268,37 @@ void evaluate(int rtcmd) {
             }
             continue;
         }
-        uint8_t k1 = readbyte();
-        uint16_t n1 = readword();
+        uint8_t k1 = byte();
+        uint16_t n1 = word();
         if (isstringkind(k1, n1)) {
+            runpoint = pc;
             stringinstruction(op, slot, k1, n1);
+            pc = runpoint;
+            code = runtime;
             continue;
         }
-        double d1 = fetchdouble(k1, n1);
-        uint8_t k2 = readbyte();
-        uint16_t n2 = readword();
-        double d2 = fetchdouble(k2, n2);
+        double d1, d2;
+        switch (k1) {
+        case ksinglevar: d1 = runtimedvars[n1]; break;
+        case ksingleconst: d1 = runtimefloatc[n1]; break;
+        case kintconst: d1 = runtimeintc[n1]; break;
+        case kintvar: d1 = runtimeintvars[n1]; break;
+        case kinttemp: d1 = istatementarea[n1]; break;
+        case kfloattemp: d1 = statementarea[n1]; break;
+        default: d1 = viaglobal([&] { return fetchdoubleslow(k1, n1); }); break;
+        }
+        uint8_t k2 = byte();
+        uint16_t n2 = word();
+        switch (k2) {
+        case ksinglevar: d2 = runtimedvars[n2]; break;
+        case ksingleconst: d2 = runtimefloatc[n2]; break;
+        case kintconst: d2 = runtimeintc[n2]; break;
+        case kintvar: d2 = runtimeintvars[n2]; break;
+        case kinttemp: d2 = istatementarea[n2]; break;
+        case kfloattemp: d2 = statementarea[n2]; break;
+        default: d2 = viaglobal([&] { return fetchdoubleslow(k2, n2); }); break;
+        }
+        runpoint = pc;  // for an error report of the operator
         floatop(op, slot, k1, k2, d1, d2);
     }
 }

@@ -100,7 +100,16 @@ static int32_t scratchcell() {
     return int32_t(at);
 }
 
+// Subscripts may themselves be array elements; a malformed image could nest
+// them until the stack runs out. Beyond this depth an element reference
+// gives the zeroed cell without reading its subscripts.
+constexpr int maxsubscriptdepth = 64;
+static int subscriptdepth = 0;
+
 int32_t pointtoarrayelement(int type, uint16_t number) {
+    if (subscriptdepth >= maxsubscriptdepth) return scratchcell();
+    ++subscriptdepth;
+    struct leave { ~leave() { --subscriptdepth; } } guard;
     uint8_t count = readbyte();
     const arrayheader* a = number < maxarrays ? &arrayindex[number] : nullptr;
     if (!a || a->atype == 0 || count != a->adimensions) {

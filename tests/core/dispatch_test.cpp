@@ -1,7 +1,11 @@
 // The dispatcher, control flow and run-time errors, through whole runs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "console/console.h"
 #include "core/core.h"
+#include "files/files.h"
 #include "load/load.h"
 #include "support/emit.h"
 #include "support/run.h"
@@ -86,4 +90,40 @@ TEST(Dispatch, GotoAndIf) {
     EXPECT_EQ(runtimeintvars[0], 0);
     EXPECT_EQ(runtimeintvars[1], 0);
     EXPECT_EQ(runtimeintvars[2], 7);
+}
+
+TEST(Dispatch, InputStoresByTheTargetsKind) {
+    std::string events = scratchdir() + "/input.events";
+    {
+        std::FILE* f = std::fopen(events.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("text abc\nkey Enter\ntext  12.5e1xyz\nkey Enter\ntext hello there\nkey Enter\ntext 7\nkey Enter\n", f);
+        std::fclose(f);
+    }
+    wkvimage::Image im;
+    uint16_t seven = im.addint(7);
+    Code c;
+    c.let(val(ic(seven)), val(iv(0)));
+    c.byte(0xD2).arg(val(iv(0)));   // text that is not a number stores 0
+    c.byte(0xD2).arg(val(fv(0)));
+    c.byte(0xED).arg(val(sv(1)));
+    c.byte(0xD2).arg(val(lv(0)));
+    RunResult r = runimageargs(image(c, im), {"--events", events});
+    ASSERT_EQ(r.exitcode, 0);
+    EXPECT_EQ(runtimeintvars[0], 0);
+    EXPECT_EQ(runtimedvars[0], 125.0f);
+    const uint8_t* d = stringvardesc(1);
+    EXPECT_EQ(d[1] << 8 | d[2], 11);
+    EXPECT_EQ(runtimelongvars[0], 7);
+}
+
+TEST(Dispatch, SelectFileAndPrinterFlags) {
+    wkvimage::Image im;
+    uint16_t three = im.addint(3);
+    Code c;
+    c.byte(0xEC).arg(val(ic(three)));
+    c.byte(0xF1).byte(0xF9);
+    ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
+    EXPECT_EQ(currentfile, 3);
+    EXPECT_EQ(cprinterflag, 0);
 }
