@@ -591,8 +591,9 @@ LRESULT SendMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 // interval, so most calls cost a counter decrement. Filters: w (null any),
 // min..max message range (0, 0 any).
 bool PeekMessage(MSG& m, HWND w = nullptr, UINT min = 0, UINT max = 0, UINT flags = PM_REMOVE);
-// Waits for a message; false when it is WM_QUIT. Headless with nothing queued
-// and no wait hook input: returns a WM_QUIT of 0 instead of waiting forever.
+// Waits for a message; false when it is WM_QUIT. When no input can come any
+// more (headless with nothing queued and no wait hook input, or the host
+// window gone) it returns a WM_QUIT of 0 instead of waiting forever.
 bool GetMessage(MSG& m, HWND w = nullptr, UINT min = 0, UINT max = 0);
 // Waits until a message is queued (sdl: host events; headless: the wait hook).
 void WaitMessage();

@@ -1,4 +1,3 @@
-
 // The statement dispatcher and the control-flow statements.
 #include <algorithm>
 #include <cstring>
@@ -228,29 +227,32 @@ void forstatement(forframe* frames, int& forp) {
     return f.forstepi >= 0 ? v <= limit : v >= limit;
 }
 
-inline void nextstatement(forframe* frames, int& forp) {
-    if (forp <= 0) {
-        displayrterror(errnextwithoutfor);
-        return;
-    }
-    forframe& f = frames[forp];
-    bool again;
+// The step of a NEXT on an integer or single loop variable, and the test
+// whether the loop goes on.
+[[gnu::always_inline]] inline bool nextsimple(forframe& f) {
     if (f.fortype == kintvar) {
         int16_t& var = runtimeintvars[f.fornumber];
         int16_t v = f.forsteptype ? int16_t(uint16_t(var + f.forstepi))
                                   : toint16(double(var) + double(f.forstep));
         var = v;
-        if (f.fortoptype) again = f.forstepi >= 0 ? v <= f.fortopi : v >= f.fortopi;
-        else again = f.forstepi >= 0 ? double(v) <= double(f.fortop) : double(v) >= double(f.fortop);
-    } else if (f.fortype == ksinglevar) {
-        float& var = runtimedvars[f.fornumber];
-        float v = f.forsteptype ? var + float(f.forstepi) : var + f.forstep;
-        var = v;
-        float limit = f.fortoptype ? float(f.fortopi) : f.fortop;
-        again = f.forstepi >= 0 ? v <= limit : v >= limit;
-    } else {
-        again = nextother(f);
+        if (f.fortoptype) return f.forstepi >= 0 ? v <= f.fortopi : v >= f.fortopi;
+        return f.forstepi >= 0 ? double(v) <= double(f.fortop) : double(v) >= double(f.fortop);
     }
+    float& var = runtimedvars[f.fornumber];
+    float v = f.forsteptype ? var + float(f.forstepi) : var + f.forstep;
+    var = v;
+    float limit = f.fortoptype ? float(f.fortopi) : f.fortop;
+    return f.forstepi >= 0 ? v <= limit : v >= limit;
+}
+
+// NEXT on the innermost frame: the next pass, or the frame's end.
+void nextstatement(forframe* frames, int& forp) {
+    if (forp <= 0) {
+        displayrterror(errnextwithoutfor);
+        return;
+    }
+    forframe& f = frames[forp];
+    bool again = f.fortype == kintvar || f.fortype == ksinglevar ? nextsimple(f) : nextother(f);
     if (again) {
         runpoint = f.foryes;
     } else {
@@ -465,13 +467,12 @@ void execute(int level) {
         }
         switch (op) {
         case 0xF0: {
-            if (forp > 0 && frames[forp].fortype == ksinglevar) {
-                forframe& f = frames[forp];
-                float& var = runtimedvars[f.fornumber];
-                float v = f.forsteptype ? var + float(f.forstepi) : var + f.forstep;
-                var = v;
-                float limit = f.fortoptype ? float(f.fortopi) : f.fortop;
-                if (f.forstepi >= 0 ? v <= limit : v >= limit) {
+            // Loops on a single variable, or on an integer one with a
+            // single step or limit; any other loop variable goes through
+            // getdata and putdata.
+            forframe& f = frames[forp];
+            if (forp > 0 && (f.fortype == ksinglevar || f.fortype == kintvar)) {
+                if (nextsimple(f)) {
                     pc = f.foryes;
                 } else {
                     pc = f.forno;
@@ -492,10 +493,24 @@ void execute(int level) {
             break;
         }
         case 0xCA: {
-            runpoint = pc;
-            operandblock(op);
-            int16_t cond = getintresult();
-            uint16_t target = readaddress();
+            if (code[uint16_t(pc + 1)] == kexprend) pc = uint16_t(pc + 2);
+            else pc = evaluatefast(pc);
+            int16_t cond;
+            uint8_t k = code[pc];
+            uint16_t n = be16(code + pc + 1);
+            if (k == kinttemp) cond = istatementarea[n];
+            else if (k == kintvar) cond = runtimeintvars[n];
+            else if (k == kintconst) cond = runtimeintc[n];
+            else {
+                runpoint = pc;
+                cond = getintresult();  // any other kind, with its tail
+                uint16_t target = readaddress();
+                if (cond != -1) jumpto(target, frames, forp);
+                pc = runpoint;
+                break;
+            }
+            uint16_t target = be16(code + pc + 5);
+            runpoint = uint16_t(pc + 7);
             if (cond != -1) jumpto(target, frames, forp);
             pc = runpoint;
             break;

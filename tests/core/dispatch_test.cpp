@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "console/console.h"
 #include "core/core.h"
@@ -126,4 +127,35 @@ TEST(Dispatch, SelectFileAndPrinterFlags) {
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
     EXPECT_EQ(currentfile, 3);
     EXPECT_EQ(cprinterflag, 0);
+}
+
+TEST(Dispatch, IfConditionOfEveryKind) {
+    // Each case: IF cond THEN K = 7 (K is integer variable 1).
+    struct Case {
+        const char* name;
+        std::function<Arg(wkvimage::Image&)> cond;
+        bool taken;
+    } cases[] = {
+        {"single -1", [](wkvimage::Image& im) { return val(fc(im.addsingle("-1"))); }, true},
+        {"single -1.5 truncates to -1", [](wkvimage::Image& im) { return val(fc(im.addsingle("-1.5"))); }, true},
+        {"single 0.5 truncates to 0", [](wkvimage::Image& im) { return val(fc(im.addsingle("0.5"))); }, false},
+        {"floating comparison true",
+         [](wkvimage::Image& im) {
+             return expr({{lt, floatmode, 2, fc(im.addsingle("1.5")), fc(im.addsingle("2.5"))}}, it(2));
+         }, true},
+        {"integer comparison false",
+         [](wkvimage::Image& im) { return expr({{gt, intmode, 2, ic(im.addint(1)), ic(im.addint(2))}}, it(2)); },
+         false},
+        {"long variable -1", [](wkvimage::Image& im) { return val(lv(3)); }, true},
+    };
+    for (const Case& k : cases) {
+        wkvimage::Image im;
+        Code c;
+        c.let(val(ic(im.addint(-1))), val(lv(3)));
+        c.ifnot(k.cond(im), "skip");
+        c.let(val(ic(im.addint(7))), val(iv(1)));
+        c.label("skip");
+        ASSERT_EQ(run(image(c, im)).exitcode, 0) << k.name;
+        EXPECT_EQ(runtimeintvars[1], k.taken ? 7 : 0) << k.name;
+    }
 }

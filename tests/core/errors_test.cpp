@@ -59,12 +59,28 @@ TEST(Errors, MessageShowsTheWholeRunPoint) {
 }
 
 TEST(Errors, AbsentStatementStopsWithItsName) {
-    Code c;
-    c.byte(0x14);  // SCREEN, not built in this build
-    RunResult r = runimage(image(c));
-    if (r.exitcode == absentexitcode) {
-        ASSERT_EQ(r.messages.size(), 1u);
-        EXPECT_EQ(r.messages[0].rfind("Internal Error: SCREEN", 0), 0u) << r.messages[0];
-    }
-    EXPECT_NE(r.exitcode, 999);
+    resetprocess();
+    runpoint = 321;
+    RunResult r = runcall([] { absent("CIRCLE"); });
+    EXPECT_EQ(r.exitcode, absentexitcode);
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0], "Internal Error: CIRCLE is not available in this build (at 321)");
+}
+
+TEST(Errors, InitializationBoxAndTrappedReports) {
+    resetprocess();
+    RunResult r = runcall([] { bberror(229); });
+    EXPECT_EQ(r.exitcode, 0);  // bberror only shows; its callers end the process
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0], "Initialization Error: Error #229");
+    // Trapped: numbers of 1000 and above are recorded, lower ones still stop.
+    debuglevel = 5;
+    r = runcall([] { displayrterror(2003); });
+    EXPECT_EQ(r.exitcode, 0);
+    EXPECT_EQ(runtimedvars[0], 2003.0f);
+    r = runcall([] { displayrterror(999); });
+    EXPECT_EQ(r.exitcode, 999);
+    r = runcall([] { displayrterror(-5); });
+    EXPECT_EQ(r.exitcode, -5);
+    EXPECT_EQ(r.messages.at(0), "Runtime Error:  runtime error -5 at 0");
 }

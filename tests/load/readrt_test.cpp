@@ -298,3 +298,42 @@ TEST(Chain, MissingFileIs235) {
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0], "Initialization Error: Error #235");
 }
+
+TEST(Load, ZeroCountsGiveOneEntryTables) {
+    wkvimage::Image im;
+    im.nint = im.nlong = im.nsingle = im.nstring = wkvimage::Record::of(0);
+    Code c;
+    c.let(val(ic(0)), val(iv(0)));  // the integer constant table's one entry: 0
+    im.code = c.finish();
+    std::string path = programpath("zero.exe");
+    writeimage(im, path);
+    RunResult r = runcall([&] { readrt(path.c_str(), 0); });
+    ASSERT_EQ(r.exitcode, 0);
+    EXPECT_EQ(intvarcount, 1u);
+    EXPECT_EQ(longvarcount, 1u);
+    EXPECT_EQ(floatvarcount, 1u);
+    EXPECT_EQ(svindexmax, 1);
+    EXPECT_EQ(intconstcount, 1u);
+    EXPECT_EQ(runtimeintc[0], 0);
+    EXPECT_TRUE(sliteralpbuf.empty());
+}
+
+TEST(Load, LiteralWithoutDirectoryIs522) {
+    Code c;
+    c.let(val(lit(0)), val(sv(0)));
+    RunResult r = runimage(image(c));
+    EXPECT_EQ(r.exitcode, 522);
+}
+
+TEST(Chain, ClearsCellsBeyondTheOldTables) {
+    Chained t;
+    t.c1 = Code{};
+    uint16_t seven = t.first.addint(7);
+    t.c1.let(val(ic(seven)), val(iv(500)));   // beyond the 21 entries of its table
+    t.c1.let(val(ic(seven)), val(lv(40000)));
+    t.c1.chain(val(lit(t.first.addliteral(t.secondpath))));
+    t.second.endcomint = wkvimage::Record::of(600);
+    ASSERT_EQ(t.run().exitcode, 0);
+    EXPECT_EQ(runtimeintvars[500], 0);
+    EXPECT_EQ(runtimelongvars[40000], 0);
+}
