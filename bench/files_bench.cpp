@@ -1,41 +1,21 @@
 // Files: 100000 lines written with PRINT # and read back with LINE INPUT #,
 // and 20000 random-access records written and read by number, each run as a
 // whole program through the real headless start-up.
-#include <benchmark/benchmark.h>
-
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "listing/kvasm.h"
-#include "shell/shell.h"
+#include "support/harness.h"
 
 namespace {
 
 void runlisting(benchmark::State& state, const std::string& listing, const std::string& datafile) {
-    std::vector<uint8_t> file;
-    std::string err;
-    if (!wkvasm::assemble(listing, file, err)) {
-        state.SkipWithError(err.c_str());
-        return;
-    }
-    std::string path = "/tmp/wkvbench-files-" + std::to_string(::getpid());
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
-    std::string a0 = "wkvlib12", a1 = "--headless";
-    for (auto _ : state) {
-        char* argv[] = {a0.data(), a1.data(), path.data(), nullptr};
-        benchmark::DoNotOptimize(wkvmain(3, argv));
-    }
-    std::remove(path.c_str());
+    benchprogram program(state, listing, "files");
+    runheadless(state, program);
     std::remove(datafile.c_str());
 }
 
 void BM_SequentialLines(benchmark::State& state) {
-    std::string data = "/tmp/wkvbench-lines-" + std::to_string(::getpid()) + ".txt";
+    std::string data = benchpath("lines") + ".txt";
     std::string listing =
         "    OPEN lit \"" + data + "\", int 1, int 0, 3, 0, 0\n"
         "    FOR long 1, long 100000, int 1, lvar 0, written\n"
@@ -58,7 +38,7 @@ void BM_SequentialLines(benchmark::State& state) {
 BENCHMARK(BM_SequentialLines)->Unit(benchmark::kMillisecond);
 
 void BM_RandomRecords(benchmark::State& state) {
-    std::string data = "/tmp/wkvbench-records-" + std::to_string(::getpid()) + ".dat";
+    std::string data = benchpath("records") + ".dat";
     std::string listing =
         "    TRAPLEVEL int 5\n"
         "    KILL lit \"" + data + "\"\n"

@@ -1,36 +1,13 @@
 // The string and numeric functions in a whole program: a loop of 200000
 // passes that slices, searches, formats and converts, run through the real
 // headless start-up.
-#include <benchmark/benchmark.h>
-
-#include <unistd.h>
-
-#include <cstdio>
-#include <string>
-#include <vector>
-
-#include "listing/kvasm.h"
-#include "shell/shell.h"
+#include "support/harness.h"
 
 namespace {
 
 void runlisting(benchmark::State& state, const char* listing, const char* name) {
-    std::vector<uint8_t> file;
-    std::string err;
-    if (!wkvasm::assemble(listing, file, err)) {
-        state.SkipWithError(err.c_str());
-        return;
-    }
-    std::string path = std::string("/tmp/wkvbench-") + name + "-" + std::to_string(::getpid());
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
-    std::string a0 = "wkvlib12", a1 = "--headless";
-    for (auto _ : state) {
-        char* argv[] = {a0.data(), a1.data(), path.data(), nullptr};
-        benchmark::DoNotOptimize(wkvmain(3, argv));
-    }
-    std::remove(path.c_str());
+    benchprogram program(state, listing, name);
+    runheadless(state, program);
 }
 
 void BM_StringFunctionsLoop(benchmark::State& state) {

@@ -1,41 +1,16 @@
 // Graphics benchmarks: whole programs run headless through the interpreter's
 // entry, in mode 12 with the off-screen bitmap (every operation is drawn
 // twice, into the window and the bitmap). Counters give operations per second.
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <vector>
 
-#include "listing/kvasm.h"
-#include "shell/shell.h"
+#include "support/harness.h"
 
 namespace {
 
-std::string writeprogram(const std::string& listing, const char* name) {
-    std::vector<uint8_t> file;
-    std::string err;
-    if (!wkvasm::assemble(listing, file, err)) {
-        std::fprintf(stderr, "%s\n", err.c_str());
-        std::exit(1);
-    }
-    std::string path = (std::filesystem::temp_directory_path() / name).string();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
-    return path;
-}
-
 void runprogram(benchmark::State& state, const std::string& listing, const char* name, double operations) {
-    std::string path = writeprogram(listing, name);
-    std::string headless = "--headless";
-    for (auto _ : state) {
-        std::vector<char*> argv = {const_cast<char*>("wkvlib12"), headless.data(), path.data()};
-        wkvmain(int(argv.size()), argv.data());
-    }
-    state.counters["ops"] = benchmark::Counter(operations, benchmark::Counter::kIsIterationInvariantRate);
-    std::filesystem::remove(path);
+    benchprogram program(state, listing, name);
+    runheadless(state, program);
+    perrun(state, "ops", operations);
 }
 
 const char* screen12 = "    SCREEN int 12, int 1, int 32001, int 32001\n";
@@ -49,7 +24,7 @@ void lines(benchmark::State& state) {
 done:
     END
 )",
-               "wkvbench_lines", 10000);
+               "lines", 10000);
 }
 
 void circles(benchmark::State& state) {
@@ -61,7 +36,7 @@ void circles(benchmark::State& state) {
 done:
     END
 )",
-               "wkvbench_circles", 1000);
+               "circles", 1000);
 }
 
 void paints(benchmark::State& state) {
@@ -72,7 +47,7 @@ void paints(benchmark::State& state) {
 done:
     END
 )",
-               "wkvbench_paints", 20);
+               "paints", 20);
 }
 
 }  // namespace

@@ -1,17 +1,11 @@
 // Whole-program benchmarks: a nested FOR loop of 3 million passes whose
 // body is one assignment, in integer and in floating-point arithmetic, run
 // in-process from a compiled program file.
-#include <benchmark/benchmark.h>
-
-#include <unistd.h>
-
-#include <cstdio>
-#include <string>
-
 #include "core/core.h"
 #include "load/load.h"
 #include "shell/shell.h"
 #include "support/emit.h"
+#include "support/harness.h"
 
 using namespace emit;
 
@@ -53,26 +47,19 @@ wkvimage::Image floatloop() {
     return image(c, im);
 }
 
-std::string writeprogram(const wkvimage::Image& im, const char* name) {
-    std::string path = "/tmp/wkvbench-" + std::to_string(getpid()) + "-" + name + ".exe";
-    std::vector<uint8_t> bytes;
-    wkvimage::serialize(im, bytes);
-    wkvimage::writefile(path, bytes);
-    return path;
-}
-
+// Only the run is timed: each iteration loads the program untimed, then
+// executes it.
 void runloop(benchmark::State& state, const wkvimage::Image& im, const char* name) {
-    std::string path = writeprogram(im, name);
+    benchprogram program(state, im, name);
+    if (!program.ok()) return;
     for (auto _ : state) {
         state.PauseTiming();
-        readrt(path.c_str(), 0);
+        readrt(program.file().c_str(), 0);
         state.ResumeTiming();
         execute(0);
     }
     cleanup();
-    std::remove(path.c_str());
-    state.counters["statements/s"] =
-        benchmark::Counter(statements * double(state.iterations()), benchmark::Counter::kIsRate);
+    perrun(state, "statements/s", statements);
 }
 
 void bench_integerloop(benchmark::State& state) { runloop(state, integerloop(), "int"); }

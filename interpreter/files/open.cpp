@@ -10,6 +10,7 @@
 
 #include "core/core.h"
 #include "expr/expr.h"
+#include "files/blocks.h"
 #include "files/files.h"
 #include "values/values.h"
 
@@ -83,6 +84,33 @@ int findfcbd(double number) {
     for (int i = 0; i < fcbcount; i++)
         if (fcbs[i].usernumber != 0 && double(fcbs[i].usernumber) == number) return i;
     return -1;
+}
+
+int checkcurrentfile(int& i, unsigned modes, int wrongmode, bool endcheck) {
+    i = findfcb(currentfile);
+    if (i < 0) return 1002;
+    if (!(modes & modebit(fcbs[i].opentype))) return wrongmode;
+    if (endcheck && fcbs[i].eofstatus == 1) return 1001;
+    return 0;
+}
+
+fcblayout* currentfileblock(unsigned modes, int wrongmode, bool endcheck) {
+    int i = -1;
+    int err = checkcurrentfile(i, modes, wrongmode, endcheck);
+    if (err) {
+        displayrterror(err);
+        return nullptr;
+    }
+    return &fcbs[i];
+}
+
+fcblayout* functionfileblock(double number) {
+    int i = findfcbd(number);
+    if (i < 0) {
+        displayrterror(1012);
+        return nullptr;
+    }
+    return &fcbs[i];
 }
 
 void initfcbs() {

@@ -5,6 +5,7 @@
 
 #include "core/core.h"
 #include "expr/expr.h"
+#include "files/blocks.h"
 #include "files/files.h"
 #include "values/values.h"
 
@@ -78,6 +79,20 @@ void readtarget(int op, int& type, uint16_t& number, int32_t& element) {
         (void)pointtoarrayelement(type, number);
 }
 
+// GET and PUT work on random and binary files.
+constexpr unsigned recordmodes = modebit(moderandom) | modebit(modebinary);
+
+// The file number of GET and PUT, which becomes the current file, and the
+// record number (or byte position) after it; the form without one (nextop,
+// the next record) gives 0.
+double readfileandrecord(int op, int nextop) {
+    evaluate(op);
+    currentfile = int16_t(getintresult());
+    if (op == nextop) return 0;
+    evaluate(op);
+    return getdresult();
+}
+
 }  // namespace
 
 void rtfield(int op) {
@@ -88,20 +103,9 @@ void rtfield(int op) {
     int32_t element;
     readtarget(op, type, number, element);
 
-    int i = findfcb(currentfile);
-    if (i < 0) {
-        displayrterror(1002);
-        return;
-    }
-    fcblayout& f = fcbs[i];
-    if (f.opentype != moderandom) {
-        displayrterror(1010);
-        return;
-    }
-    if (f.eofstatus == 1) {
-        displayrterror(1001);
-        return;
-    }
+    fcblayout* block = currentfileblock(modebit(moderandom), 1010, true);
+    if (!block) return;
+    fcblayout& f = *block;
     if (op == 3) f.fieldpos = 0;
     if (type != kstringvar && type != kstringelem) {
         displayrterror(1018);
@@ -192,14 +196,7 @@ void putsbuffer(int type, uint16_t number, int32_t element, const char* text, in
 }
 
 void rtget(int op) {
-    evaluate(op);
-    int16_t filenum = getintresult();
-    currentfile = filenum;
-    double r = 0;
-    if (op != 0xF4) {
-        evaluate(op);
-        r = getdresult();
-    }
+    double r = readfileandrecord(op, 0xF4);
     int type = 0;
     uint16_t number = 0;
     int32_t element = 0, count = 0;
@@ -211,16 +208,9 @@ void rtget(int op) {
         displayrterror(1020);
         return;
     }
-    int i = findfcb(currentfile);
-    if (i < 0) {
-        displayrterror(1002);
-        return;
-    }
-    fcblayout& f = fcbs[i];
-    if (f.opentype != moderandom && f.opentype != modebinary) {
-        displayrterror(1010);
-        return;
-    }
+    fcblayout* block = currentfileblock(recordmodes, 1010, false);
+    if (!block) return;
+    fcblayout& f = *block;
     if (!f.filenumber) return;
     if (f.opentype == modebinary) {
         position(f, r > 0, toint32(r - 1), 1);
@@ -262,14 +252,7 @@ void rtget(int op) {
 }
 
 void rtput(int op) {
-    evaluate(op);
-    int16_t filenum = getintresult();
-    currentfile = filenum;
-    float r = 0;
-    if (op != 0xF5) {
-        evaluate(op);
-        r = float(getdresult());
-    }
+    float r = float(readfileandrecord(op, 0xF5));
     static char text[stringbufsize];
     int32_t textlen = 0;
     if (op == 6) {
@@ -281,20 +264,9 @@ void rtput(int op) {
         return;
     }
     if (op == 6 && textlen <= 0) return;
-    int i = findfcb(currentfile);
-    if (i < 0) {
-        displayrterror(1002);
-        return;
-    }
-    fcblayout& f = fcbs[i];
-    if (f.opentype != moderandom && f.opentype != modebinary) {
-        displayrterror(1010);
-        return;
-    }
-    if (f.eofstatus == 1) {
-        displayrterror(1001);
-        return;
-    }
+    fcblayout* block = currentfileblock(recordmodes, 1010, true);
+    if (!block) return;
+    fcblayout& f = *block;
     if (!f.filenumber) return;
     if (f.opentype == modebinary) {
         position(f, r > 0, toint32(double(r) - 1), 2);

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "core/core.h"
 #include "expr/expr.h"
+#include "files/blocks.h"
 #include "files/dosnames.h"
 #include "files/files.h"
 #include "values/values.h"
@@ -161,17 +162,6 @@ void storestring(int type, uint16_t number, const char* s, int32_t len) {
         putastring(s, len, pointtoarrayelement(type, number));
 }
 
-// The value of a function's operand reference at runpoint.
-double readargnumber() {
-    int type = readbyte();
-    uint16_t number = readword();
-    double d = 0;
-    char buf[stringbufsize];
-    int32_t len = 0, element = 0;
-    getdata(type, number, &d, buf, &len, &element);
-    return d;
-}
-
 int32_t readargstring(char* buf) {
     int type = readbyte();
     uint16_t number = readword();
@@ -185,12 +175,32 @@ int32_t readargstring(char* buf) {
     return len;
 }
 
+// The target reference of INPUT # and LINE INPUT #, and the error that
+// stops the read (0 when none, and i is the block): the current file must
+// be open for input and not at its end.
+int readinputtarget(int op, int& type, uint16_t& number, int& i) {
+    evaluate(op);
+    type = readbyte();
+    number = readword();
+    return checkcurrentfile(i, modebit(modeinput), 1010, true);
+}
+
 // The directory search of DIR$, kept between calls.
 std::vector<direntry> dirlist;
 size_t dirnext = 0;
 uint8_t dirselector = 0;
 
 }  // namespace
+
+double readargnumber() {
+    int type = readbyte();
+    uint16_t number = readword();
+    double d = 0;
+    char buf[stringbufsize];
+    int32_t len = 0, element = 0;
+    getdata(type, number, &d, buf, &len, &element);
+    return d;
+}
 
 void fputcharblock(fcblayout& f, uint8_t c) {
     if (f.opentype == modeserial) {
@@ -203,16 +213,9 @@ void fputcharblock(fcblayout& f, uint8_t c) {
 }
 
 void rtfprint(int op, int type, float value, const char* text, int32_t len, uint16_t number) {
-    int i = findfcb(currentfile);
-    if (i < 0) {
-        displayrterror(1002);
-        return;
-    }
-    fcblayout& f = fcbs[i];
-    if (f.opentype != modeoutput && f.opentype != modeappend && f.opentype != modeserial) {
-        displayrterror(1011);
-        return;
-    }
+    fcblayout* block = currentfileblock(modebit(modeoutput) | modebit(modeappend) | modebit(modeserial), 1011, false);
+    if (!block) return;
+    fcblayout& f = *block;
     auto put = [&f](uint8_t c) {
         fputcharblock(f, c);
         if (f.fcurrentcol < 32767) f.fcurrentcol++;
@@ -234,16 +237,9 @@ void rtfprint(int op, int type, float value, const char* text, int32_t len, uint
 }
 
 void rtfwrite(int op, int type, float value, const char* text, int32_t len, uint16_t number) {
-    int i = findfcb(currentfile);
-    if (i < 0) {
-        displayrterror(1002);
-        return;
-    }
-    fcblayout& f = fcbs[i];
-    if (f.opentype != modeoutput && f.opentype != modeappend) {
-        displayrterror(1011);
-        return;
-    }
+    fcblayout* block = currentfileblock(modebit(modeoutput) | modebit(modeappend), 1011, false);
+    if (!block) return;
+    fcblayout& f = *block;
     if (isstringkind(type, number)) {
         fputcharblock(f, '"');
         for (int32_t k = 0; k < len; k++) fputcharblock(f, uint8_t(text[k]));
@@ -262,17 +258,9 @@ void rtfwrite(int op, int type, float value, const char* text, int32_t len, uint
 }
 
 void rtfinput(int op) {
-    evaluate(op);
-    int type = readbyte();
-    uint16_t number = readword();
-    int i = findfcb(currentfile);
-    int err = 0;
-    if (i < 0)
-        err = 1002;
-    else if (fcbs[i].opentype != modeinput)
-        err = 1010;
-    else if (fcbs[i].eofstatus == 1)
-        err = 1001;
+    int type = 0, i = -1;
+    uint16_t number = 0;
+    int err = readinputtarget(op, type, number, i);
     if (err) {
         skiptail(type, number);
         displayrterror(err);
@@ -306,17 +294,9 @@ void rtfinput(int op) {
 }
 
 void rtflineinput(int op) {
-    evaluate(op);
-    int type = readbyte();
-    uint16_t number = readword();
-    int i = findfcb(currentfile);
-    int err = 0;
-    if (i < 0)
-        err = 1002;
-    else if (fcbs[i].opentype != modeinput)
-        err = 1010;
-    else if (fcbs[i].eofstatus == 1)
-        err = 1001;
+    int type = 0, i = -1;
+    uint16_t number = 0;
+    int err = readinputtarget(op, type, number, i);
     if (err || (type != kstringvar && type != kstringelem)) {
         skiptail(type, number);
         if (err) displayrterror(err);
@@ -355,13 +335,9 @@ void rtflineinput(int op) {
 }
 
 double rtfeof(int token) {
-    double n = readargnumber();
-    int i = findfcbd(n);
-    if (i < 0) {
-        displayrterror(1012);
-        return 0;
-    }
-    fcblayout& f = fcbs[i];
+    fcblayout* block = functionfileblock(readargnumber());
+    if (!block) return 0;
+    fcblayout& f = *block;
     if (token == 18) {
         if (f.opentype == modeserial) return 0;
         return f.eofstatus == 1 ? -1 : 0;
@@ -378,12 +354,9 @@ int32_t rtfinputd(int token, char* buf) {
     if (token != 116) return 0;
     double n = readargnumber();
     if (count == 0) return 0;
-    int i = findfcbd(n);
-    if (i < 0) {
-        displayrterror(1012);
-        return 0;
-    }
-    fcblayout& f = fcbs[i];
+    fcblayout* block = functionfileblock(n);
+    if (!block) return 0;
+    fcblayout& f = *block;
     if (f.opentype != modeserial) return 0;
     int32_t want = count >= maxstringlen ? maxstringlen : (count > 0 ? int32_t(count) : 0);
     return cominput(want, f, buf);

@@ -6,6 +6,7 @@
 
 #include "core/core.h"
 #include "expr/expr.h"
+#include "files/blocks.h"
 #include "files/comport.h"
 #include "files/dosnames.h"
 #include "files/files.h"
@@ -145,17 +146,7 @@ void rtsetcom(int op) {
 }
 
 double rtfcomstat(int token) {
-    int type = readbyte();
-    uint16_t number = readword();
-    double d = 0;
-    char buf[stringbufsize];
-    int32_t len = 0, element = 0;
-    getdata(type, number, &d, buf, &len, &element);
-    int i = findfcbd(d);
-    if (i < 0) {
-        displayrterror(1012);
-        return 0;
-    }
-    fcblayout& f = fcbs[i];
-    return f.opentype == modeserial ? getcomstat(f) : 0;
+    fcblayout* f = functionfileblock(readargnumber());
+    if (!f) return 0;
+    return f->opentype == modeserial ? getcomstat(*f) : 0;
 }

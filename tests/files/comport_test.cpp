@@ -1,9 +1,6 @@
 // Host serial lines on a pseudo-terminal pair.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,34 +8,12 @@
 
 #include "files/comport.h"
 #include "files/files.h"
+#include "pty.h"
+
+using filetest::Pty;
+using filetest::waiting;
 
 namespace {
-
-// Waits until n bytes can be read from fd (a pseudo-terminal hands bytes
-// over asynchronously); the limit only keeps a broken run from hanging.
-bool waiting(int fd, int n) {
-    for (int tries = 0; tries < 1000; tries++) {
-        int have = 0;
-        if (ioctl(fd, FIONREAD, &have) == 0 && have >= n) return true;
-        pollfd p{fd, POLLIN, 0};
-        (void)poll(&p, 1, 10);
-    }
-    return false;
-}
-
-class Pty : public ::testing::Test {
-protected:
-    int master = -1, slave = -1;
-    std::string device;
-    void SetUp() override {
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        device = ttyname(slave);
-    }
-    void TearDown() override {
-        close(master);
-        close(slave);
-    }
-};
 
 TEST_F(Pty, SettingsReachTermios) {
     int h = comport::open(device);

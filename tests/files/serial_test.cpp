@@ -1,55 +1,35 @@
 // Serial ports on a pseudo-terminal pair made by the test: the program's
 // side is the terminal, the test talks through the master.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "files/files.h"
 #include "program.h"
+#include "pty.h"
 #include "values/values.h"
 
 using namespace filetest;
 
 namespace {
 
-// Waits until n bytes wait at the terminal side (a pseudo-terminal may hand
-// them over in pieces).
-bool waiting(int fd, int n) {
-    for (int tries = 0; tries < 1000; tries++) {
-        int have = 0;
-        if (ioctl(fd, FIONREAD, &have) == 0 && have >= n) return true;
-        pollfd p{fd, POLLIN, 0};
-        (void)poll(&p, 1, 10);
-    }
-    return false;
-}
-
-class Serial : public ::testing::Test {
+class Serial : public Pty {
 protected:
-    int master = -1, slave = -1;
     std::string dir = scratchdir();
     void SetUp() override {
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        Pty::SetUp();
+        if (HasFatalFailure()) return;
         // Raw from the start, so that what the test sends before the
         // program opens the port is readable at once.
         termios t{};
         ASSERT_EQ(tcgetattr(slave, &t), 0);
         cfmakeraw(&t);
         ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
-        device = ttyname(slave);
     }
     // Runs with COM1 mapped to the pseudo-terminal, as --com1 maps it.
     RunResult runonport(program& p) {
         p.options = {"--com1", device};
         return p.run();
-    }
-    std::string device;
-    void TearDown() override {
-        close(master);
-        close(slave);
     }
     // The n bytes the program sent.
     std::string received(size_t n) {
