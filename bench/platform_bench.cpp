@@ -57,3 +57,4 @@ void ScrollTextArea(benchmark::State& st) {
 BENCHMARK(ScrollTextArea);
 
 }  // namespace
+BENCHMARK_MAIN();
