@@ -232,14 +232,13 @@ struct TEXTMETRIC {
   int tmOverhang = 0, tmDigitizedAspectX = 0, tmDigitizedAspectY = 0;
 };
 
-// Face names of the bitmap font set (code page 437, fixed pitch). An empty
-// face name gets the bitmap set too. Any other face name gets the scalable
-// font that fontconfig matches best (weight, italics and the family bits of
-// lfPitchAndFamily guide it), rendered by FreeType without smoothing, with
-// the code page 1252 character set, or code page 437 for OEM_CHARSET;
-// underline, strikeout and escapement (rotation) apply to both kinds.
-// GetTextFace reports the family actually used. When no scalable font can
-// be loaded the bitmap set serves.
+// Face names of the bitmap font set (code page 437, fixed pitch). Any other
+// face name, and an empty one outside the OEM character set, is a scalable
+// font: fontconfig picks the installed face (the nearest one when that face
+// is missing) and FreeType draws it without anti-aliasing; the height,
+// width, weight, italic, underline, strikeout and escapement of the request
+// apply (see src/scalable.h). The bitmap set serves when no scalable face
+// can be loaded.
 inline constexpr const char* FACE_SYSTEM = "wkvsys";   // the system fixed font, 8 x 16
 inline constexpr const char* FACE_OEM = "wkvterm";     // the text fonts of every height
 inline constexpr const char* FACE_8X8 = "wkv8x8";      // 8 wide, used at height 16
@@ -516,7 +515,7 @@ inline constexpr UINT WM_NULL = 0x0000;
 inline constexpr UINT WM_CREATE = 0x0001;
 inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_MOVE = 0x0003;           // lParam: client left, top on the screen
-inline constexpr UINT WM_SIZE = 0x0005;           // lParam: client width, height
+inline constexpr UINT WM_SIZE = 0x0005;           // wParam: SIZE_*; lParam: client width, height
 inline constexpr UINT WM_SETFOCUS = 0x0007;       // wParam: window losing the focus
 inline constexpr UINT WM_KILLFOCUS = 0x0008;      // wParam: window gaining the focus (may be null)
 inline constexpr UINT WM_PAINT = 0x000F;
@@ -549,6 +548,9 @@ inline constexpr UINT BM_SETCHECK = 0x00F1;  // wParam: 0 or 1
 inline constexpr UINT BM_GETSTATE = 0x00F2;
 inline constexpr UINT BM_SETSTATE = 0x00F3;  // wParam: highlight on (1) or off (0)
 
+inline constexpr WPARAM SIZE_RESTORED = 0;
+inline constexpr WPARAM SIZE_MINIMIZED = 1;  // the host window was minimised: the size is 0 x 0
+
 inline constexpr UINT MK_LBUTTON = 0x0001;
 inline constexpr UINT MK_RBUTTON = 0x0002;
 inline constexpr UINT MK_SHIFT = 0x0004;
@@ -577,7 +579,7 @@ struct MSG {
 
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
-inline constexpr UINT PM_NOYIELD = 0x0002;
+inline constexpr UINT PM_NOYIELD = 0x0002;  // accepted; the host is polled by the call counter either way
 // Posts to the window's queue (one queue for the task). False for a bad window.
 bool PostMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 bool PostMsg(const MSG& m);  // posts a complete message (key state and translation kept)
@@ -589,8 +591,9 @@ LRESULT SendMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 // interval, so most calls cost a counter decrement. Filters: w (null any),
 // min..max message range (0, 0 any).
 bool PeekMessage(MSG& m, HWND w = nullptr, UINT min = 0, UINT max = 0, UINT flags = PM_REMOVE);
-// Waits for a message; false when it is WM_QUIT. Headless with nothing queued
-// and no wait hook input: returns a WM_QUIT of 0 instead of waiting forever.
+// Waits for a message; false when it is WM_QUIT. When no input can come any
+// more (headless with nothing queued and no wait hook input, or the host
+// window gone) it returns a WM_QUIT of 0 instead of waiting forever.
 bool GetMessage(MSG& m, HWND w = nullptr, UINT min = 0, UINT max = 0);
 // Waits until a message is queued (sdl: host events; headless: the wait hook).
 void WaitMessage();

@@ -32,7 +32,7 @@ constexpr double partiallossat = pi * 67108864.0;        // pi x 2^26
 // The PC's time-of-day counter advances 1193180 / 65536 times a second.
 constexpr double tickspersecond = 1193180.0 / 65536.0;
 
-inline double single(double x) { return double(float(x)); }
+inline double single(double x) { return tosingle(x); }
 
 }  // namespace
 
@@ -149,7 +149,7 @@ double rtfrnd(int token) { return randomnext(); }
 
 double rtftimer(int token) {
     double ticks = std::floor(localclock().secondsofday * tickspersecond);
-    return single(float(ticks) / 18.2);
+    return single(double(tosingle(ticks)) / 18.2);
 }
 
 double rtfostype(int token) { return 2; }

@@ -65,15 +65,33 @@ int32_t upperstring(const char* s, int32_t len, char* out) {
     return len;
 }
 
+namespace {
+
+// Decimal digits of v at p, with a minus sign when negative; returns the end.
+char* writedecimal(char* p, int64_t v) {
+    uint64_t u = v < 0 ? 0 - uint64_t(v) : uint64_t(v);
+    if (v < 0) *p++ = '-';
+    char digits[20];
+    int n = 0;
+    do digits[n++] = char('0' + u % 10), u /= 10; while (u);
+    while (n) *p++ = digits[--n];
+    *p = 0;
+    return p;
+}
+
+}  // namespace
+
 int32_t numbertext(int kind, double x, char* out) {
-    // The longest "%f" text of a double is a sign, 309 digits, the point and
-    // six decimals, well inside the buffer.
     char* p = out;
     if (x >= 0) *p++ = ' ';
-    if (kind == kintvar || kind == kintelem || kind == kintconst) {
-        int n = std::snprintf(p, size_t(stringbufsize - 1), "%d", int(toint16(x)));
-        return int32_t(p - out) + n;
-    }
+    if (kind == kintvar || kind == kintelem || kind == kintconst)
+        return int32_t(writedecimal(p, toint16(x)) - out);
+    // A whole number prints as "%f" would after its zero decimals are cut;
+    // -0 keeps printf's own form.
+    if (x == std::trunc(x) && std::fabs(x) < 1e15 && !(x == 0 && std::signbit(x)))
+        return int32_t(writedecimal(p, int64_t(x)) - out);
+    // The longest "%f" text of a double is a sign, 309 digits, the point and
+    // six decimals, well inside the buffer.
     int n = std::snprintf(p, size_t(stringbufsize - 1), "%f", x);
     char* end = p + n;
     char* point = std::strchr(p, '.');
@@ -145,7 +163,7 @@ double rtflen(int token) {
 double rtfval(int token) {
     char s[stringbufsize];
     int32_t len = stringargument(s);
-    return double(float(decimalvalue(s, len)));
+    return tosingle(decimalvalue(s, len));
 }
 
 double rtfinstr(int token) {
@@ -154,12 +172,12 @@ double rtfinstr(int token) {
     char s[stringbufsize], t[stringbufsize];
     int32_t slen = stringargument(s);
     int32_t tlen = stringargument(t);
-    return double(float(instring(start, s, slen, t, tlen)));
+    return tosingle(instring(start, s, slen, t, tlen));
 }
 
 int32_t rtfchr(int token, char* buf) {
     double n = numberargument();
-    buf[0] = char(toint16(double(float(n))) & 0xFF);
+    buf[0] = char(toint16(tosingle(n)) & 0xFF);
     buf[1] = 0;
     return 1;
 }

@@ -11,20 +11,24 @@ using namespace plat;
 
 namespace {
 
-// A font replaced by CREATEFONT while still selected into a context: it is
-// deleted as soon as it no longer is.
+// A font replaced by CREATEFONT while still selected into the window: the
+// window goes on drawing with it, and it is deleted as soon as another font
+// is selected. It belongs to the window context of its run (a later run in
+// the same process has another one and forgets it).
 HFONT orphan = nullptr;
-
-void releasefont(HFONT f) {
-    if (!f) return;
-    if (DeleteObject(f)) return;
-    if (orphan && DeleteObject(orphan)) orphan = nullptr;
-    if (orphan) return;  // at most one font waits; the older one is still in use
-    orphan = f;
-}
+HDC orphandc = nullptr;
 
 void releaseorphan() {
+    if (orphan && orphandc != DChwnd) orphan = nullptr;
     if (orphan && DeleteObject(orphan)) orphan = nullptr;
+}
+
+void releasefont(HFONT f) {
+    if (!f || DeleteObject(f)) return;
+    releaseorphan();
+    if (orphan) return;  // at most one font waits; the older one is still in use
+    orphan = f;
+    orphandc = DChwnd;
 }
 
 void loadgraphicsfont(int height) {

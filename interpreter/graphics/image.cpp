@@ -83,10 +83,16 @@ void rtgetg(int op) {
     dest[4] = uint8_t(uint16_t(h) >> 8);
     dest[5] = uint8_t(h);
     if (w <= 0 || h <= 0) return;
-    HBITMAP bm = CreateCompatibleBitmap(DChwnd, w, h);
+    // Only the rows that fit in the array are taken: the bytes are the same
+    // as the first rows of the whole image, and a rectangle far larger than
+    // its array costs no more than the array holds.
+    const int64_t rowbytes = imagebytes(w, 1);
+    const int rows = int(std::min<int64_t>(h, (room - 6 + rowbytes - 1) / rowbytes));
+    if (rows <= 0) return;
+    HBITMAP bm = CreateCompatibleBitmap(DChwnd, w, rows);
     if (!bm) return;
     HDC dc = imagecontext(bm);
-    BitBlt(dc, 0, 0, w, h, DChwnd, x1, y1, SRCCOPY);
+    BitBlt(dc, 0, 0, w, rows, DChwnd, x1, y1, SRCCOPY);
     BITMAP info{};
     GetObject(bm, info);
     int64_t size = int64_t(info.bmWidthBytes) * info.bmHeight * std::max<int>(1, info.bmPlanes);

@@ -106,3 +106,8 @@ bool userwait() {
     }
     return false;
 }
+
+int16_t messagewait() {
+    if (detail::pending == 0 && userwait() && detail::pending == 0 && !done) WaitMessage();
+    return messagecheckslow();
+}

@@ -79,6 +79,12 @@ inline int16_t messagecheck() {
     return messagecheckslow();
 }
 
+// The loops that wait for the user (a key) call this instead of
+// messagecheck when they have nothing to do: the event script may go on (or,
+// headless with the script used up, the close box's command is posted), a
+// real window sleeps until a message arrives, and then one message is
+// handled as by messagecheck (same result).
+int16_t messagewait();
 // The platform's wait hook: called when the program waits for the user (the
 // key wait's WaitMessage, a message loop) with nothing queued. It lets the
 // event script go on; headless with nothing left to come, it posts the

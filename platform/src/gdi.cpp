@@ -965,6 +965,7 @@ struct Stroke {
       return;
     }
     long h = width / 2;
+    if (x + width < 0 || y + width < 0 || x - width >= s->w || y - width >= s->h) return;
     for (long yy = y - h; yy < y - h + width; ++yy)
       for (long xx = x - h; xx < x - h + width; ++xx)
         if (xx >= 0 && yy >= 0 && xx < s->w && yy < s->h) {

@@ -71,6 +71,7 @@ struct Face {
     int underpos = 0, underthick = 1, strikepos = 0;
     std::array<int, 256> advance{};  // unrotated advance in 1/64 pixel
     std::array<Glyph, 256> glyphs;   // rendered with the rotation
+    Glyph scratch;                   // glyphs of very large fonts, not kept
 
     ~Face() {
         if (ft) FT_Done_Face(ft);
@@ -92,8 +93,12 @@ struct Face {
         return true;
     }
     const Glyph& glyph(uint8_t c) {
-        Glyph& g = glyphs[c];
-        if (g.loaded) return g;
+        // Glyphs of cells up to 256 pixels are kept; larger ones are
+        // rendered for each use, so a huge font cannot fill the memory.
+        const bool keep = tm.tmHeight <= 256 && tm.tmMaxCharWidth <= 256;
+        Glyph& g = keep ? glyphs[c] : scratch;
+        if (keep && g.loaded) return g;
+        g = Glyph{};
         g.loaded = true;
         if (!load(c) || FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_MONO) != 0) return g;
         const FT_Bitmap& b = ft->glyph->bitmap;
@@ -320,18 +325,26 @@ void draw(Face& f, Target t, const RECT& clip, int x, int y, const char* text, i
     if (bg >= 0) boxpixels(0, 0, box.cx, f.tm.tmHeight, uint8_t(bg));
     // Glyphs on the baseline, the pen moving along the rotated baseline.
     long pen = 0;  // 1/64 pixel along the baseline
+    // A glyph lies within reach of its pen point: glyphs whose reach misses
+    // the clip rectangle are neither rendered nor walked.
+    const long reach = long(f.tm.tmHeight) + f.tm.tmMaxCharWidth + 2;
     for (int i = 0; i < len; ++i) {
         const uint8_t ch = uint8_t(text[i]);
-        const Glyph& g = f.glyph(ch);
         double ox, oy;
         rot.apply(pen / 64.0, f.tm.tmAscent, ox, oy);
-        const long gx = long(std::lround(x + ox)) + g.left, gy = long(std::lround(y + oy)) - g.top;
-        for (int r = 0; r < g.h; ++r) {
-            const uint8_t* row = g.bits.data() + size_t(r) * g.pitch;
-            for (int k = 0; k < g.w; ++k)
-                if (row[k >> 3] & (0x80 >> (k & 7))) put(gx + k, gy + r, fg);
-        }
+        const long px0 = long(std::lround(x + ox)), py0 = long(std::lround(y + oy));
         pen += f.advance[ch];
+        if (px0 + reach < c.left || px0 - reach >= c.right || py0 + reach < c.top || py0 - reach >= c.bottom) continue;
+        const Glyph& g = f.glyph(ch);
+        const long gx = px0 + g.left, gy = py0 - g.top;
+        const long r0 = std::max(0L, c.top - gy), r1 = std::min<long>(g.h, c.bottom - gy);
+        const long k0 = std::max(0L, c.left - gx), k1 = std::min<long>(g.w, c.right - gx);
+        for (long r = r0; r < r1; ++r) {
+            const uint8_t* row = g.bits.data() + size_t(r) * g.pitch;
+            uint8_t* out = t.px + size_t(gy + r) * t.w + gx;
+            for (long k = k0; k < k1; ++k)
+                if (row[k >> 3] & (0x80 >> (k & 7))) out[k] = fg;
+        }
     }
     const double width = pen / 64.0;
     if (f.tm.tmUnderlined)

@@ -297,6 +297,14 @@ struct Sdl final : BackendImpl {
           case SDL_WINDOWEVENT_FOCUS_LOST: injectfocus(false); break;
           case SDL_WINDOWEVENT_EXPOSED: injectexpose(); state.drawn = true; break;
           case SDL_WINDOWEVENT_SIZE_CHANGED: hostresized(e.window.data1, e.window.data2); state.drawn = true; break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            if (state.main) PostMessage(state.main, WM_SIZE, SIZE_MINIMIZED, 0);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+            if (state.main)
+              PostMessage(state.main, WM_SIZE, SIZE_RESTORED, MAKELPARAM(clientwidth(state.main), clientheight(state.main)));
+            injectexpose();
+            break;
           default: break;
         }
         break;

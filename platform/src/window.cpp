@@ -753,6 +753,7 @@ bool PeekMessage(MSG& m, HWND filter, UINT min, UINT max, UINT flags) {
       if (c.keystate & KEY_HARDWARE) state.keystate = c.keystate;
     }
     m = c;
+    m.keystate &= KEY_SHIFT | KEY_CONTROL | KEY_ALT;
     return true;
   }
   if (state.quitpending && !filter && (min == 0 && max == 0)) {

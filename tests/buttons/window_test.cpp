@@ -138,7 +138,8 @@ TEST_F(Window, MenusFromTheKeyboard) {
     EXPECT_EQ(run(keyloop(bar), "statements 100\nkey alt+h\nkey Enter\nstatements 100\n"
                                "key alt+f\nkey Down\nkey Enter\nstatements 100\n"
                                "key Alt\nkey Right\nkey Enter\nkey Enter\nstatements 100\n"
-                               "key alt+f\nkey Down\nkey Down\nkey Enter\nstatements 100\n"),
+                               "key alt+f\nkey Down\nkey Down\nkey Enter\nstatements 100\n"
+                               "key alt+f\nkey s\nkey Escape\nstatements 100\n"),  // Save is greyed
               std::string("A") + f1 + "AO");
 }
 

@@ -334,9 +334,9 @@ TEST(Output, MalformedGeometryStaysInsideTheBuffers) {
     // (clipped) but no cell outside the buffers is written.
     wkvimage::Image base;
     base.leftcol = wkvimage::Record::of(0);
-    base.rightcol = wkvimage::Record::of(200);
+    base.rightcol = wkvimage::Record::of(30000);
     base.toprow = wkvimage::Record::of(0);
-    base.bottomrow = wkvimage::Record::of(100);
+    base.bottomrow = wkvimage::Record::of(30000);
     program p;
     p.im = base;
     p.area(1, 1, 32767, 32767).locate(32767, 32767).print(std::string(200, 'Z')).emptyprint().print("\x0C").cls();

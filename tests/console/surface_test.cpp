@@ -141,3 +141,56 @@ TEST(Surface, LocateSwitchesTheCaret) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour tables, looked up while a run waits for a key (the window's
+// device context tells the display kind).
+struct colourcase {
+    int32_t n;
+    int mode;
+    uint32_t entry;
+};
+std::vector<uint32_t> looked;
+const colourcase colourcases[] = {
+    {0, 0, 0x01000000}, {4, 0, 0x010000C0}, {7, 12, 0x01C0C0C0}, {8, 1000, 0x01606060}, {14, 2, 0x0100FFFF},
+    {7, 9, 0x01808080}, {55, 9, 0x01BFBFBF}, {63, 9, 0x01FFFFFF}, {1, 9, 0x01800000}, {17, 9, 0x01A80000},
+    {33, 9, 0x01900000}, {8, 9, 0x01606060}, {24, 9, 0x01888888}, {0, 9, 0x01000000}, {48, 9, 0x01000000},
+};
+
+void lookcolours() {
+    looked.clear();
+    for (const colourcase& c : colourcases) looked.push_back(getrgbcolor(c.n, c.mode));
+    for (int32_t n : {0, 1, 7, 9, 14, 15, -1, 16}) looked.push_back(getrealrgb(n));
+    for (int32_t n : {0, 1, 7, 8, 15, -3, 16}) looked.push_back(setrgbcolor(n));
+    done = 1;
+}
+
+TEST(Colours, Tables) {
+    wkvimage::Image im;
+    std::string err;
+    ASSERT_TRUE(wkvasm::assembleimage("    INPUT svar 0\n    END\n", im, err)) << err;
+    keyfeedhook = lookcolours;
+    RunResult r = runimageargs(im, {});
+    keyfeedhook = nullptr;
+    EXPECT_EQ(r.exitcode, 0);
+    size_t n = std::size(colourcases);
+    ASSERT_EQ(looked.size(), n + 15);
+    for (size_t k = 0; k < n; ++k)
+        EXPECT_EQ(looked[k], colourcases[k].entry) << colourcases[k].n << " in mode " << colourcases[k].mode;
+    const uint32_t real[] = {0, 0x04C00000, 0x04C0C0C0, 0x04FF0000, 0x0400FFFF, 0x04FFFFFF, 0x04FFFFFF, 0x04FFFFFF};
+    for (size_t k = 0; k < 8; ++k) EXPECT_EQ(looked[n + k], real[k]) << k;
+    // Text mode without a logical palette: indexes of the default palette.
+    const uint32_t drawing[] = {0x01000000, 0x01000004, 0x01000007, 0x0100000C, 0x01000013, 0, 0};
+    for (size_t k = 0; k < 7; ++k) EXPECT_EQ(looked[n + 8 + k], drawing[k]) << k;
+}
+
+TEST(Colours, Mode9BackgroundChangesPaletteEntryZero) {
+    Shot s = runshot(screen(9) + "    COLOR int 15, int 1\n    END\n");
+    ASSERT_EQ(s.result.exitcode, 0);
+    ASSERT_GT(s.w, 0);
+    EXPECT_EQ(s.at(s.w - 1, s.h - 1), 0x000080u);
+    EXPECT_EQ(s.at(0, 0), 0x000080u);
+}
+
+}  // namespace

@@ -7,6 +7,10 @@
 #include "shot.h"
 #include "values/values.h"
 
+#include <filesystem>
+
+#include "listing/kvasm.h"
+
 namespace {
 
 // FONT(1) to FONT(20) into integer variables 1 to 20.
@@ -100,6 +104,43 @@ TEST(Font, ReplacingTheSelectedFontKeepsDrawing) {
     ASSERT_EQ(s.result.exitcode, 0);
     EXPECT_EQ(runtimeintvars[1], 20);  // CREATEFONT does not select
     EXPECT_EQ(runtimeintvars[2], 50);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Font, FontNameOfTheSelectedFont) {
+    wkvimage::Image image;
+    std::string err;
+    ASSERT_TRUE(wkvasm::assembleimage(screen(12) + R"(
+    PRINTERON
+    PRINT fn FONTNAME$ (int 0)
+    SCREEN int 1000, int 1, int 32001, int 32001
+    CREATEFONT int 4, int 20, int 0, int 0, int 0, int 400, int 0, int 0, int 0, int 0, int 0, int 0, int 0, int 0, lit "DejaVu Sans Mono"
+    CREATEFONT int 5, int 20, int 0, int 0, int 0, int 400, int 0, int 0, int 0, int 0, int 0, int 0, int 0, int 0, lit "No Such Face"
+    SELECTFONT int 4
+    PRINT fn FONTNAME$ (int 0)
+    LET fn TEXTWIDTH (lit "iiii"), ivar 1
+    LET fn TEXTWIDTH (lit "WWWW"), ivar 2
+    LET fn FONT (int 6), ivar 3
+    SELECTFONT int 5
+    PRINT fn FONTNAME$ (int 0)
+    END
+)", image, err)) << err;
+    std::string printer = scratchdir() + "/fontnames.txt";
+    std::filesystem::remove(printer);
+    RunResult r = runimageargs(image, {"--printer", printer});
+    ASSERT_EQ(r.exitcode, 0);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(wkvimage::readfile(printer, bytes));
+    std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.substr(0, 26), "wkv8x8\r\nDejaVu Sans Mono\r\n");
+    EXPECT_GT(text.size(), 28u);  // the nearest installed face has a name too
+    // The text width in the selected font: a fixed-pitch face here.
+    EXPECT_EQ(runtimeintvars[1], runtimeintvars[2]);
+    EXPECT_EQ(runtimeintvars[1], 4 * runtimeintvars[3]);
+    EXPECT_GT(runtimeintvars[3], 8);
 }
 
 }  // namespace

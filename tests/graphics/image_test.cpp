@@ -164,3 +164,21 @@ TEST(Image, SingleArraysHoldImagesToo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Image, WholeScreenIntoASmallArrayKeepsTheFullHeader) {
+    Shot s = runshot("    DIM iarr 0 (int 20)\n" + screen(12) + R"(
+    PSET 0, int 0, int 0, int 14
+    GETG 0, int -32000, int 0, 0, int 639, int 479, iarr 0 (int 0)
+    GETG 0, int 0, int 0, 0, int 639, int 479, iarr 0 (int 0)
+    END
+)");
+    ASSERT_EQ(s.result.exitcode, 0);
+    const uint8_t* p = element0();
+    EXPECT_EQ(p[2] << 8 | p[3], 640);
+    EXPECT_EQ(p[4] << 8 | p[5], 480);
+    EXPECT_NE(p[6], p[7]);  // the first row's first pixels: the dot, then the background
+}
+
+}  // namespace

@@ -2,7 +2,9 @@
 // and monochrome drawing with underline and rotation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "src/scalable.h"
@@ -140,7 +142,12 @@ TEST(Scalable, DrawingIsClippedWhateverThePosition) {
     auto huge = scalable::open(lf);
     ASSERT_TRUE(huge);
     scalable::draw(*huge, s.target(), s.all(), 4, 4, "x", 1, 1, 2);
-    SUCCEED();
+    // A long run in a very large font touches only the glyphs near the surface.
+    std::string run(2048, 'W');
+    auto big = scalable::open(request(1000, "DejaVu Sans"));
+    ASSERT_TRUE(big);
+    scalable::draw(*big, s.target(), s.all(), -500, -300, run.data(), int(run.size()), 1, -1);
+    EXPECT_GT(std::count(s.px.begin(), s.px.end(), 1), 0);
 }
 
 }  // namespace

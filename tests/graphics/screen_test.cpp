@@ -62,6 +62,7 @@ TEST(Screen, ModeTableAndSystemValues) {
         EXPECT_EQ(runtimeintvars[7], c.mode);
         EXPECT_EQ(runtimeintvars[10], c.shotw);  // the client size of the last size message
         EXPECT_EQ(runtimeintvars[11], c.shoth);
+        EXPECT_EQ(runtimeintvars[12], 1);  // the window has the focus
         EXPECT_EQ(runtimeintvars[13], 0);
         EXPECT_EQ(ymult, c.ymult);
         EXPECT_EQ(faspect, c.aspect);
@@ -178,6 +179,32 @@ TEST(Position, HugeAreaEndsWithError236) {
     EXPECT_EQ(s.result.exitcode, 236);
     ASSERT_FALSE(s.result.messages.empty());
     EXPECT_EQ(s.result.messages.back(), "Initialization Error: Error #236");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Screen, SystemTwelveFollowsTheFocus) {
+    const std::string script = "statements 3\nfocus out\n";
+    std::vector<uint8_t> text(script.begin(), script.end());
+    std::string events = scratchdir() + "/focus.txt";
+    wkvimage::writefile(events, text);
+    Shot s = runshot(screen(12) + R"(
+    LET fn SYSTEM (int 12), ivar 1
+    LET int 0, ivar 9
+    LET int 0, ivar 9
+    LET int 0, ivar 9
+    LET int 0, ivar 9
+    LET int 0, ivar 9
+    LET int 0, ivar 9
+    LET fn SYSTEM (int 12), ivar 2
+    END
+)",
+                     "1024x768", {"--events", events});
+    ASSERT_EQ(s.result.exitcode, 0);
+    EXPECT_EQ(runtimeintvars[1], 1);
+    EXPECT_EQ(runtimeintvars[2], 0);
 }
 
 }  // namespace

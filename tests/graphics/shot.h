@@ -55,7 +55,8 @@ inline bool readpng(const std::string& path, Shot& s) {
 }
 
 // The listing's statements, with the header lines given first.
-inline Shot runshot(const std::string& listing, const std::string& display = "1024x768") {
+inline Shot runshot(const std::string& listing, const std::string& display = "1024x768",
+                    const std::vector<std::string>& more = {}) {
     Shot s;
     wkvimage::Image image;
     std::string err;
@@ -65,7 +66,9 @@ inline Shot runshot(const std::string& listing, const std::string& display = "10
     }
     std::string path = scratchdir() + "/shot.png";
     std::filesystem::remove(path);
-    s.result = runimageargs(image, {"--display", display, "--screenshot", path});
+    std::vector<std::string> options = {"--display", display, "--screenshot", path};
+    options.insert(options.end(), more.begin(), more.end());
+    s.result = runimageargs(image, options);
     readpng(path, s);
     return s;
 }

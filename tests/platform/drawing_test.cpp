@@ -234,8 +234,11 @@ TEST_F(Drawing, FloodFillStopsAtTheBorderColour) {
 TEST_F(Drawing, ExtremeCoordinatesAreHarmless) {
   MemDC m(16, 16, SENTINEL);
   const int v[] = {INT_MIN, -100000, -1, 0, 7, 15, 16, 100000, INT_MAX};
+  HPEN wide = CreatePen(PS_SOLID, 64, PALETTEINDEX(1));
+  for (int pass = 0; pass < 2; ++pass)
   for (int a : v)
     for (int b : v) {
+      SelectObject(m.dc, pass ? wide : GetStockPen(BLACK_PEN));
       MoveToEx(m.dc, a, b);
       LineTo(m.dc, b, a);
       Rectangle(m.dc, a, b, b, a);
@@ -247,7 +250,12 @@ TEST_F(Drawing, ExtremeCoordinatesAreHarmless) {
       DrawText(m.dc, "Hi", 2, RECT{a, b, b, a}, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
       PatBlt(m.dc, a, b, b, a, PATCOPY);
       FloodFill(m.dc, a, b, 0);
+      RECT r{a, b, b, a};
+      ScrollDC(m.dc, a, b, &r, &r, &r);
+      BitBlt(m.dc, a, b, a, b, m.dc, b, a, SRCINVERT);
     }
+  SelectObject(m.dc, GetStockPen(BLACK_PEN));
+  DeleteObject(wide);
   SUCCEED();
 }
 

@@ -104,11 +104,18 @@ TEST_F(Sdl, RealWindowShowsTheClientAreaAndDeliversEvents) {
   // Real host input through the X server.
   if (std::system("command -v xdotool >/dev/null 2>&1") == 0) {
     received.clear();
+    static bool shiftedf1 = false;
+    extraproc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (m == WM_KEYDOWN && wp == static_cast<WPARAM>(VK_F1) && GetKeyState(VK_SHIFT) < 0) shiftedf1 = true;
+      return DefWindowProc(h, m, wp, lp);
+    };
     int rc = std::system(
         "timeout 20 xdotool search --sync --onlyvisible --name '^wkvsmoke' windowfocus --sync key --delay 20 b "
-        "mousemove --window %1 20 46 click 1 >/dev/null 2>&1");
+        "ctrl+c shift+F1 mousemove --window %1 20 46 click 1 >/dev/null 2>&1");
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(pumpuntil([] { return got(WM_CHAR, 'b'); }));
+    EXPECT_TRUE(pumpuntil([] { return got(WM_CHAR, 3); }));  // Ctrl+C
+    EXPECT_TRUE(pumpuntil([] { return shiftedf1; }));
     EXPECT_TRUE(pumpuntil([] {
       for (const Received& r : received)
         if (r.message == WM_LBUTTONDOWN) return GET_X_LPARAM(r.lParam) == 10 && GET_Y_LPARAM(r.lParam) == 5;

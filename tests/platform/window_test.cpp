@@ -523,3 +523,34 @@ TEST_F(Windows, ModuleAndFontResources) {
 
 }  // namespace
 }  // namespace platformtest
+
+namespace platformtest {
+namespace {
+
+TEST(Backends, AutomaticIsHeadlessWithoutADisplay) {
+  std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  configure(Settings{});
+  EXPECT_EQ(activebackend(), Backend::automatic);
+  EXPECT_EQ(init(), Backend::headless);
+  EXPECT_EQ(activebackend(), Backend::headless);
+  shutdown();
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+}
+
+TEST(Backends, NamesParse) {
+  Backend b;
+  EXPECT_TRUE(parsebackend("sdl", b));
+  EXPECT_EQ(b, Backend::sdl);
+  EXPECT_TRUE(parsebackend("headless", b));
+  EXPECT_EQ(b, Backend::headless);
+  EXPECT_TRUE(parsebackend("auto", b));
+  EXPECT_EQ(b, Backend::automatic);
+  EXPECT_FALSE(parsebackend("x11", b));
+}
+
+}  // namespace
+}  // namespace platformtest

@@ -368,6 +368,44 @@ TEST(Paint, GraphicsScreenIsRepaintedFromTheBitmap) {
     EXPECT_EQ(repaintprobe::after, repaintprobe::before);
 }
 
+// The foreground palette message realises the program's palette and has the
+// window repainted when entries changed; without a palette it does nothing.
+struct paletteprobe {
+    static bool havepalette, invalid;
+    static LRESULT changed;
+    static void look(const char*, const char*) {
+        havepalette = myhpalette != nullptr;
+        // Another palette takes the system palette's free entries meanwhile.
+        PALETTEENTRY other[236];
+        for (int i = 0; i < 236; ++i) other[i] = PALETTEENTRY{BYTE(i), BYTE(255 - i), BYTE(i * 7), PC_NOCOLLAPSE};
+        HPALETTE intruder = CreatePalette(other);
+        HDC mem = CreateCompatibleDC(DChwnd);
+        SelectPalette(mem, intruder, false);
+        RealizePalette(mem);
+        if (myhpalette) UnrealizeObject(myhpalette);  // mapped afresh at the next realisation
+        ValidateRect(savehWnd, nullptr);
+        changed = ::WNDPROC(savehWnd, WM_QUERYNEWPALETTE, 0, 0);
+        RECT r;
+        invalid = GetUpdateRect(savehWnd, &r, false);
+        DeleteDC(mem);
+        DeleteObject(intruder);
+    }
+};
+bool paletteprobe::havepalette = false, paletteprobe::invalid = false;
+LRESULT paletteprobe::changed = -1;
+
+TEST(Palette, QueryNewPaletteRealisesTheProgramsPalette) {
+    probe("    SCREEN int 12, int 1, int 32001, int 32001\n" + std::string(spinthenfail), "", paletteprobe::look);
+    ASSERT_TRUE(paletteprobe::havepalette);
+    EXPECT_GT(paletteprobe::changed, 0);
+    EXPECT_TRUE(paletteprobe::invalid);
+
+    probe(spinthenfail, "", paletteprobe::look);
+    EXPECT_FALSE(paletteprobe::havepalette);
+    EXPECT_EQ(paletteprobe::changed, 0);
+    EXPECT_FALSE(paletteprobe::invalid);
+}
+
 TEST(Close, CloseBoxStopsBeforeTheNextStatement) {
     // The close command is taken by the pump before statement 7; that
     // statement, already under way, completes, and the program stops.

@@ -91,4 +91,24 @@ TEST(Window, ExposeRunsThePaintHandler) {
     EXPECT_EQ(err, "");
 }
 
+TEST(Window, CompiledProgramStartedThroughItsLauncher) {
+    if (!havexvfb()) GTEST_SKIP() << "no xvfb-run";
+    std::string dir = tempdir();
+    std::vector<uint8_t> launcher, file;
+    ASSERT_TRUE(wkvimage::readfile(bin + "/kvstub", launcher));
+    std::string why;
+    ASSERT_TRUE(wkvasm::assemble("    INPUT svar 0\n    PRINT svar 0\n    END\n", file, why, &launcher)) << why;
+    wkvimage::writefile(dir + "/p", file);
+    chmod((dir + "/p").c_str(), 0755);
+    symlink((bin + "/wkvlib11").c_str(), (dir + "/wkvlib11").c_str());
+    std::ofstream(dir + "/ev") << "text started directly\nkey Enter\n";
+    // The launcher ends at once; the pipe keeps the virtual display up until
+    // the interpreter, which holds its other end, has ended too.
+    std::string cmd = "timeout 60 xvfb-run -a sh -c \"WKVLIB_OPTIONS='--events " + dir + "/ev --dump-screen " + dir +
+                      "/screen' " + dir + "/p | cat\"";
+    int st = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    EXPECT_EQ(readtext(dir + "/screen").substr(0, 34), "started directly\nstarted directly\n");
+}
+
 }  // namespace
