@@ -48,8 +48,10 @@ extern const uint8_t fastopindex[256];
     const uint8_t* code = runtime;
     uint32_t pc = uint32_t(at) + 1;  // past the lead byte
     // Below this every instruction's bytes lie inside the block without
-    // wrapping; the general evaluator takes anything beyond.
-    const uint32_t limit = runpointmax < 65519 ? runpointmax : 65519;
+    // wrapping; the general evaluator takes anything beyond. Past the code
+    // the block holds zero bytes, which no fast case takes, so the general
+    // evaluator also sees a block that runs off the code.
+    constexpr uint32_t limit = 65519;
     while (pc <= limit) {
         uint8_t op = code[pc];
         if (op == kexprend) return uint16_t(pc + 1);

@@ -3,11 +3,9 @@
 // writing outside the interpreter's memory.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <cstdio>
 #include <random>
-#include <thread>
+#include <string>
 
 #include "core/core.h"
 #include "support/emit.h"
@@ -15,26 +13,20 @@
 
 namespace {
 
-// Runs an image, ending programs that loop for ever (random jumps do) by
-// setting done from a watchdog after a while.
-RunResult runbounded(const wkvimage::Image& im) {
-    std::mutex m;
-    std::condition_variable cv;
-    bool finished = false;
-    std::thread watchdog([&] {
-        std::unique_lock<std::mutex> lock(m);
-        if (!cv.wait_for(lock, std::chrono::milliseconds(200), [&] { return finished; }))
-            done = 1;  // the dispatcher stops at the next statement
-    });
-    RunResult r = runimage(im);
-    {
-        std::lock_guard<std::mutex> lock(m);
-        finished = true;
-    }
-    cv.notify_one();
-    watchdog.join();
-    return r;
+// Runs an image, ending programs that loop for ever (random jumps do): an
+// event script closes the window after 20000 statements.
+const std::string& boundedevents() {
+    static const std::string events = [] {
+        std::string path = scratchdir() + "/bounded.events";
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        std::fputs("statements 20000\nclose\n", f);
+        std::fclose(f);
+        return path;
+    }();
+    return events;
 }
+
+RunResult runbounded(const wkvimage::Image& im) { return runimageargs(im, {"--events", boundedevents()}); }
 
 }  // namespace
 
@@ -84,7 +76,7 @@ TEST(Robustness, DamagedImages) {
         }
         if (run % 4 == 0) bytes.resize(wkvimage::launcherlength + rng() % (bytes.size() - wkvimage::launcherlength));
         ASSERT_TRUE(wkvimage::writefile(path, bytes));
-        RunResult r = runfile(path);
+        RunResult r = runargs({"--headless", "--events", boundedevents(), path});
         EXPECT_GE(r.exitcode, 0) << run;
     }
 }

@@ -229,6 +229,14 @@ TEST(Chain, KeepsCommonVariablesAndClearsTheRest) {
     EXPECT_EQ(runtimegosubp, 0);
     EXPECT_EQ(arrayindex[5].atype, 0);
     EXPECT_EQ(arrayindex[1].atype, 5);
+    // The COMMON arrays keep their elements.
+    char buf[stringbufsize];
+    uint32_t len = readdescriptor(stringelemdesc(arrayindex[1].apointer + 3 + 6), true,
+                                  reinterpret_cast<uint8_t*>(buf), maxstringlen);
+    EXPECT_EQ(std::string(buf, std::size_t(len)), "kept element");
+    int16_t v;
+    std::memcpy(&v, &freespace[std::size_t(arrayindex[2].apointer + 3 + 3 * 2)], 2);
+    EXPECT_EQ(v, 7);
 }
 
 TEST(Chain, ReleasesStringsOfDroppedVariablesAndArrays) {
