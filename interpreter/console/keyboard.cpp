@@ -69,7 +69,13 @@ void (*keyfeedhook)() = nullptr;
 
 int32_t rtfinkey(int token, char* buf) {
     buf[0] = 0;
-    if (kbcount <= 0) return 0;
+    if (kbcount <= 0) {
+        // A program polling INKEY$ is waiting for the user as much as one in
+        // the key wait: an event script goes on, and a headless run whose
+        // script is used up ends as the close box would end it.
+        if (plat::detail::pending == 0) userwait();
+        return 0;
+    }
     int v = takeentry();
     if (v != 0) {
         buf[0] = char(v);

@@ -211,6 +211,31 @@ TEST(Script, WaitHoldsEventsUntilTheProgramWaitsForAKey) {
     EXPECT_EQ(s.screen.substr(0, 16), "one\none\ntwo\ntwo\n");
 }
 
+// A "press a key" loop that polls INKEY$: PRINTs "got" and the key.
+const char* inkeyloop =
+    "    PRINT lit \"ready\"\n"
+    "poll:\n"
+    "    LET { + float t0 fn INKEY$, lit \"\" } stemp 0, svar 0\n"
+    "    IF { = float t1 svar 0, lit \"\" } itemp 1, got\n"
+    "    GOTO poll\n"
+    "got:\n"
+    "    PRINTSEMI lit \"got \"\n"
+    "    PRINT svar 0\n"
+    "    END\n";
+
+TEST(Script, PollingInkeyCountsAsWaitingForTheUser) {
+    // The held key is released to a program that polls INKEY$ ...
+    auto s = runscript(inkeyloop, "wait\nkey q\n");
+    EXPECT_EQ(s.result.exitcode, 0);
+    EXPECT_EQ(s.screen.substr(0, 12), "ready\ngot q\n");
+    // ... and with the script used up, the headless run ends as the close
+    // box would end it instead of polling for ever.
+    auto t = runscript(inkeyloop, "");
+    EXPECT_EQ(t.result.exitcode, 0);
+    EXPECT_EQ(t.screen.substr(0, 6), "ready\n");
+    EXPECT_EQ(t.screen.find("got"), std::string::npos);
+}
+
 TEST(Mouse, PositionAndButtonsAreRecorded) {
     auto s = runscript(spin, "move 30 41\ndown right 5 7\ndown middle 6 8\nup right 9 10\nstatements 20\nsyscommand close\n");
     EXPECT_EQ(mousex, 9);
