@@ -73,7 +73,7 @@ int32_t rtfinkey(int token, char* buf) {
         // A program polling INKEY$ is waiting for the user as much as one in
         // the key wait: an event script goes on, and a headless run whose
         // script is used up ends as the close box would end it.
-        if (plat::detail::pending == 0) userwait();
+        if (plat::detail::pending == 0) userpoll();
         return 0;
     }
     int v = takeentry();

@@ -65,7 +65,7 @@ static void runpainthandler() {
 }
 
 int16_t messagecheckslow() {
-    feedscript(false);
+    feedscript(scriptstate::running);
     // Every few calls the look lets other programs run first: every 22nd
     // call while the caret is shown, every 7th otherwise.
     int threshold = 5 * (3 * icaretonoff + 1);
@@ -95,8 +95,9 @@ int16_t messagecheckslow() {
     return 0;
 }
 
-bool userwait() {
-    feedscript(true);
+namespace {
+bool userinput(scriptstate state) {
+    feedscript(state);
     if (detail::pending != 0) return true;
     if (activebackend() != Backend::headless) return true;  // the user may still act
     // Headless with nothing left to come: end as the close box would.
@@ -106,6 +107,10 @@ bool userwait() {
     }
     return false;
 }
+}  // namespace
+
+bool userwait() { return userinput(scriptstate::blocked); }
+bool userpoll() { return userinput(scriptstate::polling); }
 
 int16_t messagewait() {
     if (detail::pending == 0 && userwait() && detail::pending == 0 && !done) WaitMessage();

@@ -393,13 +393,13 @@ void clearscript() {
 bool scriptactive() { return scriptpos < events.size(); }
 bool scriptusedup() { return scriptpos >= events.size(); }
 
-void feedscript(bool waiting) {
+void feedscript(scriptstate state) {
     // Posting waits until the window exists.
     if (!savehWnd || !bitready) return;
     while (scriptpos < events.size()) {
         const scriptevent& e = events[scriptpos];
         if (e.kind == ev::wait) {
-            if (!waiting || detail::pending != 0) return;
+            if (state == scriptstate::running || detail::pending != 0) return;
         } else if (e.kind == ev::statements) {
             if (!holding) {
                 holding = true;
@@ -408,7 +408,7 @@ void feedscript(bool waiting) {
             }
             // A program waiting for the user runs no statements: the hold
             // ends there too.
-            if (pumpcalls < scriptholduntil && !waiting) return;
+            if (pumpcalls < scriptholduntil && state != scriptstate::blocked) return;
             holding = false;
             scriptholduntil = std::numeric_limits<uint64_t>::max();
             pumpwake();
@@ -416,7 +416,7 @@ void feedscript(bool waiting) {
             post(e);
             // What was posted has to be taken first before a later wait
             // can count the program as waiting.
-            waiting = false;
+            state = scriptstate::running;
         }
         ++scriptpos;
     }

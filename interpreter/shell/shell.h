@@ -90,6 +90,8 @@ int16_t messagewait();
 // event script go on; headless with nothing left to come, it posts the
 // close box's command. False when no input will come.
 bool userwait();
+// The same for a program that polls for a key and finds none.
+bool userpoll();
 
 // ---- the window procedure -----------------------------------------------------------
 plat::LRESULT WNDPROC(plat::HWND hWnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
@@ -190,8 +192,12 @@ void dumpsreset();  // a later run in the same process writes them again
 bool loadscript(const std::string& path, std::string& err);
 bool parsescript(const std::string& text, std::string& err);
 // Feeds the script: posts the events up to the next barrier that is not
-// yet satisfied. waiting is true when the program waits for the user.
-void feedscript(bool waiting);
+// yet satisfied, as far as the program's state allows: running, blocked
+// waiting for the user (a key wait, a message box), or polling for a key
+// (INKEY$ finding none), which releases a "wait" but not a "statements"
+// hold, so that a polling program still runs its statements.
+enum class scriptstate { running, blocked, polling };
+void feedscript(scriptstate state);
 bool scriptactive();     // events left (posted or held)
 bool scriptusedup();     // nothing left to post
 void clearscript();

@@ -340,7 +340,7 @@ void makefontdefault() {
 void messagebox(const char* caption, const char* text) {
     MessageBox(savehWnd && IsWindow(savehWnd) ? savehWnd : nullptr, text, caption, MB_OK | MB_ICONSTOP);
     // The box waited for the user: an event script may go on.
-    feedscript(true);
+    feedscript(scriptstate::blocked);
 }
 
 void messagebeep() { MessageBeep(0); }

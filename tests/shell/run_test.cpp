@@ -215,6 +215,7 @@ TEST(Script, WaitHoldsEventsUntilTheProgramWaitsForAKey) {
 const char* inkeyloop =
     "    PRINT lit \"ready\"\n"
     "poll:\n"
+    "    LET { + int t2 ivar 1, int 1 } itemp 2, ivar 1\n"
     "    LET { + float t0 fn INKEY$, lit \"\" } stemp 0, svar 0\n"
     "    IF { = float t1 svar 0, lit \"\" } itemp 1, got\n"
     "    GOTO poll\n"
@@ -234,6 +235,10 @@ TEST(Script, PollingInkeyCountsAsWaitingForTheUser) {
     EXPECT_EQ(t.result.exitcode, 0);
     EXPECT_EQ(t.screen.substr(0, 6), "ready\n");
     EXPECT_EQ(t.screen.find("got"), std::string::npos);
+    // A "statements" hold still lets a polling program run its statements.
+    auto u = runscript(inkeyloop, "statements 4000\nkey q\n");
+    EXPECT_EQ(u.screen.substr(0, 12), "ready\ngot q\n");
+    EXPECT_GT(runtimeintvars[1], 900);
 }
 
 TEST(Mouse, PositionAndButtonsAreRecorded) {
