@@ -42,17 +42,9 @@ void writeliteral() {
 }
 
 // Reads a statement argument: the expression block, then its operand.
-void readitem(int op, int& type, uint16_t& number, double& value, char* text, int32_t& len) {
+operandlayout readitem(int op, char* text) {
     evaluate(op);
-    type = readbyte();
-    number = readword();
-    value = 0;
-    len = 0;
-    text[0] = 0;
-    int32_t element = 0;
-    getdata(type, number, &value, text, &len, &element);
-    if (len < 0) len = 0;
-    if (len > maxstringlen) len = maxstringlen;
+    return readoperand(text);
 }
 
 }  // namespace
@@ -172,16 +164,12 @@ void printuinteger(float value, int W, int N, int K, const char* field, int L) {
 }
 
 void rtprintu(int op) {
-    int type;
-    uint16_t number;
-    double value;
-    int32_t len;
     char text[stringbufsize];
-    readitem(op, type, number, value, text, len);
+    operandlayout item = readitem(op, text);
     int n = 0;
-    if (isstringkind(type, number)) {
+    if (isstringkind(item.kind, item.number)) {
         // A longer format keeps its first 254 bytes.
-        n = len < usingcapacity ? len : usingcapacity;
+        n = item.len < usingcapacity ? item.len : usingcapacity;
         std::memcpy(usingformat, text, size_t(n));
     }
     usingformat[n] = '\n';
@@ -204,14 +192,10 @@ void rtprintuc(int op) {
     int W = L > K ? L - K : L;
     int N = D >= 0 ? L - D - 1 : 0;
 
-    int type;
-    uint16_t number;
-    double value;
-    int32_t len;
     char text[stringbufsize];
-    readitem(op, type, number, value, text, len);
-    if (isstringkind(type, number)) writechars(text, len);
-    else printuinteger(float(value), W, N, K, usingformat + at, L);
+    operandlayout item = readitem(op, text);
+    if (isstringkind(item.kind, item.number)) writechars(text, item.len);
+    else printuinteger(float(item.value), W, N, K, usingformat + at, L);
 
     usingp = int16_t(at + L);
     writeliteral();

@@ -13,18 +13,6 @@ namespace {
 
 constexpr int omitted = 32001;  // an argument the program left out
 
-// Reads a function's argument reference as a number.
-double numberargument() {
-    char text[stringbufsize];
-    int type = readbyte();
-    uint16_t number = readword();
-    double value = 0;
-    int32_t len = 0, element = 0;
-    text[0] = 0;
-    getdata(type, number, &value, text, &len, &element);
-    return value;
-}
-
 void spaces(int n) {
     if (cprinterflag) {
         for (int k = 0; k < n; ++k) PPRINT(' ');
@@ -81,7 +69,7 @@ void rtprint(int op, int type, double value, const char* text, int32_t len, uint
 }
 
 int32_t rtftab(int token, char* buf) {
-    double v = numberargument();
+    double v = readnumber();
     buf[0] = 0;
     if (!(v >= 1)) return 0;
     int n = toint16(v);
@@ -98,7 +86,7 @@ int32_t rtftab(int token, char* buf) {
 double rtfcsrlin(int token) { return double(currentrow); }
 
 double rtfpos(int token) {
-    numberargument();
+    readnumber();
     return double(currentcol);
 }
 

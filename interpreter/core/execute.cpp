@@ -65,18 +65,6 @@ inline void jumpto(uint16_t target, forframe* frames, int& forp) {
     runpoint = target;
 }
 
-// Reads an argument's result reference with getdata: a number, or a string
-// into text.
-inline void fetchitem(uint8_t& type, uint16_t& number, double& value, char* text, int32_t& len) {
-    type = readbyte();
-    number = readword();
-    value = 0;
-    len = 0;
-    text[0] = 0;
-    int32_t e = 0;
-    getdata(type, number, &value, text, &len, &e);
-}
-
 // The assignment after its source block has run: the source reference,
 // the target block and the target reference.
 [[gnu::noinline]] void assignrest(uint8_t op, char* text) {
@@ -99,9 +87,12 @@ inline void fetchitem(uint8_t& type, uint16_t& number, double& value, char* text
     case ksingleconst: dval = runtimefloatc[sn]; break;
     case kfloattemp: dval = statementarea[sn]; break;
     default: {
-        int32_t e = 0;
-        text[0] = 0;
-        getdata(st, sn, &dval, text, &slen, &e);
+        operandlayout source;
+        source.kind = st;
+        source.number = sn;
+        fetchoperand(source, text);
+        dval = source.value;
+        slen = source.len;
         break;
     }
     }
@@ -215,12 +206,8 @@ void forstatement(forframe* frames, int& forp) {
 [[gnu::noinline]] bool nextother(forframe& f) {
     // Long variables and array elements: read, add in single precision and
     // store back, reading the subscripts again each time.
-    char buf[stringbufsize];
-    double value = 0;
-    int32_t len = 0, e = 0;
     runpoint = f.forarraypt;
-    getdata(f.fortype, f.fornumber, &value, buf, &len, &e);
-    float v = tosingle(value) + (f.forsteptype ? float(f.forstepi) : f.forstep);
+    float v = tosingle(fetchnumber(f.fortype, f.fornumber)) + (f.forsteptype ? float(f.forstepi) : f.forstep);
     runpoint = f.forarraypt;
     putdata(f.fortype, f.fornumber, v);
     float limit = f.fortoptype ? float(f.fortopi) : f.fortop;
@@ -265,10 +252,7 @@ void nextstatement(forframe* frames, int& forp) {
 // Returns true when the activation ends at once (RETURN to the paint
 // handler's marker).
 [[gnu::noinline]] bool statement(uint8_t op, forframe* frames, int& forp, char* text) {
-    uint8_t type;
-    uint16_t number;
-    double value;
-    int32_t len;
+    operandlayout item;  // the item of PRINT, PRINT #, WRITE # and COLOR
     switch (op) {
     case 0x00: done = 1; break;
     case 0x02: chain(op, text); break;
@@ -286,8 +270,8 @@ void nextstatement(forframe* frames, int& forp) {
     case 0x15: rtline(op); break;
     case 0x16:
         operandblock(op);
-        fetchitem(type, number, value, text, len);
-        rtcolor(value, 0, op);
+        item = readoperand(text);
+        rtcolor(item.value, 0, op);
         break;
     case 0x17: rtcircle(op); break;
     case 0x18: rtpaint(op); break;
@@ -306,8 +290,8 @@ void nextstatement(forframe* frames, int& forp) {
         break;
     case 0xC8: case 0xCE: case 0xD1:
         operandblock(op);
-        fetchitem(type, number, value, text, len);
-        rtprint(op, type, value, text, len, number);
+        item = readoperand(text);
+        rtprint(op, item.kind, item.value, text, item.len, item.number);
         break;
     case 0xCF: makedim(op); break;
     case 0xD2: case 0xED: input(op, text); break;
@@ -347,18 +331,18 @@ void nextstatement(forframe* frames, int& forp) {
     case 0xE3: case 0xE6: rtprintuc(op); break;
     case 0xE4: {
         operandblock(op);
-        fetchitem(type, number, value, text, len);
+        item = readoperand(text);
         operandblock(op);
         int background = getintresult();
-        rtcolor(value, background, op);
+        rtcolor(item.value, background, op);
         break;
     }
     case 0xE5: rtopen(op); break;
     case 0xE7: rtclose(op); break;
     case 0xE8: case 0xEA: case 0xEB:
         operandblock(op);
-        fetchitem(type, number, value, text, len);
-        rtfprint(op, type, tosingle(value), text, len, number);
+        item = readoperand(text);
+        rtfprint(op, item.kind, tosingle(item.value), text, item.len, item.number);
         break;
     case 0xEC:
         operandblock(op);
@@ -378,8 +362,8 @@ void nextstatement(forframe* frames, int& forp) {
     case 0xF9: cprinterflag = 0; break;
     case 0xFA: case 0xFB:
         operandblock(op);
-        fetchitem(type, number, value, text, len);
-        rtfwrite(op, type, tosingle(value), text, len, number);
+        item = readoperand(text);
+        rtfwrite(op, item.kind, tosingle(item.value), text, item.len, item.number);
         break;
     default:
         displayrterror(999);

@@ -22,20 +22,10 @@ inline bool intvarorelem(int k) { return k == kintvar || k == kintelem; }
 
 [[gnu::noinline]] int16_t fetchintslow(uint8_t k, uint16_t n) {
     if (k == kintelem) return toint16(readelement(kintelem, pointtoarrayelement(kintelem, n)));
-    double v = 0;
-    char buf[stringbufsize];
-    int32_t len = 0, e = 0;
-    getdata(k, n, &v, buf, &len, &e);
-    return toint16(v);
+    return toint16(fetchnumber(k, n));
 }
 
-[[gnu::noinline]] double fetchdoubleslow(uint8_t k, uint16_t n) {
-    double v = 0;
-    char buf[stringbufsize];
-    int32_t len = 0, e = 0;
-    getdata(k, n, &v, buf, &len, &e);
-    return v;
-}
+[[gnu::noinline]] double fetchdoubleslow(uint8_t k, uint16_t n) { return fetchnumber(k, n); }
 
 // An operand in floating mode, as a double.
 inline double fetchdouble(uint8_t k, uint16_t n) {
@@ -324,11 +314,5 @@ double getdresult() {
 }
 
 void getstringresult(char* name1, int32_t* nlen) {
-    uint8_t k = readbyte();
-    uint16_t n = readword();
-    double v = 0;
-    int32_t e = 0;
-    name1[0] = 0;
-    *nlen = 0;
-    getdata(k, n, &v, name1, nlen, &e);
+    *nlen = readstring(name1);
 }

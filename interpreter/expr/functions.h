@@ -6,19 +6,8 @@
 #include <cstdint>
 
 // ---- arguments --------------------------------------------------------------------
-// Each reads one operand reference (kind, number, tail) at runpoint and
-// fetches it with getdata.
-struct argumentlayout {
-    int kind = 0;
-    uint16_t number = 0;
-    double value = 0;     // numeric kinds
-    int32_t len = 0;      // string kinds: the characters are in the buffer
-    int32_t element = 0;  // array kinds: the element's offset
-};
-// buf: stringbufsize bytes; it always ends up zero-terminated after len bytes.
-void readargument(argumentlayout& a, char* buf);
-double numberargument(int* kind = nullptr);
-int32_t stringargument(char* buf);
+// The argument references themselves are read with readnumber, readstring
+// and readoperand.
 
 // A count or position: truncated toward zero, held within the 32-bit range
 // (NaN gives 0).

@@ -133,18 +133,18 @@ int32_t decimallong(const char* s, int32_t len) {
 
 // ---- the functions ----------------------------------------------------------------------
 
-double rtfint(int token) { return intpart(numberargument()); }
-double rtffix(int token) { return fixpart(numberargument()); }
+double rtfint(int token) { return intpart(readnumber()); }
+double rtffix(int token) { return fixpart(readnumber()); }
 
 double rtfabs(int token) {
-    double x = single(numberargument());
+    double x = single(readnumber());
     return x < 0 ? 0 - x : x;
 }
 
-double rtfsin(int token) { return single(checkedtrig('s', numberargument())); }
-double rtfcos(int token) { return single(checkedtrig('c', numberargument())); }
-double rtftan(int token) { return single(checkedtrig('t', numberargument())); }
-double rtfatn(int token) { return single(std::atan(numberargument())); }
+double rtfsin(int token) { return single(checkedtrig('s', readnumber())); }
+double rtfcos(int token) { return single(checkedtrig('c', readnumber())); }
+double rtftan(int token) { return single(checkedtrig('t', readnumber())); }
+double rtfatn(int token) { return single(std::atan(readnumber())); }
 double rtfrnd(int token) { return randomnext(); }
 
 double rtftimer(int token) {

@@ -145,7 +145,7 @@ bool replacemid(char* target, int32_t tlen, double start, double count, const ch
 
 double rtfasc(int token) {
     char s[stringbufsize];
-    int32_t len = stringargument(s);
+    int32_t len = readstring(s);
     if (len == 0) {
         displayrterror(1004);
         return 0;  // when trapped
@@ -155,28 +155,28 @@ double rtfasc(int token) {
 
 double rtflen(int token) {
     char s[stringbufsize];
-    int32_t len = stringargument(s);
+    int32_t len = readstring(s);
     if (token == 36) return double(uint16_t(measuretext(s, len)));
     return len;
 }
 
 double rtfval(int token) {
     char s[stringbufsize];
-    int32_t len = stringargument(s);
+    int32_t len = readstring(s);
     return tosingle(decimalvalue(s, len));
 }
 
 double rtfinstr(int token) {
     double start = 1;
-    if (token == 22) start = numberargument();
+    if (token == 22) start = readnumber();
     char s[stringbufsize], t[stringbufsize];
-    int32_t slen = stringargument(s);
-    int32_t tlen = stringargument(t);
+    int32_t slen = readstring(s);
+    int32_t tlen = readstring(t);
     return tosingle(instring(start, s, slen, t, tlen));
 }
 
 int32_t rtfchr(int token, char* buf) {
-    double n = numberargument();
+    double n = readnumber();
     buf[0] = char(toint16(tosingle(n)) & 0xFF);
     buf[1] = 0;
     return 1;
@@ -184,43 +184,42 @@ int32_t rtfchr(int token, char* buf) {
 
 int32_t rtfright(int token, char* buf) {
     char s[stringbufsize];
-    int32_t len = stringargument(s);
-    double n = numberargument();
+    int32_t len = readstring(s);
+    double n = readnumber();
     return rightstring(s, len, n, buf);
 }
 
 int32_t rtfleft(int token, char* buf) {
     char s[stringbufsize];
-    int32_t len = stringargument(s);
-    double n = numberargument();
+    int32_t len = readstring(s);
+    double n = readnumber();
     return leftstring(s, len, n, buf);
 }
 
 int32_t rtfmid(int token, char* buf) {
     char s[stringbufsize];
-    int32_t len = stringargument(s);
-    double start = numberargument();
-    double count = numberargument();
+    int32_t len = readstring(s);
+    double start = readnumber();
+    double count = readnumber();
     return midstring(s, len, start, count, buf);
 }
 
 int32_t rtfstr(int token, char* buf) {
-    int kind = 0;
-    double x = numberargument(&kind);
-    return numbertext(kind, x, buf);
+    char s[stringbufsize];
+    operandlayout x = readoperand(s);
+    return numbertext(x.kind, x.value, buf);
 }
 
 int32_t rtfstring(int token, char* buf) {
-    double n = numberargument();
+    double n = readnumber();
     // The byte to repeat: the first of a string, or a character code.
     char s[stringbufsize];
-    argumentlayout x;
-    readargument(x, s);
+    operandlayout x = readoperand(s);
     uint8_t c = isstringkind(x.kind, x.number) ? uint8_t(s[0]) : uint8_t(toint16(x.value) & 0xFF);
     return repeatstring(n, c, buf);
 }
 
-int32_t rtfspace(int token, char* buf) { return spacestring(numberargument(), buf); }
+int32_t rtfspace(int token, char* buf) { return spacestring(readnumber(), buf); }
 
 int32_t rtftime(int token, char* buf) {
     clocklayout c = localclock();
@@ -234,17 +233,16 @@ int32_t rtfdate(int token, char* buf) {
 
 int32_t rtfucase(int token, char* buf) {
     char s[stringbufsize];
-    int32_t len = stringargument(s);
+    int32_t len = readstring(s);
     return upperstring(s, len, buf);
 }
 
 void rtsmid(const char* value, int32_t valuelen) {
     // The target (a string variable or string array element), start, count.
     char target[stringbufsize];
-    argumentlayout t;
-    readargument(t, target);
-    double start = numberargument();
-    double count = numberargument();
+    operandlayout t = readoperand(target);
+    double start = readnumber();
+    double count = readnumber();
     valuelen = std::clamp(valuelen, int32_t(0), int32_t(maxstringlen));
     if (!replacemid(target, t.len, start, count, value, valuelen)) return;
     if (t.kind == kstringvar)

@@ -23,5 +23,3 @@ fcblayout* currentfileblock(unsigned modes, int wrongmode, bool endcheck);
 // error 1012 is shown when that number is not open.
 fcblayout* functionfileblock(double number);
 
-// The number value of a function's operand reference at runpoint.
-double readargnumber();

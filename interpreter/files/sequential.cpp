@@ -162,19 +162,6 @@ void storestring(int type, uint16_t number, const char* s, int32_t len) {
         putastring(s, len, pointtoarrayelement(type, number));
 }
 
-int32_t readargstring(char* buf) {
-    int type = readbyte();
-    uint16_t number = readword();
-    double d = 0;
-    int32_t len = 0, element = 0;
-    buf[0] = 0;
-    getdata(type, number, &d, buf, &len, &element);
-    if (len < 0) len = 0;
-    if (len > maxstringlen) len = maxstringlen;
-    buf[len] = 0;
-    return len;
-}
-
 // The target reference of INPUT # and LINE INPUT #, and the error that
 // stops the read (0 when none, and i is the block): the current file must
 // be open for input and not at its end.
@@ -191,16 +178,6 @@ size_t dirnext = 0;
 uint8_t dirselector = 0;
 
 }  // namespace
-
-double readargnumber() {
-    int type = readbyte();
-    uint16_t number = readword();
-    double d = 0;
-    char buf[stringbufsize];
-    int32_t len = 0, element = 0;
-    getdata(type, number, &d, buf, &len, &element);
-    return d;
-}
 
 void fputcharblock(fcblayout& f, uint8_t c) {
     if (f.opentype == modeserial) {
@@ -335,7 +312,7 @@ void rtflineinput(int op) {
 }
 
 double rtfeof(int token) {
-    fcblayout* block = functionfileblock(readargnumber());
+    fcblayout* block = functionfileblock(readnumber());
     if (!block) return 0;
     fcblayout& f = *block;
     if (token == 18) {
@@ -350,9 +327,9 @@ double rtfeof(int token) {
 
 int32_t rtfinputd(int token, char* buf) {
     buf[0] = 0;
-    double count = readargnumber();
+    double count = readnumber();
     if (token != 116) return 0;
-    double n = readargnumber();
+    double n = readnumber();
     if (count == 0) return 0;
     fcblayout* block = functionfileblock(n);
     if (!block) return 0;
@@ -366,9 +343,9 @@ int32_t rtfdir(int token, char* buf) {
     buf[0] = 0;
     if (token == 111 || token == 112) {
         char spec[stringbufsize];
-        readargstring(spec);
+        readstring(spec);
         if (token == 112) {
-            double a = readargnumber();
+            double a = readnumber();
             static constexpr uint8_t selectors[] = {0, 1, 2, 4, 8, 16, 32};
             if (a > 6)
                 dirselector = 0;

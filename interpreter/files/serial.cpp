@@ -146,7 +146,7 @@ void rtsetcom(int op) {
 }
 
 double rtfcomstat(int token) {
-    fcblayout* f = functionfileblock(readargnumber());
+    fcblayout* f = functionfileblock(readnumber());
     if (!f) return 0;
     return f->opentype == modeserial ? getcomstat(*f) : 0;
 }

@@ -22,9 +22,6 @@ inline float singlearg(int op) {
     return float(getdresult());
 }
 
-// A numeric operand reference of a built-in function (type, number, tail).
-double numref();
-
 // The current point that STEP forms draw from: the bitmap's while it
 // exists, else the window's.
 plat::POINT steppoint();

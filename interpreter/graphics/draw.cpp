@@ -213,16 +213,11 @@ void rtpaint(int op) {
     int x = intarg(op);
     int y = intarg(op);
     evaluate(op);
-    uint8_t type = readbyte();
-    uint16_t number = readword();
-    double fill = 9999.0;
-    static char fillbuf[stringbufsize];
-    int32_t len = 0, sae = 0;
-    getdata(type, number, &fill, fillbuf, &len, &sae);
+    double fill = readnumber(9999.0);
     if (fill == 9999.0) fill = 32001.0;
     int border = intarg(op);
     evaluate(op);
-    numref();  // the background argument is read and not used
+    readnumber();  // the background argument is read and not used
     if (screenmode == 0) return errormode0();
     const int32_t fillcolour = toint32(fill);
     const bool temp = fillcolour != 32001;
@@ -243,8 +238,8 @@ constexpr int8_t defaultcolournumber[20] = {0, 4, 2, 6, 1, 5, 3, 7, 7, 7, 15, 8,
 }  // namespace
 
 double rtfpoint(int token) {
-    int x = toint16(numref());
-    int y = toint16(numref());
+    int x = toint16(readnumber());
+    int y = toint16(readnumber());
     y <<= ymult;
     COLORREF c = GetPixel(DChwnd, x, y);
     if (c == CLR_INVALID) return -1;
@@ -256,7 +251,7 @@ double rtfpoint(int token) {
 }
 
 double rtfpoint1(int token) {
-    int n = toint16(numref());
+    int n = toint16(readnumber());
     POINT c = GetCurrentPosition(DChwnd);
     return n == 0 ? c.x : c.y >> ymult;
 }

@@ -103,7 +103,7 @@ void rtselectfont(int op) {
 }
 
 double rtffont(int token) {
-    int n = toint16(numref());
+    int n = toint16(readnumber());
     TEXTMETRIC tm{};
     GetTextMetrics(DChwnd, tm);
     switch (n) {
@@ -132,7 +132,7 @@ double rtffont(int token) {
 }
 
 int32_t rtffontd(int token, char* buf) {
-    numref();  // read and not used
+    readnumber();  // read and not used
     int n = GetTextFace(DChwnd, 128, buf);
     if (n < 0) n = 0;
     buf[n] = 0;

@@ -21,12 +21,10 @@ char elembuf[stringbufsize];
 // its array (0 when the reference names no array).
 int readelement(int op, int32_t& at, int32_t& room) {
     evaluate(op);
-    uint8_t type = readbyte();
-    uint16_t number = readword();
-    double v = 0;
-    int32_t len = 0;
-    at = -1;
-    getdata(type, number, &v, elembuf, &len, &at);
+    operandlayout o = readoperand(elembuf);
+    const int type = o.kind;
+    const uint16_t number = o.number;
+    at = isarraykind(type) ? o.element : -1;
     room = 0;
     if ((type == ksingleelem || type == kintelem) && number < maxarrays && at >= 0) {
         int64_t end = std::min<int64_t>(arrayindex[number].aend, int64_t(freespace.size()));

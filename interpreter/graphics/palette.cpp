@@ -34,7 +34,7 @@ void droppalette() {
 void rtpalette(int op) {
     int attribute = intarg(op);
     evaluate(op);
-    double colour = numref();
+    double colour = readnumber();
     if (palettetype == 0) return displayrterror(1032);
     const int rule = screenmode == 1000 ? fakemode : screenmode;
     PALETTEENTRY e;

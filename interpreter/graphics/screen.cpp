@@ -11,7 +11,6 @@ using namespace plat;
 
 namespace {
 
-char numrefbuf[stringbufsize];
 
 constexpr float aspect8 = 0.41667f;
 constexpr float aspect9 = 0.72917f;
@@ -31,15 +30,6 @@ void bitmappalette() {
 }
 
 }  // namespace
-
-double numref() {
-    uint8_t type = readbyte();
-    uint16_t number = readword();
-    double v = 0;
-    int32_t len = 0, sae = 0;
-    getdata(type, number, &v, numrefbuf, &len, &sae);
-    return v;
-}
 
 plat::POINT steppoint() { return GetCurrentPosition(backflag == 1 ? bitmaphandle : DChwnd); }
 
@@ -259,7 +249,7 @@ void rtposition(int op) {
 }
 
 double rtfsystem(int token) {
-    int n = toint16(numref());
+    int n = toint16(readnumber());
     const bool text = screenmode == 0;
     switch (n) {
         case 1: return text ? rightcol : imybitx;

@@ -80,13 +80,7 @@ static double readsubscript() {
     case ksinglevar: return std::trunc(runtimedvars[num]);
     case ksingleconst: return std::trunc(runtimefloatc[num]);
     case kfloattemp: return std::trunc(double(tosingle(statementarea[num])));
-    default: {
-        double v = 0;
-        char buf[stringbufsize];
-        int32_t len = 0, e = 0;
-        getdata(k, num, &v, buf, &len, &e);
-        return std::trunc(double(tosingle(v)));
-    }
+    default: return std::trunc(double(tosingle(fetchnumber(k, num))));
     }
 }
 

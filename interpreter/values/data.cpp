@@ -59,10 +59,7 @@ void rtfread(int op) {
     char item[stringbufsize];
     if (datapointer == 0) {
         // Read the target anyway so that its subscripts are consumed.
-        double unused = 0;
-        int32_t len = 0, element = 0;
-        item[0] = 0;
-        getdata(kind, number, &unused, item, &len, &element);
+        (void)fetchnumber(kind, number);
         displayrterror(1006);
         return;
     }

@@ -3,9 +3,12 @@
 // references.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "core/bytecode.h"
 
 // ---- value kinds (the first byte of an operand reference) -----------------
 enum : uint8_t {
@@ -145,6 +148,60 @@ double rtffreemem(int token);
 // *sarraye to the element offset.
 void getdata(int type1, uint16_t number, double* number1p, char* name1p, int32_t* namelenp,
              int32_t* sarraye);
+
+// The readers that handlers and functions use for one operand reference:
+// getdata with the scratch places it needs.
+
+// One operand reference and what getdata delivered for it.
+struct operandlayout {
+    int kind = 0;
+    uint16_t number = 0;
+    double value = 0;     // numeric kinds
+    int32_t len = 0;      // string kinds: the characters are in the buffer
+    int32_t element = 0;  // array kinds: the element's offset
+};
+
+// Fetches o.kind and o.number (already read, runpoint on the tail) into o
+// and text (stringbufsize bytes): the length is held within 0..maxstringlen
+// and text is zero-terminated after it. What the kind does not deliver keeps
+// the value the caller gave.
+inline void fetchoperand(operandlayout& o, char* text) {
+    text[0] = 0;
+    getdata(o.kind, o.number, &o.value, text, &o.len, &o.element);
+    o.len = std::clamp(o.len, int32_t(0), int32_t(maxstringlen));
+    text[o.len] = 0;
+}
+
+// Reads one whole operand reference at runpoint and fetches it.
+inline operandlayout readoperand(char* text) {
+    operandlayout o;
+    o.kind = readbyte();
+    o.number = readword();
+    fetchoperand(o, text);
+    return o;
+}
+
+// The number of an operand whose kind and number are already read; none
+// when the operand delivers no number (a string).
+inline double fetchnumber(int kind, uint16_t number, double none = 0) {
+    char text[stringbufsize];
+    double value = none;
+    int32_t len = 0, element = 0;
+    text[0] = 0;
+    getdata(kind, number, &value, text, &len, &element);
+    return value;
+}
+
+// Reads one whole operand reference at runpoint and gives its number.
+inline double readnumber(double none = 0) {
+    int kind = readbyte();
+    uint16_t number = readword();
+    return fetchnumber(kind, number, none);
+}
+
+// Reads one whole operand reference at runpoint into text (stringbufsize
+// bytes, zero-terminated) and gives its length, 0..maxstringlen.
+inline int32_t readstring(char* text) { return readoperand(text).len; }
 
 // Stores a numeric value by the conversion rules; array kinds read their
 // subscript tail at runpoint; other kinds store nothing.
