@@ -511,6 +511,23 @@ Bitmap* stockbitmap() {
 
 DeviceContext* dcof(HDC h) { return checked(h, Kind::dc); }
 
+// Selects a live object of kind k into its slot of a live context and gives
+// back the object it replaces; null, and nothing changed, when either handle
+// is not alive or the object may not go into this context.
+template <class T, class Allowed>
+T* selectinto(HDC h, T* o, Kind k, T* DCState::*slot, Allowed allowed) {
+  DeviceContext* dc = dcof(h);
+  T* object = checked(o, k);
+  if (!dc || !object || !allowed(*dc, *object)) return nullptr;
+  T* old = dc->st.*slot;
+  swapselected(dc->st.*slot, object);
+  return old;
+}
+template <class T>
+T* selectinto(HDC h, T* o, Kind k, T* DCState::*slot) {
+  return selectinto(h, o, k, slot, [](const DeviceContext&, const T&) { return true; });
+}
+
 }  // namespace
 
 void initdcstate(DeviceContext* dc) {
@@ -590,41 +607,17 @@ bool RestoreDC(HDC h, int level) {
   return true;
 }
 
-HPEN SelectObject(HDC h, HPEN o) {
-  DeviceContext* dc = dcof(h);
-  Pen* p = checked(o, Kind::pen);
-  if (!dc || !p) return nullptr;
-  Pen* old = dc->st.pen;
-  swapselected(dc->st.pen, p);
-  return old;
-}
+HPEN SelectObject(HDC h, HPEN o) { return selectinto(h, o, Kind::pen, &DCState::pen); }
 
-HBRUSH SelectObject(HDC h, HBRUSH o) {
-  DeviceContext* dc = dcof(h);
-  Brush* b = checked(o, Kind::brush);
-  if (!dc || !b) return nullptr;
-  Brush* old = dc->st.brush;
-  swapselected(dc->st.brush, b);
-  return old;
-}
+HBRUSH SelectObject(HDC h, HBRUSH o) { return selectinto(h, o, Kind::brush, &DCState::brush); }
 
-HFONT SelectObject(HDC h, HFONT o) {
-  DeviceContext* dc = dcof(h);
-  Font* f = checked(o, Kind::font);
-  if (!dc || !f) return nullptr;
-  Font* old = dc->st.font;
-  swapselected(dc->st.font, f);
-  return old;
-}
+HFONT SelectObject(HDC h, HFONT o) { return selectinto(h, o, Kind::font, &DCState::font); }
 
 HBITMAP SelectObject(HDC h, HBITMAP o) {
-  DeviceContext* dc = dcof(h);
-  Bitmap* b = checked(o, Kind::bitmap);
-  if (!dc || !b || !dc->memory) return nullptr;
-  if (b != dc->st.bitmap && b->selected > 0 && !b->stock) return nullptr;  // one context at a time
-  Bitmap* old = dc->st.bitmap;
-  swapselected(dc->st.bitmap, b);
-  return old;
+  // Memory contexts only, and one context at a time.
+  return selectinto(h, o, Kind::bitmap, &DCState::bitmap, [](const DeviceContext& dc, const Bitmap& b) {
+    return dc.memory && (&b == dc.st.bitmap || b.selected <= 0 || b.stock);
+  });
 }
 
 HPALETTE SelectPalette(HDC h, HPALETTE o, bool background) {
