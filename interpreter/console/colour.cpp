@@ -43,6 +43,23 @@ void dropbrush(plat::HBRUSH old) {
     if (old) plat::DeleteObject(old);
 }
 
+// Makes the brush of the new foreground colour and selects it and the text
+// colour into the window's context and, while drawing goes to the
+// background bitmap too, into the bitmap's; the background colour goes to
+// the bitmap and to the window as the two flags say.
+void selectcolours(bool bitmapback, bool windowback) {
+    plat::HBRUSH old = newbrush();
+    if (backflag == 1) {
+        if (bitmapback) plat::SetBkColor(bitmaphandle, backrgb);
+        plat::SetTextColor(bitmaphandle, forergb);
+        plat::SelectObject(bitmaphandle, mybrush);
+    }
+    if (windowback) plat::SetBkColor(DChwnd, backrgb);
+    plat::SetTextColor(DChwnd, forergb);
+    plat::SelectObject(DChwnd, mybrush);
+    dropbrush(old);
+}
+
 void rebuildpen() {
     if (!mypen) return;
     plat::HPEN black = plat::GetStockPen(plat::BLACK_PEN);
@@ -114,18 +131,7 @@ void rtcolor(double value, int background, int op) {
     case 1000:
         forergb = setrgbcolor(f);
         if (withback) backrgb = setrgbcolor(b);
-        {
-            plat::HBRUSH old = newbrush();
-            if (backflag == 1) {
-                plat::SetBkColor(bitmaphandle, backrgb);
-                plat::SetTextColor(bitmaphandle, forergb);
-                plat::SelectObject(bitmaphandle, mybrush);
-            }
-            if (withback) plat::SetBkColor(DChwnd, backrgb);
-            plat::SetTextColor(DChwnd, forergb);
-            plat::SelectObject(DChwnd, mybrush);
-            dropbrush(old);
-        }
+        selectcolours(true, withback);
         break;
     case 8:
     case 9:
@@ -141,18 +147,7 @@ void rtcolor(double value, int background, int op) {
             plat::PALETTEENTRY pe{uint8_t(e), uint8_t(e >> 8), uint8_t(e >> 16), uint8_t(e >> 24)};
             plat::AnimatePalette(myhpalette, 0, 1, &pe);
         }
-        {
-            plat::HBRUSH old = newbrush();
-            if (backflag == 1) {
-                if (withback) plat::SetBkColor(bitmaphandle, backrgb);
-                plat::SetTextColor(bitmaphandle, forergb);
-                plat::SelectObject(bitmaphandle, mybrush);
-            }
-            if (withback) plat::SetBkColor(DChwnd, backrgb);
-            plat::SetTextColor(DChwnd, forergb);
-            plat::SelectObject(DChwnd, mybrush);
-            dropbrush(old);
-        }
+        selectcolours(withback, withback);
         break;
     case 12:
         forergb = setrgbcolor(f);
@@ -160,17 +155,7 @@ void rtcolor(double value, int background, int op) {
             displayrterror(1029);
             return;
         }
-        {
-            plat::HBRUSH old = newbrush();
-            if (backflag == 1) {
-                if (withback) plat::SetBkColor(bitmaphandle, backrgb);
-                plat::SetTextColor(bitmaphandle, forergb);
-                plat::SelectObject(bitmaphandle, mybrush);
-            }
-            plat::SetTextColor(DChwnd, forergb);
-            plat::SelectObject(DChwnd, mybrush);
-            dropbrush(old);
-        }
+        selectcolours(withback, false);
         break;
     default: displayrterror(265); break;
     }
