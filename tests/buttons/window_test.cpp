@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "listing/kvasm.h"
+#include "support/files.h"
 
 namespace {
 
@@ -39,11 +40,7 @@ std::string keyloop(const std::string& setup) {
 
 struct Window : ::testing::Test {
     std::string dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/kvbuttonsXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
+    void SetUp() override { dir = tempdir("kvbuttons"); }
     void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
     std::string path(const std::string& name) const { return dir + "/" + name; }
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "listing/kvasm.h"
+#include "support/files.h"
 
 namespace {
 
@@ -42,9 +43,7 @@ struct XWindow : ::testing::Test {
             GTEST_SKIP() << "no display";
         }
         if (sh("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "no xdotool";
-        char tmpl[] = "/tmp/kvxwindowXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = tempdir("kvxwindow");
     }
     void TearDown() override {
         if (!dir.empty()) sh("rm -rf '" + dir + "'");

@@ -12,13 +12,6 @@
 
 namespace {
 
-std::string readtext(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 struct scripted {
     RunResult result;
     std::string screen;  // the --dump-screen text
@@ -36,7 +29,7 @@ scripted runscript(const std::string& listing, const std::string& events) {
         return s;
     }
     std::string base = scratchdir() + "/binary" + std::to_string(++counter);
-    std::ofstream(base + ".events", std::ios::binary) << events;
+    writetext(base + ".events", events);
     s.result = runimageargs(image, {"--events", base + ".events", "--dump-screen", base + ".screen", "--screenshot",
                                     base + ".png"});
     s.screen = readtext(base + ".screen");

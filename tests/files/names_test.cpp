@@ -10,14 +10,9 @@
 
 #include "files/dosnames.h"
 #include "files/files.h"
+#include "support/files.h"
 
 namespace {
-
-std::string tempdir() {
-    char tmpl[] = "/tmp/wkvnamesXXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return d ? d : "";
-}
 
 void touch(const std::string& path) { std::ofstream(path) << "x"; }
 
@@ -25,7 +20,7 @@ class Names : public ::testing::Test {
 protected:
     std::string root;
     void SetUp() override {
-        root = tempdir();
+        root = tempdir("wkvnames");
         ASSERT_FALSE(root.empty());
         cleardrives();
         ASSERT_TRUE(setdrive('c', root));

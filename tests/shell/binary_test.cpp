@@ -12,23 +12,14 @@
 
 #include "image/image.h"
 #include "listing/kvasm.h"
-#include "shelltest.h"
+#include "support/files.h"
 
 namespace {
 
 const std::string bin = WKV_BIN_DIR;
 
-std::string readtext(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void writetext(const std::string& path, const std::string& text, bool executable = false) {
-    std::ofstream(path, std::ios::binary) << text;
-    if (executable) chmod(path.c_str(), 0755);
-}
+// A shell script standing in for a program the launcher starts.
+void writescript(const std::string& path, const std::string& text) { chmod(writetext(path, text).c_str(), 0755); }
 
 std::string quote(const std::string& s) {
     std::string q = "'";
@@ -79,7 +70,7 @@ TEST(Launcher, StartsTheInterpreterBesideItWithItsFullPath) {
     mkdir(dir.c_str(), 0755);
     std::string prog = dir + "/my program";
     compile("    END\n", prog);
-    writetext(dir + "/wkvlib11", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"${0%/*}/args\"\n", true);
+    writescript(dir + "/wkvlib11", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"${0%/*}/args\"\n");
     outcome o = sh("cd / && env PATH=/nonexistent " + quote(prog));
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.err, "");
@@ -91,7 +82,7 @@ TEST(Launcher, LooksOnThePathNext) {
     mkdir((dir + "/tools").c_str(), 0755);
     mkdir((dir + "/progs").c_str(), 0755);
     compile("    END\n", dir + "/progs/p");
-    writetext(dir + "/tools/wkvlib11", "#!/bin/sh\nprintf '%s' \"$1\" > " + quote(dir + "/args") + "\n", true);
+    writescript(dir + "/tools/wkvlib11", "#!/bin/sh\nprintf '%s' \"$1\" > " + quote(dir + "/args") + "\n");
     outcome o = sh("env PATH=/nonexistent:" + quote(dir + "/tools") + " " + quote(dir + "/progs/p"));
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(readtext(dir + "/args"), dir + "/progs/p");

@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "shell/shell.h"
 #include "image/image.h"
-#include "shelltest.h"
+#include "support/files.h"
 
 namespace {
 

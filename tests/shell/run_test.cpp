@@ -12,7 +12,6 @@
 #include "image/image.h"
 #include "listing/kvasm.h"
 #include "shell/shell.h"
-#include "shelltest.h"
 #include "support/run.h"
 #include "values/values.h"
 
@@ -27,19 +26,6 @@ wkvimage::Image assemble(const std::string& listing) {
     return image;
 }
 
-std::string writetext(const std::string& dir, const std::string& name, const std::string& text) {
-    std::string path = dir + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-}
-
-std::string readtext(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 // Runs the listing with an event script; returns the result and the screen dump.
 struct scripted {
     RunResult result;
@@ -47,7 +33,7 @@ struct scripted {
 };
 scripted runscript(const std::string& listing, const std::string& events, std::vector<std::string> more = {}) {
     std::string dir = tempdir();
-    std::vector<std::string> opts{"--events", writetext(dir, "events", events), "--dump-screen", dir + "/screen"};
+    std::vector<std::string> opts{"--events", writetext(dir + "/events", events), "--dump-screen", dir + "/screen"};
     opts.insert(opts.end(), more.begin(), more.end());
     scripted s;
     s.result = runimageargs(assemble(listing), opts);
@@ -164,7 +150,7 @@ TEST(FontCommands, MakeCurrentFontDefaultIsUsedAtTheNextStart) {
     std::string dir = tempdir();
     std::string prog = dir + "/prog";
     writeimage(assemble(spin), prog);
-    std::string ev = writetext(dir, "ev", "syscommand larger-font\nsyscommand make-font-default\nstatements 3\nsyscommand close\n");
+    std::string ev = writetext(dir + "/ev", "syscommand larger-font\nsyscommand make-font-default\nstatements 3\nsyscommand close\n");
     RunResult r = runargs({"--headless", "--events", ev, prog});
     EXPECT_EQ(r.exitcode, 0);
     int x = charxsize, y = charysize;
@@ -174,7 +160,7 @@ TEST(FontCommands, MakeCurrentFontDefaultIsUsedAtTheNextStart) {
     EXPECT_EQ(uint8_t(bytes[19995]) * 256 + uint8_t(bytes[19996]), x);
     EXPECT_EQ(uint8_t(bytes[19997]) * 256 + uint8_t(bytes[19998]), y);
 
-    std::string ev2 = writetext(dir, "ev2", "statements 3\nsyscommand close\n");
+    std::string ev2 = writetext(dir + "/ev2", "statements 3\nsyscommand close\n");
     runargs({"--headless", "--events", ev2, prog});
     EXPECT_EQ(charysize, y);
     EXPECT_EQ(charxsize, x);
@@ -258,7 +244,7 @@ void probe(const std::string& listing, const std::string& events, void (*look)(c
     std::string dir = tempdir();
     std::string prog = dir + "/prog";
     writeimage(assemble(listing), prog);
-    std::string ev = writetext(dir, "ev", events);
+    std::string ev = writetext(dir + "/ev", events);
     resetprocess();
     std::string a0 = "wkvlib12", a1 = "--headless", a2 = "--events", a4 = prog;
     char* argv[] = {a0.data(), a1.data(), a2.data(), ev.data(), a4.data(), nullptr};
@@ -485,7 +471,7 @@ TEST(OnPaint, ExposeRunsTheHandlerAndRestoresTheProgramState) {
                         "    COLOR int 14, int 1\n"
                         "    RETURN\n"),
                prog);
-    std::string ev = writetext(dir, "ev", "statements 8\nexpose\n");
+    std::string ev = writetext(dir + "/ev", "statements 8\nexpose\n");
     resetprocess();
     std::string a1 = "--headless", a2 = "--events", a4 = prog;
     char* argv[] = {a1.data(), a1.data(), a2.data(), ev.data(), a4.data(), nullptr};

@@ -11,18 +11,11 @@
 
 #include "image/image.h"
 #include "listing/kvasm.h"
-#include "shelltest.h"
+#include "support/files.h"
 
 namespace {
 
 const std::string bin = WKV_BIN_DIR;
-
-std::string readtext(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 bool havexvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 

@@ -50,33 +50,8 @@ void resetprocess() {
 
 namespace {
 
-// A new directory under the system's temporary directory, removed at exit.
-std::string makeprivatedir(const char* prefix) {
-    std::string templ = (std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
-    if (!mkdtemp(templ.data())) throw std::runtime_error("cannot create a temporary directory");
-    return templ;
-}
-
-struct removedirs {
-    std::vector<std::string> dirs;
-    ~removedirs() {
-        for (const std::string& d : dirs) {
-            std::error_code ec;
-            std::filesystem::remove_all(d, ec);
-        }
-    }
-};
-removedirs& dirstoremove() {
-    static removedirs r;
-    return r;
-}
-
 std::string tempfilepath() {
-    static std::string dir = [] {
-        std::string d = makeprivatedir("wkvprog");
-        dirstoremove().dirs.push_back(d);
-        return d;
-    }();
+    static std::string dir = tempdir("wkvprog");
     static int counter = 0;
     return dir + "/program" + std::to_string(++counter) + ".exe";
 }
@@ -140,11 +115,3 @@ RunResult runimage(const wkvimage::Image& image) {
     return r;
 }
 
-std::string scratchdir() {
-    static std::string dir = [] {
-        std::string d = makeprivatedir("wkvtest");
-        dirstoremove().dirs.push_back(d);
-        return d;
-    }();
-    return dir;
-}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "support/files.h"
 
 struct RunResult {
     int exitcode = 0;                   // 0, or the stopping error's number
@@ -36,6 +37,3 @@ void resetprocess();
 // Runs body in-process on the current state (no reset, no load): a stopping
 // error or an ended process returns its exit code and message boxes.
 RunResult runcall(const std::function<void()>& body);
-
-// A fresh empty directory for files a test writes (removed at process exit).
-std::string scratchdir();

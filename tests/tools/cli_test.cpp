@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "image/image.h"
+#include "support/files.h"
 
 namespace {
 
@@ -19,13 +20,8 @@ struct Tools : ::testing::Test {
     }
     void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
     std::string path(const std::string& name) const { return dir + "/" + name; }
-    void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name));
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void write(const std::string& name, const std::string& text) const { writetext(path(name), text); }
+    std::string read(const std::string& name) const { return readtext(path(name)); }
     // Runs a tool with its output and errors in files; returns the exit code.
     int run(const std::string& tool, const std::string& args) const {
         std::string cmd = std::string(WKV_BIN_DIR) + "/" + tool + " " + args + " >'" + path("out") + "' 2>'" +
