@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "internal.h"
 #include "raster.h"
@@ -523,6 +525,15 @@ T* selectinto(HDC h, T* o, Kind k, T* DCState::*slot, Allowed allowed) {
   swapselected(dc->st.*slot, object);
   return old;
 }
+// Replaces one setting of a live context and gives back the one it had;
+// fail, and nothing changed, for a dead context or a value not allowed.
+template <class T>
+T setstate(HDC h, T DCState::*field, std::type_identity_t<T> value, std::type_identity_t<T> fail, bool allowed = true) {
+  DeviceContext* dc = dcof(h);
+  if (!dc || !allowed) return fail;
+  return std::exchange(dc->st.*field, value);
+}
+
 template <class T>
 T* selectinto(HDC h, T* o, Kind k, T* DCState::*slot) {
   return selectinto(h, o, k, slot, [](const DeviceContext&, const T&) { return true; });
@@ -673,45 +684,15 @@ HFONT GetCurrentFont(HDC h) { DeviceContext* dc = dcof(h); return dc ? dc->st.fo
 HBITMAP GetCurrentBitmap(HDC h) { DeviceContext* dc = dcof(h); return dc ? dc->st.bitmap : nullptr; }
 HPALETTE GetCurrentPalette(HDC h) { DeviceContext* dc = dcof(h); return dc ? dc->st.palette : nullptr; }
 
-COLORREF SetBkColor(HDC h, COLORREF c) {
-  DeviceContext* dc = dcof(h);
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->st.bk;
-  dc->st.bk = c;
-  return old;
-}
+COLORREF SetBkColor(HDC h, COLORREF c) { return setstate(h, &DCState::bk, c, CLR_INVALID); }
 COLORREF GetBkColor(HDC h) { DeviceContext* dc = dcof(h); return dc ? dc->st.bk : CLR_INVALID; }
-COLORREF SetTextColor(HDC h, COLORREF c) {
-  DeviceContext* dc = dcof(h);
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->st.text;
-  dc->st.text = c;
-  return old;
-}
+COLORREF SetTextColor(HDC h, COLORREF c) { return setstate(h, &DCState::text, c, CLR_INVALID); }
 COLORREF GetTextColor(HDC h) { DeviceContext* dc = dcof(h); return dc ? dc->st.text : CLR_INVALID; }
-int SetBkMode(HDC h, int mode) {
-  DeviceContext* dc = dcof(h);
-  if (!dc || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
-  int old = dc->st.bkmode;
-  dc->st.bkmode = mode;
-  return old;
-}
+int SetBkMode(HDC h, int mode) { return setstate(h, &DCState::bkmode, mode, 0, mode == OPAQUE || mode == TRANSPARENT); }
 int GetBkMode(HDC h) { DeviceContext* dc = dcof(h); return dc ? dc->st.bkmode : 0; }
-int SetROP2(HDC h, int rop) {
-  DeviceContext* dc = dcof(h);
-  if (!dc || rop < R2_BLACK || rop > R2_WHITE) return 0;
-  int old = dc->st.rop2;
-  dc->st.rop2 = rop;
-  return old;
-}
+int SetROP2(HDC h, int rop) { return setstate(h, &DCState::rop2, rop, 0, rop >= R2_BLACK && rop <= R2_WHITE); }
 int GetROP2(HDC h) { DeviceContext* dc = dcof(h); return dc ? dc->st.rop2 : 0; }
-int SetMapMode(HDC h, int mode) {
-  DeviceContext* dc = dcof(h);
-  if (!dc || mode != MM_TEXT) return 0;
-  int old = dc->st.mapmode;
-  dc->st.mapmode = mode;
-  return old;
-}
+int SetMapMode(HDC h, int mode) { return setstate(h, &DCState::mapmode, mode, 0, mode == MM_TEXT); }
 int GetMapMode(HDC h) { DeviceContext* dc = dcof(h); return dc ? dc->st.mapmode : 0; }
 
 bool MoveToEx(HDC h, int x, int y, POINT* old) {
