@@ -34,6 +34,14 @@ const Edit edits[] = {
     {{'m', 'm', 'm', 'm', 'm', 'm', left, left, left, del, del, del, 'i'}, "mmmi"},
 };
 
+// In the pixel modes the line is redrawn from the stored text, so
+// quotation marks typed into a string never show there (the cell modes echo
+// every key as it comes).
+const Edit pixeledits[] = {
+    {{'s', 'a', 'y', ' ', '"', 'h', 'i', '"'}, "say hi"},
+    {{'a', 'b', '"', left, '"', 'c'}, "ac"},
+};
+
 // The screen's set-up: the mode, then the place where the prompt starts.
 struct Mode {
     int mode;
@@ -141,7 +149,9 @@ std::string firstdifference(const std::vector<int>& a, const std::vector<int>& b
 TEST(Editor, PixelsShowExactlyTheStoredText) {
     for (const Mode& m : modes) {
         bool fixedpitch = &m != &modes[2];
-        for (const Edit& e : edits) {
+        std::vector<Edit> all(std::begin(edits), std::end(edits));
+        if (m.mode >= 1000) all.insert(all.end(), std::begin(pixeledits), std::end(pixeledits));
+        for (const Edit& e : all) {
             SCOPED_TRACE("mode " + std::to_string(m.mode) + (fixedpitch ? "" : " proportional") + ", stored " +
                          e.stored);
             Seen got = edited(m, e);
