@@ -361,6 +361,24 @@ TEST(Kvdis, RandomBytesRoundTrip) {
         if (round % 5 == 0) im.datastart = wkvimage::Record{uint16_t(rng()), uint16_t(rng() % 90)};
         roundtrip(filebytes(im));
     }
+    // Constant fields made of the characters numbers are written with.
+    const std::string chars("0123456789 .eE+-x\0", 19);
+    auto field = [&](std::size_t width) {
+        std::string f;
+        for (std::size_t i = 0; i < width; ++i) f += rng() % 3 ? chars[rng() % chars.size()] : ' ';
+        return f;
+    };
+    for (int round = 0; round < 500; ++round) {
+        wkvimage::Image im = base();
+        for (int k = 0; k < 4; ++k) {
+            im.intconsts.push_back(field(10));
+            im.longconsts.push_back(field(15));
+            im.singleconsts.push_back(field(13));
+            im.code.insert(im.code.end(), {0xC8, 0, 0xFE, uint8_t(k % 2 ? 8 : 1), 0, uint8_t(k)});
+            im.code.insert(im.code.end(), {0xC8, 0, 0xFE, 12, 0, uint8_t(k)});
+        }
+        roundtrip(filebytes(im));
+    }
     for (int round = 0; round < 300; ++round) {
         Bytes file(wkvimage::launcherlength + rng() % 300);
         for (std::size_t i = wkvimage::launcherlength; i < file.size(); ++i) file[i] = rng() % 3 ? 0 : byte();
