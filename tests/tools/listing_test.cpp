@@ -3,6 +3,7 @@
 // kvasm(kvdis(file)) == file over well-formed and malformed images.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "image/image.h"
@@ -176,6 +177,11 @@ TEST(Kvasm, LauncherInFront) {
     ASSERT_TRUE(wkvasm::assemble("END\n", file, err, &launcher)) << err;
     EXPECT_TRUE(std::equal(launcher.begin(), launcher.end(), file.begin()));
     EXPECT_EQ(file[wkvimage::launcherlength - 1], 0);
+    std::string listing = wkvdis::disassemble(file);
+    EXPECT_NE(listing.find("--launcher"), std::string::npos);  // the listing says the launcher is not reproduced
+    Bytes again;
+    ASSERT_TRUE(wkvasm::assemble(listing, again, err, &launcher)) << err;
+    EXPECT_EQ(again, file);
     Bytes toolong(wkvimage::launcherlength + 1, 1);
     EXPECT_FALSE(wkvasm::assemble("END\n", file, err, &toolong));
     EXPECT_NE(err.find("longer than 19995"), std::string::npos);
@@ -284,6 +290,21 @@ TEST(Kvdis, MalformedCorpusRoundTrips) {
     for (const wkvimage::Image& im : corpus) roundtrip(filebytes(im));
 }
 
+// Compiled program files kept in tests/data/tools (images not written by
+// kvasm) round-trip as well.
+TEST(Kvdis, DataFilesRoundTrip) {
+    std::filesystem::path dir = std::filesystem::path(WKV_TEST_DATA_DIR) / "tools";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        Bytes file;
+        ASSERT_TRUE(wkvimage::readfile(entry.path().string(), file)) << entry.path();
+        SCOPED_TRACE(entry.path().string());
+        roundtrip(file);
+        ++count;
+    }
+    EXPECT_GE(count, 2);
+}
+
 TEST(Kvdis, ShowsRawBytesAndGoesOn) {
     wkvimage::Image im = base();
     im.code = {0x01, 0xD3, 0xC8, 0, 0xFE, 31};
@@ -340,11 +361,76 @@ TEST(Kvdis, RandomBytesRoundTrip) {
         if (round % 5 == 0) im.datastart = wkvimage::Record{uint16_t(rng()), uint16_t(rng() % 90)};
         roundtrip(filebytes(im));
     }
+    // Constant fields made of the characters numbers are written with.
+    const std::string chars("0123456789 .eE+-x\0", 19);
+    auto field = [&](std::size_t width) {
+        std::string f;
+        for (std::size_t i = 0; i < width; ++i) f += rng() % 3 ? chars[rng() % chars.size()] : ' ';
+        return f;
+    };
+    for (int round = 0; round < 500; ++round) {
+        wkvimage::Image im = base();
+        for (int k = 0; k < 4; ++k) {
+            im.intconsts.push_back(field(10));
+            im.longconsts.push_back(field(15));
+            im.singleconsts.push_back(field(13));
+            im.code.insert(im.code.end(), {0xC8, 0, 0xFE, uint8_t(k % 2 ? 8 : 1), 0, uint8_t(k)});
+            im.code.insert(im.code.end(), {0xC8, 0, 0xFE, 12, 0, uint8_t(k)});
+        }
+        roundtrip(filebytes(im));
+    }
     for (int round = 0; round < 300; ++round) {
         Bytes file(wkvimage::launcherlength + rng() % 300);
         for (std::size_t i = wkvimage::launcherlength; i < file.size(); ++i) file[i] = rng() % 3 ? 0 : byte();
         roundtrip(file);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Random listings, made of the words the assembler knows and of random
+// characters, and damaged copies of a real listing: kvasm either assembles
+// them or reports an error with a line number; it never crashes.
+TEST(Kvasm, RandomListingsNeverCrash) {
+    std::mt19937 rng(777);
+    const std::vector<std::string> words = {
+        "PRINT", "LET", "FOR", "IF", "DATA", "DIM", "GOTO", "END", "COLOR", "bytes", "title", "intconst",
+        "literal", "litdir", "datastart", "rawimage", "int", "int#", "lit", "lit#", "single", "ivar", "iarr",
+        "fn", "LEFT$", "MID$", "ref", "link", "high", "lead", "op", "float", "t1", "x:", "x", "{", "}", "(",
+        ")", ",", "|", "+", "<=", "AND", "#", "1", "-7", "0x1F", "2.5e3", "99999999999999999999", "\"a\"",
+        "\"\\x4\"", "\n", "\n", ";c\n", "\"", "@", "\t"};
+    wkvimage::Image sample = base();
+    sample.code = {0xC8, 0, 43, 1, 0, 6, 0, 1, 8, 0, 0, 0xFE, 34, 0, 0, 0xDF, 'a', 0, 0, 0, 0, 0};
+    const std::string good = wkvdis::disassemble(filebytes(sample));
+    for (int round = 0; round < 3000; ++round) {
+        std::string listing;
+        if (round % 2) {
+            int n = int(rng() % 40);
+            for (int i = 0; i < n; ++i) listing += words[rng() % words.size()] + (rng() % 4 ? " " : "");
+        } else {
+            listing = good;
+            for (int k = 0; k < 3; ++k) {
+                std::size_t at = rng() % listing.size();
+                if (rng() % 2)
+                    listing.erase(at, 1 + rng() % 5);
+                else
+                    listing.insert(at, 1, char(rng()));
+            }
+        }
+        Bytes file;
+        std::string err;
+        if (!wkvasm::assemble(listing, file, err)) {
+            EXPECT_EQ(err.rfind("line ", 0), 0u) << err;
+        }
+    }
+    std::string deep = "PRINT ";
+    for (int i = 0; i < 10000; ++i) deep += "iarr 0 (";
+    Bytes file;
+    std::string err;
+    EXPECT_FALSE(wkvasm::assemble(deep, file, err));
+    EXPECT_NE(err.find("nested too deeply"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ std::optional<long long> integer(const std::string& t) {
         base = 16;
         i += 2;
     }
-    if (i >= t.size() || t.size() - i > 16) return std::nullopt;
+    if (i >= t.size() || t.size() - i > 15) return std::nullopt;  // no overflow
     long long v = 0;
     for (; i < t.size(); ++i) {
         int d = base == 16 ? hexdigit(t[i]) : (std::isdigit(uint8_t(t[i])) ? t[i] - '0' : -1);
