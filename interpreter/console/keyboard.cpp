@@ -93,10 +93,8 @@ int getonechar() {
         while (kbcount <= 0) {
             if (keyfeedhook) keyfeedhook();
             if (kbcount > 0) break;
-            // Waiting for the user: sleep until a message comes (the wait
-            // hook lets an event script go on), then pump it.
-            if (plat::detail::pending == 0) plat::WaitMessage();
-            messagecheck();
+            // Waiting for the user: the pump sleeps until a message comes.
+            messagewait();
             if (done) {
                 cleanup();
                 endprocess(0);
