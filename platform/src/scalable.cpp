@@ -250,7 +250,7 @@ std::shared_ptr<Face> open(const LOGFONT& lf) {
     if (family4 == 0) family4 = spacing == FC_MONO ? FF_MODERN : FT_IS_FIXED_WIDTH(ft) ? FF_MODERN : FF_SWISS;
     const bool fixed = spacing == FC_MONO || FT_IS_FIXED_WIDTH(ft);
     // Bits: variable pitch (1), vector (2), outline font (4).
-    tm.tmPitchAndFamily = BYTE(family4 | (fixed ? 0 : TMPF_FIXED_PITCH) | 0x02 | 0x04);
+    tm.tmPitchAndFamily = BYTE(family4 | (fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE);
     tm.tmCharSet = lf.lfCharSet;
     tm.tmOverhang = 0;
     tm.tmDigitizedAspectX = 96;
