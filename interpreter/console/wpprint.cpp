@@ -6,12 +6,12 @@
 // that never prints creates nothing, and it is flushed at every line end and
 // closed at shut-down, after an error stop and at process exit, so no byte
 // is lost.
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "console/internal.h"
+#include "files/files.h"
 
 namespace {
 
@@ -23,15 +23,7 @@ bool exithook = false;
 
 void opensink() {
     if (destination.empty()) destination = "printer.prn";
-    if (destination[0] == '|') {
-        // A command that stops reading must not end the program.
-        std::signal(SIGPIPE, SIG_IGN);
-        sink = popen(destination.c_str() + 1, "w");
-        piped = true;
-    } else {
-        sink = std::fopen(destination.c_str(), "ab");
-        piped = false;
-    }
+    sink = openoutput(destination, "ab", piped);
     if (!sink) {
         failed = true;
         std::fprintf(stderr, "wkvlib12: cannot open the printer \"%s\"\n", destination.c_str());
@@ -74,8 +66,7 @@ void setprinter(const char* spec, const char* programpath) {
 
 void closeprinter() {
     if (!sink) return;
-    if (piped) pclose(sink);
-    else std::fclose(sink);
+    closeoutput(sink, piped);
     sink = nullptr;
 }
 

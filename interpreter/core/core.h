@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/bytecode.h"
 
@@ -55,6 +56,19 @@ constexpr int errnextwithoutfor = 529;  // NEXT with no open FOR frame
 // Puts every global of the interpreter core, the values and the loader back
 // to the state of a fresh process (used by the in-process test runs).
 void resetcore();
+
+// ---- statement trace ----------------------------------------------------------
+// While tracing is on, the dispatcher's check before every statement takes
+// its slow path, which calls tracestatement.
+extern bool tracing;
+// Starts a trace into destination ("FILE", or "|COMMAND" piped to it); from
+// is the run point where its lines begin (-1: at once), bound the number of
+// bytes after which it ends (0: none). False when it cannot be opened.
+bool traceopen(const std::string& destination, long from, uint64_t bound);
+void traceprogram(const char* path);  // a program was loaded (first load, CHAIN)
+void tracestatement(uint16_t point);  // a statement starts at run point point
+void traceerror(int n);               // a stopping error, before its message
+void traceclose();                    // finishes and closes the trace (idempotent)
 
 // ---- small statements -------------------------------------------------------
 void procgosub(int op);

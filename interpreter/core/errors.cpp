@@ -24,6 +24,7 @@ void displayrterror(int n) {
         runtimedvars[0] = float(n);
         return;
     }
+    traceerror(n);
     char text[64];
     std::snprintf(text, sizeof text, " runtime error %d at %u", n, unsigned(runpoint));
     showmessage("Runtime Error", text);

@@ -399,7 +399,7 @@ void execute(int level) {
     done = 0;
     while (done == 0) {
         runpoint = pc;
-        if (messagecheck() > 0) {
+        if (statementcheck() > 0) {
             done = 1;
             break;
         }

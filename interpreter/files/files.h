@@ -7,6 +7,14 @@
 #include <string>
 #include <vector>
 
+// ---- output destinations ------------------------------------------------------
+// Opens "FILE" with the fopen mode, or starts "|COMMAND" (run by sh -c)
+// with its standard input open for writing (piped is then true). A command
+// that stops reading does not end the program. nullptr when neither opens.
+std::FILE* openoutput(const std::string& destination, const char* mode, bool& piped);
+// Closes what openoutput opened (waits for a command to end).
+void closeoutput(std::FILE* f, bool piped);
+
 // ---- file control blocks ----------------------------------------------------
 // Open modes (opentype).
 enum : int16_t {

@@ -221,6 +221,7 @@ void readrt(const char* name, int readtype) {
                 arrayindex[a].apointer = 0;
             }
         }
+        traceprogram(name);
         return;
     }
 
@@ -232,4 +233,5 @@ void readrt(const char* name, int readtype) {
     svdata.assign(2000, 0);
     currentcol = 1;
     currentrow = 1;
+    traceprogram(name);
 }

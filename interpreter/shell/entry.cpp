@@ -1,5 +1,7 @@
 // The interpreter's command line: options (also from WKVLIB_OPTIONS), the
 // program path, the backend and display, and the dumps at the end of a run.
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,20 +32,29 @@ static const char usage[] =
     "  --printer FILE          append printer output to FILE\n"
     "  --drive LETTER=DIR      map a drive letter to a directory\n"
     "  --com1 .. --com4 DEVICE serial device for COM1 to COM4\n"
+    "  --trace FILE            write a line for every statement started (|COMMAND pipes)\n"
+    "  --trace-from OFFSET     begin the trace at the statement holding this run point\n"
+    "  --trace-limit BYTES     end the trace after this many bytes (default 64M, 0: none)\n"
     "  --help                  this text\n"
     "  --version               version information\n"
     "\n"
-    "Options may also be given in the environment variable WKVLIB_OPTIONS.\n"
+    "Options may also be given in the environment variable WKVLIB_OPTIONS, and one\n"
+    "a line in the settings files $XDG_CONFIG_HOME/wkvlib12/wkvlib12.conf (default\n"
+    "~/.config/wkvlib12/wkvlib12.conf) and PROGRAM.conf beside the program (its\n"
+    "path without extension); the command line and WKVLIB_OPTIONS override the\n"
+    "program's file, which overrides the user's.\n"
     "Exit status: 0, or the number of the error that stopped the program (modulo 256).\n";
 
 // Splits text as a shell splits words, without running one: blanks separate
 // words, quotes group them ('...' literally, "..." with \" \\ \$ \` escapes),
-// a backslash outside quotes takes the next character literally.
-static bool splitwords(const char* text, std::vector<std::string>& out) {
+// a backslash outside quotes takes the next character literally. With
+// comments, a # that starts a word ends the text.
+static bool splitwords(const char* text, std::vector<std::string>& out, bool comments = false) {
     std::string word;
     bool inword = false;
     for (const char* p = text; *p;) {
         char c = *p;
+        if (c == '#' && comments && !inword) break;
         if (c == ' ' || c == '\t' || c == '\n') {
             if (inword) out.push_back(word);
             word.clear();
@@ -93,56 +104,117 @@ static bool parsedisplay(const std::string& s, int& w, int& h) {
     return true;
 }
 
+static const char* const valueoptions[] = {
+    "--events", "--dump-screen", "--screenshot", "--display", "--clock", "--printer", "--drive",
+    "--com1", "--com2", "--com3", "--com4", "--trace", "--trace-from", "--trace-limit",
+};
+
+static bool takesvalue(const std::string& w) {
+    for (const char* o : valueoptions)
+        if (w == o) return true;
+    return false;
+}
+
+// A byte count: digits with an optional K, M or G (powers of 1024).
+static bool parsebytes(const std::string& s, uint64_t& out) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+    if (s.empty() || !std::isdigit(static_cast<unsigned char>(s[0])) || errno) return false;
+    int shift = 0;
+    if (*end == 'K' || *end == 'k') shift = 10;
+    else if (*end == 'M' || *end == 'm') shift = 20;
+    else if (*end == 'G' || *end == 'g') shift = 30;
+    if (shift) ++end;
+    if (*end || v > (~0ULL >> shift)) return false;
+    out = uint64_t(v) << shift;
+    return true;
+}
+
+// Sets one option that takes a value; false with a message in err.
+static bool setoption(const std::string& w, const std::string& v, std::string& err) {
+    if (w == "--events") options.events = v;
+    else if (w == "--dump-screen") options.dumpscreen = v;
+    else if (w == "--screenshot") options.screenshot = v;
+    else if (w == "--display") {
+        if (!parsedisplay(v, options.displayw, options.displayh)) {
+            err = "bad display size '" + v + "' (WIDTHxHEIGHT expected)";
+            return false;
+        }
+    } else if (w == "--clock") {
+        options.clock = v;
+    } else if (w == "--printer") {
+        options.printer = v;
+    } else if (w == "--drive") {
+        options.drives.push_back(v);
+    } else if (w == "--trace") {
+        options.trace = v;
+    } else if (w == "--trace-from") {
+        char* end = nullptr;
+        errno = 0;
+        unsigned long n = std::strtoul(v.c_str(), &end, 0);
+        if (v.empty() || !std::isdigit(static_cast<unsigned char>(v[0])) || *end || errno || n > 65535) {
+            err = "bad run point '" + v + "' (0 to 65535 expected)";
+            return false;
+        }
+        options.tracefrom = long(n);
+    } else if (w == "--trace-limit") {
+        if (!parsebytes(v, options.tracelimit)) {
+            err = "bad byte count '" + v + "' (a number, optionally with K, M or G)";
+            return false;
+        }
+    } else {
+        options.com[w[5] - '1'] = v;
+    }
+    return true;
+}
+
+// Where a list of words comes from: the command line, WKVLIB_OPTIONS, or a
+// line of a settings file (one option, no program path, no --help).
+enum class origin { commandline, environment, settings };
+
 // Applies the options in words; sets path when the program path is found.
-// Returns -1 to go on, otherwise the exit status to end with.
-static int parseoptions(const std::vector<std::string>& words, bool fromenv, std::string& path) {
+// Returns -1 to go on, 0 after --help or --version, 2 with a message in err.
+static int parseoptions(const std::vector<std::string>& words, origin from, std::string& path, std::string& err) {
     size_t i = 0;
-    auto value = [&](const std::string& opt, std::string& out) {
-        if (i + 1 >= words.size()) return false;
-        out = words[++i];
-        return true;
-    };
     for (; i < words.size(); ++i) {
         const std::string& w = words[i];
-        if (w == "--") {
+        if (w == "--" && from != origin::settings) {
             ++i;
             break;
         }
         if (w.size() < 2 || w[0] != '-') break;
-        std::string v;
-        if (w == "--help") {
-            std::fputs(usage, stdout);
-            return 0;
-        } else if (w == "--version") {
-            std::printf("wkvlib12 %s\n%s\n", WKV_VERSION, platformversion() ? platformversion() : "");
+        if (from == origin::settings && i > 0) {
+            err = "more than one option on the line";
+            return 2;
+        }
+        if (w == "--help" || w == "--version") {
+            if (from == origin::settings) {
+                err = "'" + w + "' is not a setting";
+                return 2;
+            }
+            if (w == "--help") std::fputs(usage, stdout);
+            else std::printf("wkvlib12 %s\n%s\n", WKV_VERSION, platformversion() ? platformversion() : "");
             return 0;
         } else if (w == "--headless") {
             options.headless = true;
-        } else if (w == "--events" || w == "--dump-screen" || w == "--screenshot" || w == "--display" ||
-                   w == "--clock" || w == "--printer" || w == "--drive" || w == "--com1" || w == "--com2" ||
-                   w == "--com3" || w == "--com4") {
-            if (!value(w, v)) return usageerror("option '" + w + "' needs a value");
-            if (w == "--events") options.events = v;
-            else if (w == "--dump-screen") options.dumpscreen = v;
-            else if (w == "--screenshot") options.screenshot = v;
-            else if (w == "--display") {
-                if (!parsedisplay(v, options.displayw, options.displayh))
-                    return usageerror("bad display size '" + v + "' (WIDTHxHEIGHT expected)");
-            } else if (w == "--clock") {
-                options.clock = v;
-            } else if (w == "--printer") {
-                options.printer = v;
-            } else if (w == "--drive") {
-                options.drives.push_back(v);
-            } else {
-                options.com[w[5] - '1'] = v;
+        } else if (takesvalue(w)) {
+            if (i + 1 >= words.size()) {
+                err = "option '" + w + "' needs a value";
+                return 2;
             }
+            if (!setoption(w, words[++i], err)) return 2;
         } else {
-            return usageerror("unknown option '" + w + "'");
+            err = "unknown option '" + w + "'";
+            return 2;
         }
     }
     if (i < words.size()) {
-        if (fromenv) return usageerror("WKVLIB_OPTIONS holds more than options: '" + words[i] + "'");
+        if (from != origin::commandline) {
+            err = from == origin::environment ? "WKVLIB_OPTIONS holds more than options: '" + words[i] + "'"
+                                              : "not an option: '" + words[i] + "'";
+            return 2;
+        }
         std::string p;
         for (size_t k = i; k < words.size(); ++k) {
             if (k > i) p += ' ';
@@ -153,6 +225,79 @@ static int parseoptions(const std::vector<std::string>& words, bool fromenv, std
     return -1;
 }
 
+// The environment's and the command line's options (the launcher's form:
+// without options the whole command line is the path).
+static int parsecommandline(const std::vector<std::string>& args, std::string& path, std::string& err) {
+    if (const char* env = std::getenv("WKVLIB_OPTIONS")) {
+        std::vector<std::string> words;
+        if (!splitwords(env, words)) {
+            err = "unbalanced quotes in WKVLIB_OPTIONS";
+            return 2;
+        }
+        int r = parseoptions(words, origin::environment, path, err);
+        if (r >= 0) return r;
+    }
+    if (!args.empty() && !args[0].empty() && args[0][0] != '-') {
+        path.clear();
+        for (size_t k = 0; k < args.size(); ++k) path += (k ? " " : "") + args[k];
+        return -1;
+    }
+    return parseoptions(args, origin::commandline, path, err);
+}
+
+// Applies a settings file: one option per line as on the command line,
+// blank lines and # comments ignored. A missing file is no error.
+static int applysettings(const std::string& file, std::string& err) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) {
+        if (errno == ENOENT || errno == ENOTDIR) return -1;
+        err = file + ": cannot read the settings file";
+        return 2;
+    }
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    int lineno = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        ++lineno;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> words;
+        std::string why, ignored;
+        if (line.find('\0') != std::string::npos) why = "not a line of text";
+        else if (!splitwords(line.c_str(), words, true)) why = "unbalanced quotes";
+        else if (!words.empty() && parseoptions(words, origin::settings, ignored, why) < 0) why.clear();
+        if (!why.empty()) {
+            err = file + ": line " + std::to_string(lineno) + ": " + why;
+            return 2;
+        }
+    }
+    return -1;
+}
+
+// The per-user settings file and the one beside the program: the program's
+// path without its extension, plus .conf.
+static std::string usersettings() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/wkvlib12/wkvlib12.conf";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.config/wkvlib12/wkvlib12.conf";
+    return {};
+}
+
+static std::string programsettings(const std::string& program) {
+    size_t slash = program.find_last_of('/');
+    size_t dot = program.find_last_of('.');
+    size_t base = slash == std::string::npos ? 0 : slash + 1;
+    std::string stem = dot != std::string::npos && dot > base ? program.substr(0, dot) : program;
+    return stem + ".conf";
+}
+
 int wkvmain(int argc, char** argv) {
     // Whatever an earlier run in this process left behind (tests) goes.
     shutdown();
@@ -161,20 +306,22 @@ int wkvmain(int argc, char** argv) {
     cleanupreset();
     dumpsreset();
 
-    std::string path;
-    if (const char* env = std::getenv("WKVLIB_OPTIONS")) {
-        std::vector<std::string> words;
-        if (!splitwords(env, words)) return usageerror("unbalanced quotes in WKVLIB_OPTIONS");
-        int r = parseoptions(words, true, path);
-        if (r >= 0) return r;
-    }
+    // The settings files come first, so that the program's file overrides
+    // the user's and the environment and the command line override both;
+    // the command line is read once before them to find the program.
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-    if (!args.empty() && !args[0].empty() && args[0][0] != '-') {
-        // The launcher's form: the whole command line is the path.
-        for (size_t k = 0; k < args.size(); ++k) path += (k ? " " : "") + args[k];
-    } else {
-        int r = parseoptions(args, false, path);
-        if (r >= 0) return r;
+    std::string path, err;
+    int r = parsecommandline(args, path, err);
+    if (r >= 0) return r == 2 ? usageerror(err) : r;
+    if (!path.empty()) {
+        options = runoptions{};
+        std::string user = usersettings(), own = programsettings(path);
+        for (const std::string& file : {user, own}) {
+            if (file.empty() || (file == own && file == path)) continue;
+            if (applysettings(file, err) >= 0) return usageerror(err);
+        }
+        r = parsecommandline(args, path, err);
+        if (r >= 0) return r == 2 ? usageerror(err) : r;
     }
     if (path.empty()) return usageerror("no program given");
     if (path.size() >= sizeof estring) return usageerror("the program path is too long");
@@ -195,6 +342,9 @@ int wkvmain(int argc, char** argv) {
         std::string err;
         if (!loadscript(options.events, err)) return usageerror(options.events + ": " + err);
     }
+    if (!options.trace.empty() && !traceopen(options.trace, options.tracefrom, options.tracelimit))
+        return usageerror("cannot open the trace \"" + options.trace + "\"");
+
 
     Settings s = settings();
     s.backend = options.headless ? Backend::headless : Backend::automatic;
@@ -205,6 +355,7 @@ int wkvmain(int argc, char** argv) {
     setwaithook(userwait);
 
     int code = WINMAIN(path.c_str(), SW_SHOWNORMAL);
+    traceclose();
     setwaithook(nullptr);
     shutdown();
     return code;

@@ -13,7 +13,7 @@ using namespace plat;
 
 void pumpwake() {
     uint64_t next = std::numeric_limits<uint64_t>::max();
-    if (paintflag == 1) next = pumpcalls + 1;
+    if (paintflag == 1 || tracing) next = pumpcalls + 1;
     if (scriptholduntil < next) next = scriptholduntil;
     pumpnext = next;
 }
@@ -93,6 +93,12 @@ int16_t messagecheckslow() {
     if (paintflag == 1 && runpoint != 0 && !done) runpainthandler();
     pumpwake();
     return 0;
+}
+
+int16_t statementcheckslow() {
+    int16_t r = messagecheckslow();
+    if (r <= 0 && tracing) tracestatement(runpoint);
+    return r;
 }
 
 namespace {

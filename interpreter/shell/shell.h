@@ -74,10 +74,12 @@ void pumpwake();
 // Called before every statement and by the waiting loops: handles at most
 // one pending message and runs the paint handler when a repaint is due;
 // returns 1 (and sets done) when the application has been told to quit.
-inline int16_t messagecheck() {
-    if (++pumpcalls < pumpnext && !plat::messagemaybepending()) return 0;
-    return messagecheckslow();
-}
+inline bool pumpdue() { return ++pumpcalls >= pumpnext || plat::messagemaybepending(); }
+inline int16_t messagecheck() { return pumpdue() ? messagecheckslow() : 0; }
+// The dispatcher's check before every statement: messagecheck, whose slow
+// path (taken at every statement while tracing) also writes the trace.
+int16_t statementcheckslow();
+inline int16_t statementcheck() { return pumpdue() ? statementcheckslow() : 0; }
 
 // The loops that wait for the user (a key) call this instead of
 // messagecheck when they have nothing to do: the event script may go on (or,
@@ -183,6 +185,9 @@ struct runoptions {
     std::string com[4];
     std::vector<std::string> drives;
     int displayw = 1024, displayh = 768;
+    std::string trace;              // --trace destination, "" for none
+    long tracefrom = -1;            // --trace-from run point, -1 for none
+    uint64_t tracelimit = uint64_t(64) << 20;
 };
 extern runoptions options;
 // The dumps asked for on the command line, written at the end of the run.

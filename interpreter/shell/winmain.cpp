@@ -229,6 +229,7 @@ static bool cleanedup = false;
 
 void cleanup() {
     writedumps();
+    traceclose();
     if (cleanedup) return;
     cleanedup = true;
     // Owner-drawn and check buttons drawn by the interpreter.

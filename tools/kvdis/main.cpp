@@ -1,5 +1,7 @@
 // kvdis: prints the listing of a compiled program file.
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -12,6 +14,7 @@ namespace {
 
 const char usage[] =
     "Usage: kvdis [-o OUTPUT] [--force] FILE\n"
+    "       kvdis --at OFFSET FILE\n"
     "Prints the listing of a compiled program file: header, constant and literal\n"
     "pools, and the byte-code statement by statement with its offsets. kvasm\n"
     "assembles the listing back into the identical file.\n"
@@ -19,6 +22,9 @@ const char usage[] =
     "  -o, --output FILE  write the listing here instead of standard output\n"
     "  -f, --force        list an image that is cut short as raw bytes instead\n"
     "                     of failing\n"
+    "  -a, --at OFFSET    print only the statement holding the run point OFFSET\n"
+    "                     (as error messages and traces give it, decimal or 0x\n"
+    "                     hexadecimal), marked with >, and three on either side\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n";
 
@@ -27,11 +33,38 @@ int error(const std::string& message) {
     return 1;
 }
 
+// The statements around a run point. A stopping error's run point lies
+// inside its statement or just after it, so the statements holding the
+// bytes just before and at the run point are both marked.
+int around(const std::vector<uint8_t>& file, const std::string& name, unsigned long point, std::ostream& out) {
+    wkvimage::Image im;
+    std::string err;
+    if (!wkvimage::parse(file, im, err)) return error(name + ": " + err);
+    wkvdis::Statements statements(im);
+    const auto& all = statements.all();
+    std::ptrdiff_t at = statements.holding(point);
+    std::ptrdiff_t before = point > 0 ? statements.holding(point - 1) : -1;
+    if (at < 0 && before < 0)
+        return error(name + ": run point " + std::to_string(point) + " is beyond the byte-code (" +
+                     std::to_string(im.code.size()) + " bytes)");
+    std::ptrdiff_t first = std::max<std::ptrdiff_t>(0, (before >= 0 ? before : at) - 3);
+    std::ptrdiff_t last = std::min<std::ptrdiff_t>(std::ptrdiff_t(all.size()) - 1, std::max(at, before) + 3);
+    for (std::ptrdiff_t i = first; i <= last; ++i) {
+        const auto& st = all[std::size_t(i)];
+        std::string text = (i == at || i == before ? ">   " : "    ") + st.text;
+        text += text.size() < 40 ? std::string(40 - text.size(), ' ') : " ";
+        out << text << "; " << st.offset << "\n";
+    }
+    out.flush();
+    return out ? 0 : error("cannot write standard output");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string input, output;
-    bool haveinput = false, force = false;
+    bool haveinput = false, force = false, haveat = false;
+    unsigned long at = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "-h" || a == "--help") {
@@ -45,6 +78,17 @@ int main(int argc, char** argv) {
             output = argv[++i];
         } else if (a.rfind("--output=", 0) == 0) {
             output = a.substr(9);
+        } else if (a == "-a" || a == "--at" || a.rfind("--at=", 0) == 0) {
+            std::string v;
+            if (a.rfind("--at=", 0) == 0) v = a.substr(5);
+            else if (i + 1 < argc) v = argv[++i];
+            else return error("option " + a + " needs a run point");
+            char* end = nullptr;
+            errno = 0;
+            at = std::strtoul(v.c_str(), &end, 0);
+            if (v.empty() || *end || errno || v[0] == '-' || at > 65535)
+                return error("bad run point '" + v + "' (0 to 65535 expected)");
+            haveat = true;
         } else if (a == "-f" || a == "--force") {
             force = true;
         } else if (a.size() > 1 && a[0] == '-') {
@@ -60,6 +104,13 @@ int main(int argc, char** argv) {
 
     std::vector<uint8_t> file;
     if (!wkvimage::readfile(input, file)) return error(input + ": cannot read: " + std::strerror(errno));
+    if (haveat) {
+        if (!output.empty() && output != "-") {
+            std::ofstream out(output, std::ios::binary | std::ios::trunc);
+            return around(file, input, at, out);
+        }
+        return around(file, input, at, std::cout);
+    }
     std::string listing, err;
     if (!wkvdis::disassemble(file, listing, err)) {
         if (!force || file.size() < wkvimage::launcherlength) return error(input + ": " + err);

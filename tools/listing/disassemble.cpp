@@ -3,6 +3,7 @@
 // (falling back to raw bytes where the code does not decode), the second
 // prints them, naming every jump target that starts a statement with a label.
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <unordered_map>
 
@@ -249,6 +250,57 @@ void rawlines(std::string& out, const char* directive, const std::vector<uint8_t
         line(out, std::string(directive) + " " + bytestext(bytes.data() + i, std::min<std::size_t>(16, bytes.size() - i)));
 }
 
+// Both walks over the byte-code: where statements start (falling back to
+// raw bytes where the code does not decode), then the text of each.
+struct Walk {
+    std::vector<Item> items;
+    std::set<std::size_t> boundaries;
+    std::vector<std::size_t> datas;
+    std::vector<std::string> texts;
+};
+
+void walk(Decoder& d, Walk& w) {
+    std::vector<Item>& items = w.items;
+    const std::vector<uint8_t>& code = d.code;
+    while (d.pos < code.size()) {
+        std::size_t start = d.pos;
+        bool data = false;
+        try {
+            d.statement(data);
+            items.push_back(Item{start, d.pos - start, false, data});
+            continue;
+        } catch (const RanOff&) {
+            for (std::size_t p = start; p < code.size(); p += 16)
+                items.push_back(Item{p, std::min<std::size_t>(16, code.size() - p), true, false});
+            break;
+        } catch (const Undecodable&) {
+            Item& last = items.empty() ? items.emplace_back(Item{start, 0, true, false}) : items.back();
+            if (last.raw && last.offset + last.length == start && last.length < 16)
+                ++last.length;
+            else
+                items.push_back(Item{start, 1, true, false});
+            d.pos = start + 1;
+        }
+    }
+    for (const Item& it : items) {
+        w.boundaries.insert(it.offset);
+        if (it.data) w.datas.push_back(it.offset);
+    }
+    w.boundaries.insert(code.size());
+
+    d.boundaries = &w.boundaries;
+    d.datastatements = &w.datas;
+    for (const Item& it : items) {
+        if (it.raw) {
+            w.texts.push_back("bytes " + bytestext(code.data() + it.offset, it.length));
+            continue;
+        }
+        d.pos = it.offset;
+        bool data = false;
+        w.texts.push_back(d.statement(data));
+    }
+}
+
 std::string listing(const wkvimage::Image& im, const std::vector<uint8_t>& file) {
     std::string out;
     line(out, "; compiled program listing (kvdis)");
@@ -321,51 +373,13 @@ std::string listing(const wkvimage::Image& im, const std::vector<uint8_t>& file)
     for (std::size_t i = consumed; i < im.literaltext.size(); i += 64)
         line(out, "littext " + quote(im.literaltext.substr(i, 64)));
 
-    // First walk: statement boundaries.
     Decoder d(im);
-    std::vector<Item> items;
+    Walk w;
+    walk(d, w);
+    const std::vector<Item>& items = w.items;
+    const std::vector<std::size_t>& datas = w.datas;
+    const std::vector<std::string>& texts = w.texts;
     const std::vector<uint8_t>& code = im.code;
-    while (d.pos < code.size()) {
-        std::size_t start = d.pos;
-        bool data = false;
-        try {
-            d.statement(data);
-            items.push_back(Item{start, d.pos - start, false, data});
-            continue;
-        } catch (const RanOff&) {
-            for (std::size_t p = start; p < code.size(); p += 16)
-                items.push_back(Item{p, std::min<std::size_t>(16, code.size() - p), true, false});
-            break;
-        } catch (const Undecodable&) {
-            Item& last = items.empty() ? items.emplace_back(Item{start, 0, true, false}) : items.back();
-            if (last.raw && last.offset + last.length == start && last.length < 16)
-                ++last.length;
-            else
-                items.push_back(Item{start, 1, true, false});
-            d.pos = start + 1;
-        }
-    }
-    std::set<std::size_t> boundaries;
-    std::vector<std::size_t> datas;
-    for (const Item& it : items) {
-        boundaries.insert(it.offset);
-        if (it.data) datas.push_back(it.offset);
-    }
-    boundaries.insert(code.size());
-
-    // Second walk: the text of every statement.
-    d.boundaries = &boundaries;
-    d.datastatements = &datas;
-    std::vector<std::string> texts;
-    for (const Item& it : items) {
-        if (it.raw) {
-            texts.push_back("bytes " + bytestext(code.data() + it.offset, it.length));
-            continue;
-        }
-        d.pos = it.offset;
-        bool data = false;
-        texts.push_back(d.statement(data));
-    }
 
     uint16_t ds = im.datastart.value;
     std::string dstext;
@@ -411,6 +425,48 @@ std::string disassemble(const std::vector<uint8_t>& file) {
     rawlines(out, "rawimage", image);
     if (image.empty()) out += "rawimage\n";
     return out;
+}
+
+struct Statements::Impl {
+    explicit Impl(const wkvimage::Image& image) : im(image), d(im) { walk(d, w); }
+    wkvimage::Image im;
+    Decoder d;
+    Walk w;
+};
+
+Statements::Statements(const wkvimage::Image& image) : impl(std::make_unique<Impl>(image)) {
+    for (std::size_t i = 0; i < impl->w.items.size(); ++i) {
+        const Item& it = impl->w.items[i];
+        list.push_back(Statement{it.offset, it.length, impl->w.texts[i]});
+    }
+}
+
+Statements::~Statements() = default;
+
+std::ptrdiff_t Statements::holding(std::size_t offset) const {
+    auto after = std::upper_bound(list.begin(), list.end(), offset,
+                                  [](std::size_t o, const Statement& s) { return o < s.offset; });
+    if (after == list.begin()) return -1;
+    const Statement& s = *(after - 1);
+    return offset < s.offset + s.length ? after - 1 - list.begin() : -1;
+}
+
+std::string Statements::at(std::size_t offset) const {
+    std::ptrdiff_t i = holding(offset);
+    if (i >= 0 && list[std::size_t(i)].offset == offset) return list[std::size_t(i)].text;
+    // A start the listing did not find (a jump into the middle of a
+    // statement): decoded where it is.
+    Decoder& d = impl->d;
+    d.pos = offset;
+    bool data = false;
+    try {
+        return d.statement(data);
+    } catch (const RanOff&) {
+    } catch (const Undecodable&) {
+    }
+    const std::vector<uint8_t>& code = impl->im.code;
+    if (offset >= code.size()) return {};
+    return "bytes " + bytestext(code.data() + offset, 1);
 }
 
 std::string disassemble(const wkvimage::Image& image) {

@@ -1,0 +1,178 @@
+// The statement trace: one line per statement started, with its run point,
+// its text as the listing shows it, and the variables it changed.
+//
+// A statement's line is begun when it starts and finished when the next
+// one starts (or the run ends): the variables whose values differ from
+// those before the statement are appended then. The simple variables of
+// the program are compared with a copy taken at every statement start.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "files/files.h"
+#include "image/image.h"
+#include "listing/kvdis.h"
+#include "listing/pools.h"
+#include "listing/tables.h"
+#include "values/values.h"
+
+bool tracing = false;
+
+namespace {
+
+std::FILE* sink = nullptr;
+bool piped = false;
+uint64_t limit = 0;       // 0: no bound
+uint64_t written = 0;
+long from = -1;           // run point still to be reached, -1 when none
+bool started = false;     // lines are being written (from reached)
+std::unique_ptr<wkvdis::Statements> statements;
+std::string line;         // the current statement's line, without its end
+bool pending = false;
+
+// The values at the current statement's start.
+std::vector<int16_t> ints;
+std::vector<int32_t> longs;
+std::vector<float> singles;
+std::vector<uint8_t> descriptors, heap;
+std::vector<std::string> strings;
+
+void emit(const std::string& text) {
+    if (!sink) return;
+    std::fwrite(text.data(), 1, text.size(), sink);
+    written += text.size();
+    if (limit && written >= limit) {
+        std::fprintf(sink, "; trace ended: %llu bytes written\n", (unsigned long long)written);
+        closeoutput(sink, piped);
+        sink = nullptr;
+        tracing = false;
+    }
+}
+
+std::string stringvalue(uint32_t n) {
+    uint8_t buf[stringbufsize];
+    const uint8_t* d = stringvardesc(n);
+    uint32_t len = d ? readdescriptor(d, true, buf, maxstringlen) : 0;
+    return std::string(reinterpret_cast<char*>(buf), len);
+}
+
+void snapshot() {
+    ints.assign(runtimeintvars, runtimeintvars + intvarcount);
+    longs.assign(runtimelongvars, runtimelongvars + longvarcount);
+    singles.assign(runtimedvars, runtimedvars + floatvarcount);
+    if (descriptors != svindex || heap != svdata) {
+        descriptors = svindex;
+        heap = svdata;
+        strings.resize(svindexmax);
+        for (uint32_t n = 0; n < svindexmax; ++n) strings[n] = stringvalue(n);
+    }
+}
+
+std::string name(uint8_t kind, uint32_t n) { return std::string(wkvlisting::kindname(kind)) + " " + std::to_string(n); }
+
+std::string number(float v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// The variables the statement changed, as " ; ivar 0 = 5, svar 1 = "x"".
+std::string changes() {
+    std::string s;
+    auto add = [&](const std::string& what) { s += (s.empty() ? "  ; " : ", ") + what; };
+    for (uint32_t n = 0; n < ints.size() && n < intvarcount; ++n)
+        if (runtimeintvars[n] != ints[n]) add(name(wkvlisting::kintvar, n) + " = " + std::to_string(runtimeintvars[n]));
+    for (uint32_t n = 0; n < longs.size() && n < longvarcount; ++n)
+        if (runtimelongvars[n] != longs[n]) add(name(wkvlisting::klongvar, n) + " = " + std::to_string(runtimelongvars[n]));
+    for (uint32_t n = 0; n < singles.size() && n < floatvarcount; ++n)
+        if (std::memcmp(&runtimedvars[n], &singles[n], sizeof(float)) != 0)
+            add(name(wkvlisting::ksinglevar, n) + " = " + number(runtimedvars[n]));
+    if (descriptors != svindex || heap != svdata) {
+        for (uint32_t n = 0; n < svindexmax; ++n) {
+            std::string v = stringvalue(n);
+            if (n >= strings.size() || v != strings[n]) add(name(wkvlisting::kstringvar, n) + " = " + wkvlisting::quote(v));
+        }
+    }
+    return s;
+}
+
+// Ends the current statement's line with what it changed.
+void finish() {
+    if (!pending) return;
+    pending = false;
+    emit(line + changes() + "\n");
+}
+
+}  // namespace
+
+bool traceopen(const std::string& destination, long start, uint64_t bound) {
+    traceclose();
+    sink = openoutput(destination, "w", piped);
+    if (!sink) return false;
+    limit = bound;
+    written = 0;
+    from = start;
+    started = start < 0;
+    tracing = true;
+    return true;
+}
+
+void traceprogram(const char* path) {
+    if (!tracing) return;
+    finish();
+    statements.reset();
+    std::vector<uint8_t> file;
+    wkvimage::Image im;
+    std::string err;
+    if (path && wkvimage::readfile(path, file) && wkvimage::parse(file, im, err))
+        statements = std::make_unique<wkvdis::Statements>(im);
+    if (started) emit(std::string("; program ") + (path ? path : "") + "\n");
+    // A run point in the middle of a statement begins the trace at that
+    // statement.
+    if (!started && statements) {
+        std::ptrdiff_t i = statements->holding(std::size_t(from));
+        if (i >= 0) from = long(statements->all()[std::size_t(i)].offset);
+    }
+    descriptors.clear();
+    snapshot();
+}
+
+void tracestatement(uint16_t point) {
+    if (!sink) return;
+    if (!started) {
+        if (long(point) != from) return;
+        started = true;
+        descriptors.clear();
+        snapshot();
+    }
+    finish();
+    if (!sink) return;
+    std::string text;
+    if (statements) text = statements->at(point);
+    if (text.empty()) text = runtime[point] == 0 ? "END" : "bytes";  // the zeros beyond the code
+    char head[16];
+    std::snprintf(head, sizeof head, "%5u  ", unsigned(point));
+    line = head + text;
+    pending = true;
+    snapshot();
+}
+
+void traceerror(int n) {
+    if (!sink || !started) return;
+    finish();
+    if (sink) emit("; runtime error " + std::to_string(n) + " at " + std::to_string(runpoint) + "\n");
+}
+
+void traceclose() {
+    if (sink && started) finish();
+    closeoutput(sink, piped);
+    sink = nullptr;
+    tracing = false;
+    statements.reset();
+    pending = false;
+    line.clear();
+}

@@ -1,0 +1,20 @@
+// Output destinations named as the printer and the trace take them: a file,
+// or "|COMMAND", a command whose standard input receives the bytes.
+#include <csignal>
+#include <cstdio>
+
+#include "files/files.h"
+
+std::FILE* openoutput(const std::string& destination, const char* mode, bool& piped) {
+    piped = !destination.empty() && destination[0] == '|';
+    if (!piped) return std::fopen(destination.c_str(), mode);
+    // A command that stops reading must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    return popen(destination.c_str() + 1, "w");
+}
+
+void closeoutput(std::FILE* f, bool piped) {
+    if (!f) return;
+    if (piped) pclose(f);
+    else std::fclose(f);
+}
