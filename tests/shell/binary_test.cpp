@@ -13,51 +13,19 @@
 #include "image/image.h"
 #include "listing/kvasm.h"
 #include "support/files.h"
+#include "support/process.h"
 
 namespace {
 
 const std::string bin = WKV_BIN_DIR;
 
-// A shell script standing in for a program the launcher starts.
-void writescript(const std::string& path, const std::string& text) { chmod(writetext(path, text).c_str(), 0755); }
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-struct outcome {
-    int status = -1;  // exit status
-    std::string out, err;
-};
-
-// Runs a shell command line; returns once every process holding its
-// standard output has ended (the launcher's child included).
-outcome sh(const std::string& command) {
-    std::string dir = tempdir();
-    std::string errfile = dir + "/stderr";
-    outcome o;
-    FILE* p = popen((command + " 2>" + quote(errfile)).c_str(), "r");
-    if (!p) return o;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) o.out.append(buf, n);
-    int st = pclose(p);
-    o.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    o.err = readtext(errfile);
-    return o;
-}
-
 // A compiled program: the real launcher with the listing's image behind it.
 void compile(const std::string& listing, const std::string& path) {
-    std::vector<uint8_t> launcher, file;
-    ASSERT_TRUE(wkvimage::readfile(bin + "/kvstub", launcher));
     std::string err;
-    ASSERT_TRUE(wkvasm::assemble(listing, file, err, &launcher)) << err;
-    ASSERT_TRUE(wkvimage::writefile(path, file));
-    chmod(path.c_str(), 0755);
+    ASSERT_TRUE(compileprogram(listing, path, err)) << err;
 }
+
+std::string quote(const std::string& s) { return shellquote(s); }
 
 TEST(Launcher, IsExactly19995Bytes) {
     struct stat st {};

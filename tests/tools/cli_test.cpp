@@ -90,4 +90,50 @@ TEST_F(Tools, LauncherGoesInFront) {
     EXPECT_EQ(std::string(file.begin(), file.begin() + 11), "MZ-launcher");
 }
 
+TEST_F(Tools, AtMarksTheStatementHoldingARunPoint) {
+    write("p.kvs",
+          "    FOR int 1, int 3, int 1, ivar 0, done\n"            // 0
+          "    PRINT { + int t0 ivar 0, int 100 } itemp 0\n"       // 23
+          "    NEXT\n"                                             // 38
+          "done:\n"
+          "    LET { \\ int t0 ivar 0, int 0 } itemp 0, ivar 1\n"  // 39
+          "    END\n");                                            // 59
+    ASSERT_EQ(run("kvasm", "'" + path("p.kvs") + "'"), 0) << read("err");
+    const struct {
+        const char* at;
+        std::vector<std::string> marked;  // offsets of the lines marked with >
+    } cases[] = {
+        {"27", {"23"}},          // inside PRINT's expression
+        {"50", {"39"}},          // inside the division, where its error is raised
+        {"0x27", {"38", "39"}},  // a statement start: the one ending there too
+        {"0", {"0"}},
+        {"60", {"59"}},          // just after the last statement
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run("kvdis", std::string("--at ") + c.at + " '" + path("p") + "'"), 0) << c.at << read("err");
+        std::istringstream out(read("out"));
+        std::vector<std::string> marked;
+        for (std::string line; std::getline(out, line);)
+            if (line[0] == '>') marked.push_back(line.substr(line.rfind("; ") + 2));
+        EXPECT_EQ(marked, c.marked) << c.at;
+    }
+    EXPECT_EQ(run("kvdis", "--at 40 '" + path("p") + "'"), 0);
+    EXPECT_NE(read("out").find(">   LET { \\ int t0 ivar 0, int 0 } itemp 0, ivar 1 ; 39\n"), std::string::npos)
+        << read("out");
+    EXPECT_EQ(run("kvdis", "--at 61 '" + path("p") + "'"), 1);
+    EXPECT_NE(read("err").find("run point 61 is beyond the byte-code (60 bytes)"), std::string::npos) << read("err");
+    EXPECT_EQ(run("kvdis", "--at 70000 '" + path("p") + "'"), 1);
+
+    // Three statements on either side.
+    std::string beeps;
+    for (int i = 0; i < 12; ++i) beeps += "    BEEP\n";
+    write("b.kvs", beeps);
+    ASSERT_EQ(run("kvasm", "'" + path("b.kvs") + "'"), 0) << read("err");
+    ASSERT_EQ(run("kvdis", "--at 7 '" + path("b") + "'"), 0);
+    EXPECT_EQ(read("out"), "    BEEP                                ; 3\n    BEEP                                ; 4\n"
+                           "    BEEP                                ; 5\n>   BEEP                                ; 6\n"
+                           ">   BEEP                                ; 7\n    BEEP                                ; 8\n"
+                           "    BEEP                                ; 9\n    BEEP                                ; 10\n");
+}
+
 }  // namespace

@@ -1,0 +1,108 @@
+// Settings files: a program started without options (through its launcher)
+// takes them from the user's file and from the file beside it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/files.h"
+#include "support/process.h"
+
+namespace {
+
+const std::string bin = WKV_BIN_DIR;
+
+// Writes a file on drive C: and one on drive D:, and marks its start with a
+// file in the current directory.
+const char program[] =
+    "    OPEN lit \"RAN.TXT\", int 1, int 0, 3, 0, 0\n"
+    "    CLOSE int 1\n"
+    "    OPEN lit \"C:\\\\OUT.TXT\", int 1, int 0, 3, 0, 0\n"
+    "    CLOSE int 1\n"
+    "    OPEN lit \"D:\\\\OUT.TXT\", int 1, int 0, 3, 0, 0\n"
+    "    CLOSE int 1\n"
+    "    PRINT lit \"settled\"\n"
+    "    END\n";
+
+struct Settings : ::testing::Test {
+    std::string dir;
+    void SetUp() override {
+        dir = tempdir();
+        for (const char* d : {"/apps", "/own", "/user", "/home", "/home/.config", "/home/.config/wkvlib12"})
+            mkdir((dir + d).c_str(), 0755);
+        std::string err;
+        ASSERT_TRUE(compileprogram(program, dir + "/apps/prog.exe", err)) << err;
+        symlink((bin + "/wkvlib11").c_str(), (dir + "/apps/wkvlib11").c_str());
+    }
+    std::string userfile() const { return dir + "/home/.config/wkvlib12/wkvlib12.conf"; }
+    // Runs the program through its launcher, without options, in dir.
+    outcome start(const std::string& env = "") const {
+        return sh("cd " + shellquote(dir) + " && env -u XDG_CONFIG_HOME -u WKVLIB_OPTIONS HOME=" +
+                  shellquote(dir + "/home") + " " + env + " " + shellquote(dir + "/apps/prog.exe"));
+    }
+    bool exists(const std::string& path) const { return access((dir + path).c_str(), F_OK) == 0; }
+};
+
+TEST_F(Settings, TheProgramsFileOverTheUsersThroughTheLauncher) {
+    writetext(userfile(), "# mine\n--drive C=" + dir + "/user\n--drive D=" + dir + "/user\n--display 800x600\n");
+    writetext(dir + "/apps/prog.conf",
+              "--headless\r\n\n  # beside the program\n--drive C=" + dir + "/own   # this one wins\n"
+              "--dump-screen '" + dir + "/screen'\n");
+    outcome o = start();
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(readtext(dir + "/screen").substr(0, 8), "settled\n");
+    EXPECT_TRUE(exists("/own/OUT.TXT"));
+    EXPECT_TRUE(exists("/user/OUT.TXT"));  // D: from the user's file
+
+    // WKVLIB_OPTIONS over both files.
+    outcome env = start("WKVLIB_OPTIONS=" + shellquote("--dump-screen " + dir + "/envscreen"));
+    EXPECT_EQ(env.status, 0);
+    EXPECT_EQ(readtext(dir + "/envscreen").substr(0, 8), "settled\n");
+}
+
+TEST_F(Settings, TheUsersFileUnderXdgConfigHome) {
+    mkdir((dir + "/xdg").c_str(), 0755);
+    mkdir((dir + "/xdg/wkvlib12").c_str(), 0755);
+    writetext(userfile(), "--dump-screen " + dir + "/fromhome\n");
+    writetext(dir + "/xdg/wkvlib12/wkvlib12.conf", "--headless\n--drive C=" + dir + "/own\n--drive D=" + dir + "/own\n--dump-screen " + dir + "/fromxdg\n");
+    outcome o = start("XDG_CONFIG_HOME=" + shellquote(dir + "/xdg"));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(readtext(dir + "/fromxdg").substr(0, 8), "settled\n");
+    EXPECT_FALSE(exists("/fromhome"));
+}
+
+TEST_F(Settings, AMalformedLineStopsTheRunWithItsFileAndLine) {
+    const struct {
+        std::string text, message;
+    } cases[] = {
+        {"--bogus", "unknown option '--bogus'"},
+        {"--display", "option '--display' needs a value"},
+        {"--display 9x", "bad display size '9x' (WIDTHxHEIGHT expected)"},
+        {"--headless --headless", "more than one option on the line"},
+        {"headless", "not an option: 'headless'"},
+        {"--help", "'--help' is not a setting"},
+        {"--printer '|lp", "unbalanced quotes"},
+        {"--trace-from 70000", "bad run point '70000' (0 to 65535 expected)"},
+    };
+    for (const auto& c : cases) {
+        std::string file = writetext(dir + "/apps/prog.conf", "# first\n\n" + c.text + "\n--headless\n");
+        std::string command = "cd " + shellquote(dir) + " && HOME=/nonexistent " + bin + "/wkvlib12 " +
+                              shellquote(dir + "/apps/prog.exe");
+        outcome o = sh(command);
+        EXPECT_EQ(o.status, 2) << c.text;
+        EXPECT_EQ(o.err, "wkvlib12: " + file + ": line 3: " + c.message +
+                             "\nTry 'wkvlib12 --help' for more information.\n") << c.text;
+        EXPECT_FALSE(exists("/RAN.TXT")) << c.text;
+    }
+    // The user's file is checked the same way.
+    unlink((dir + "/apps/prog.conf").c_str());
+    writetext(userfile(), "--headless\n--frob\n");
+    outcome o = start();
+    EXPECT_EQ(o.status, 0);  // the launcher's
+    EXPECT_EQ(o.err.substr(0, o.err.find('\n')), "wkvlib12: " + userfile() + ": line 2: unknown option '--frob'");
+    EXPECT_FALSE(exists("/RAN.TXT"));
+}
+
+}  // namespace
