@@ -1,5 +1,8 @@
 // kvasm: assembles a program listing into a compiled program file.
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include <cstdio>
 #include <cstring>
@@ -13,14 +16,17 @@
 namespace {
 
 const char usage[] =
-    "Usage: kvasm [--launcher FILE] [-o OUTPUT] LISTING\n"
+    "Usage: kvasm [--launcher FILE | --no-launcher] [-o OUTPUT] LISTING\n"
     "Assembles a program listing into a compiled program file: the launcher's\n"
-    "19995 bytes (zeros unless --launcher is given), then the program image.\n"
+    "19995 bytes, then the program image. The launcher is the one installed with\n"
+    "kvasm (" WKV_LAUNCHER_FROM_BIN " from kvasm's directory), zeros where there\n"
+    "is none.\n"
     "\n"
     "  -o, --output FILE    write the compiled program here (default: LISTING\n"
     "                       without its extension); - writes to standard output\n"
     "  -l, --launcher FILE  put this launcher (at most 19995 bytes, padded with\n"
     "                       zeros) in front of the image\n"
+    "  -n, --no-launcher    write zeros in place of the launcher\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "\n"
@@ -32,11 +38,23 @@ int error(const std::string& message) {
     return 1;
 }
 
+// The launcher installed with kvasm, "" when there is none (as in the build
+// tree, where the tests rely on zeros).
+std::string installedlauncher() {
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return {};
+    std::string path(self, std::size_t(n));
+    path.erase(path.find_last_of('/') + 1);
+    path += WKV_LAUNCHER_FROM_BIN;
+    return access(path.c_str(), R_OK) == 0 ? path : std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string input, output, launcherpath;
-    bool haveinput = false;
+    bool haveinput = false, nolauncher = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& into) {
@@ -58,6 +76,8 @@ int main(int argc, char** argv) {
             if (!value(launcherpath)) return error("option " + a + " needs a file name");
         } else if (a.rfind("--launcher=", 0) == 0) {
             launcherpath = a.substr(11);
+        } else if (a == "-n" || a == "--no-launcher") {
+            nolauncher = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return error("unknown option " + a + " (try --help)");
         } else if (haveinput) {
@@ -68,6 +88,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!haveinput) return error("no listing given (try --help)");
+    if (nolauncher && !launcherpath.empty()) return error("--launcher and --no-launcher exclude each other");
+    if (!nolauncher && launcherpath.empty()) launcherpath = installedlauncher();
 
     std::string listing;
     if (input == "-") {
