@@ -3,13 +3,18 @@
 //
 // A statement's line is begun when it starts and finished when the next
 // one starts (or the run ends): the variables whose values differ from
-// those before the statement are appended then. The simple variables of
-// the program are compared with a copy taken at every statement start.
+// those before the statement are appended then: the simple variables and
+// the elements of the arrays are compared with a copy taken at every
+// statement start.
+#include <algorithm>
 #include <charconv>
+#include <functional>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/core.h"
@@ -38,8 +43,10 @@ bool pending = false;
 std::vector<int16_t> ints;
 std::vector<int32_t> longs;
 std::vector<float> singles;
-std::vector<uint8_t> descriptors, heap;
+std::vector<uint8_t> descriptors, heap, space;
 std::vector<std::string> strings;
+arrayheader arrays[maxarrays];
+std::unordered_map<int32_t, std::string> elementstrings;  // string array elements, by offset
 
 void emit(const std::string& text) {
     if (!sink) return;
@@ -60,24 +67,109 @@ std::string stringvalue(uint32_t n) {
     return std::string(reinterpret_cast<char*>(buf), len);
 }
 
-void snapshot() {
-    ints.assign(runtimeintvars, runtimeintvars + intvarcount);
-    longs.assign(runtimelongvars, runtimelongvars + longvarcount);
-    singles.assign(runtimedvars, runtimedvars + floatvarcount);
-    if (descriptors != svindex || heap != svdata) {
-        descriptors = svindex;
-        heap = svdata;
-        strings.resize(svindexmax);
-        for (uint32_t n = 0; n < svindexmax; ++n) strings[n] = stringvalue(n);
-    }
-}
-
 std::string name(uint8_t kind, uint32_t n) { return std::string(wkvlisting::kindname(kind)) + " " + std::to_string(n); }
 
 std::string number(float v) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
+}
+
+// Where an array's elements lie in the free-space block: its first element,
+// the element count and size, and the bound of every dimension. False for
+// an array that is not dimensioned or whose header does not fit the block.
+struct elements {
+    int32_t first = 0, count = 0;
+    int size = 1;
+    std::vector<uint32_t> bounds;
+};
+
+bool arrayelements(const arrayheader& a, elements& e) {
+    if (a.atype == 0 || a.adimensions <= 0) return false;
+    int64_t data = int64_t(a.apointer) + 3 * int64_t(a.adimensions);
+    if (a.apointer < 0 || a.aend > int64_t(freespace.size()) || data > a.aend) return false;
+    e.first = int32_t(data);
+    e.size = elementsize(a.atype);
+    e.count = int32_t((a.aend - data) / e.size);
+    e.bounds.clear();
+    for (int k = 0; k < a.adimensions; ++k) {
+        const uint8_t* h = &freespace[std::size_t(a.apointer) + 3 * std::size_t(k)];
+        e.bounds.push_back(uint32_t(h[1] << 8 | h[2]));
+    }
+    return true;
+}
+
+std::string elementvalue(int kind, int32_t off) {
+    if (kind != kstringelem) return number(float(readelement(kind, off)));
+    uint8_t buf[stringbufsize];
+    const uint8_t* d = stringelemdesc(off);
+    uint32_t len = d ? readdescriptor(d, true, buf, maxstringlen) : 0;
+    return wkvlisting::quote(buf, len);
+}
+
+bool samearray(const arrayheader& a, const arrayheader& b) {
+    return a.atype == b.atype && a.apointer == b.apointer && a.aend == b.aend && a.adimensions == b.adimensions;
+}
+
+void snapshot() {
+    ints.assign(runtimeintvars, runtimeintvars + intvarcount);
+    longs.assign(runtimelongvars, runtimelongvars + longvarcount);
+    singles.assign(runtimedvars, runtimedvars + floatvarcount);
+    bool heapchanged = heap != svdata;
+    if (heapchanged || descriptors != svindex) {
+        descriptors = svindex;
+        strings.resize(svindexmax);
+        for (uint32_t n = 0; n < svindexmax; ++n) strings[n] = stringvalue(n);
+    }
+    bool spacechanged = space != freespace;
+    for (int a = 0; a < maxarrays && !spacechanged; ++a) spacechanged = !samearray(arrays[a], arrayindex[a]);
+    if (spacechanged) {
+        space = freespace;
+        std::copy(std::begin(arrayindex), std::end(arrayindex), std::begin(arrays));
+    }
+    if (heapchanged || spacechanged) {
+        heap = svdata;
+        elementstrings.clear();
+        elements e;
+        for (const arrayheader& a : arrayindex)
+            if (a.atype == kstringelem && arrayelements(a, e))
+                for (int32_t i = 0; i < e.count; ++i)
+                    elementstrings[e.first + i * e.size] = elementvalue(kstringelem, e.first + i * e.size);
+    }
+}
+
+// The elements of the arrays that were there before the statement and
+// whose values it changed, as "iarr 2 (1, 3) = 7".
+void elementchanges(const std::function<void(const std::string&)>& add) {
+    bool heapchanged = heap != svdata;
+    if (!heapchanged && space == freespace) return;
+    elements e;
+    for (int n = 0; n < maxarrays; ++n) {
+        const arrayheader& a = arrayindex[n];
+        if (!samearray(a, arrays[n]) || !arrayelements(a, e) || std::size_t(a.aend) > space.size()) continue;
+        for (int32_t i = 0; i < e.count; ++i) {
+            int32_t off = e.first + i * e.size;
+            bool changed = std::memcmp(&freespace[std::size_t(off)], &space[std::size_t(off)], std::size_t(e.size)) != 0;
+            std::string value;
+            if (!changed && a.atype == kstringelem && heapchanged) {
+                value = elementvalue(a.atype, off);
+                auto old = elementstrings.find(off);
+                changed = old == elementstrings.end() || value != old->second;
+            }
+            if (!changed) continue;
+            if (value.empty()) value = elementvalue(a.atype, off);
+            // The subscripts: the last dimension runs fastest.
+            std::vector<uint32_t> subs(e.bounds.size());
+            uint32_t rest = uint32_t(i);
+            for (std::size_t k = e.bounds.size(); k-- > 0;) {
+                subs[k] = rest % (e.bounds[k] + 1);
+                rest /= e.bounds[k] + 1;
+            }
+            std::string s = name(uint8_t(a.atype), uint32_t(n)) + " (";
+            for (std::size_t k = 0; k < subs.size(); ++k) s += (k ? ", " : "") + std::to_string(subs[k]);
+            add(s + ") = " + value);
+        }
+    }
 }
 
 // The variables the statement changed, as " ; ivar 0 = 5, svar 1 = "x"".
@@ -97,6 +189,7 @@ std::string changes() {
             if (n >= strings.size() || v != strings[n]) add(name(wkvlisting::kstringvar, n) + " = " + wkvlisting::quote(v));
         }
     }
+    elementchanges(add);
     return s;
 }
 
@@ -138,6 +231,7 @@ void traceprogram(const char* path) {
         if (i >= 0) from = long(statements->all()[std::size_t(i)].offset);
     }
     descriptors.clear();
+    space.clear();
     snapshot();
 }
 
@@ -147,6 +241,7 @@ void tracestatement(uint16_t point) {
         if (long(point) != from) return;
         started = true;
         descriptors.clear();
+        space.clear();
         snapshot();
     }
     finish();

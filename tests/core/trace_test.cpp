@@ -100,4 +100,27 @@ TEST(Trace, TrappedErrorsShowInTheirVariable) {
     EXPECT_EQ(t.lines[3], "   26  END");
 }
 
+TEST(Trace, ArrayElementsAndStringsRewrittenInPlace) {
+    Traced t = trace("    DIM iarr 1 (int 2, int 3)\n"
+                     "    LET int 5, iarr 1 (int 1, int 2)\n"
+                     "    DIM sarr 2 (int 2)\n"
+                     "    LET lit \"abcdef\", sarr 2 (int 1)\n"
+                     "    LET lit \"ghijkl\", sarr 2 (int 1)\n"
+                     "    LET lit \"abcdef\", svar 0\n"
+                     "    LET lit \"ghijkl\", svar 0\n"
+                     "    END\n",
+                     {});
+    EXPECT_EQ(t.result.exitcode, 0);
+    std::vector<std::string> values;
+    for (const std::string& line : t.lines) {
+        size_t at = line.find("  ; ");
+        values.push_back(at == std::string::npos ? "" : line.substr(at + 4));
+    }
+    const std::vector<std::string> expected = {
+        "", "", "iarr 1 (1, 2) = 5", "", "sarr 2 (1) = \"abcdef\"", "sarr 2 (1) = \"ghijkl\"",
+        "svar 0 = \"abcdef\"", "svar 0 = \"ghijkl\"", "",
+    };
+    EXPECT_EQ(values, expected);
+}
+
 }  // namespace

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "support/files.h"
@@ -15,29 +15,26 @@ namespace {
 
 const std::string bin = WKV_BIN_DIR;
 
-// The package is made and unpacked once for all tests of this program.
+// The package made by CPack and unpacked with dpkg -x.
 struct Unpacked {
     std::string root, deb, error;
 };
 
-const Unpacked& unpacked() {
-    static Unpacked u = [] {
-        Unpacked r;
-        std::string dir = tempdir("wkvpackage");
-        outcome made = sh(WKV_CPACK_COMMAND " -G DEB -B " + shellquote(dir) + " --config " +
-                          shellquote(WKV_CPACK_CONFIG) + " >" + shellquote(dir + "/cpack.log"));
-        outcome found = sh("ls " + shellquote(dir) + "/wkvlib12_*.deb");
-        r.deb = found.out.substr(0, found.out.find('\n'));
-        if (made.status != 0 || r.deb.empty()) {
-            r.error = "cpack failed: " + made.err + readtext(dir + "/cpack.log");
-            return r;
-        }
-        r.root = dir + "/root";
-        outcome x = sh("dpkg -x " + shellquote(r.deb) + " " + shellquote(r.root));
-        if (x.status != 0) r.error = "dpkg -x failed: " + x.err;
+Unpacked unpack() {
+    Unpacked r;
+    std::string dir = tempdir("wkvpackage");
+    outcome made = sh(WKV_CPACK_COMMAND " -G DEB -B " + shellquote(dir) + " --config " + shellquote(WKV_CPACK_CONFIG) +
+                      " >" + shellquote(dir + "/cpack.log"));
+    outcome found = sh("ls " + shellquote(dir) + "/wkvlib12_*.deb");
+    r.deb = found.out.substr(0, found.out.find('\n'));
+    if (made.status != 0 || r.deb.empty()) {
+        r.error = "cpack failed: " + made.err + readtext(dir + "/cpack.log");
         return r;
-    }();
-    return u;
+    }
+    r.root = dir + "/root";
+    outcome x = sh("dpkg -x " + shellquote(r.deb) + " " + shellquote(r.root));
+    if (x.status != 0) r.error = "dpkg -x failed: " + x.err;
+    return r;
 }
 
 long filesize(const std::string& path) {
@@ -45,8 +42,10 @@ long filesize(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
 }
 
-TEST(Package, HoldsTheProgramsDocumentationAndDesktopFiles) {
-    const Unpacked& u = unpacked();
+// One test, so that the package is made once: what it holds, an installed
+// example run through its launcher from PATH, and the installed kvasm.
+TEST(Package, HoldsEverythingAndRunsFromAScratchRoot) {
+    const Unpacked u = unpack();
     ASSERT_EQ(u.error, "");
     for (const char* f : {"bin/wkvlib12", "bin/kvasm", "bin/kvdis", "share/man/man1/wkvlib12.1",
                           "share/man/man1/kvasm.1", "share/man/man1/kvdis.1", "share/doc/wkvlib12/README.md",
@@ -67,11 +66,7 @@ TEST(Package, HoldsTheProgramsDocumentationAndDesktopFiles) {
     outcome valid = sh("command -v desktop-file-validate >/dev/null || exit 0; desktop-file-validate " +
                        shellquote(u.root + "/usr/share/applications/wkvlib12.desktop"));
     EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
-}
 
-TEST(Package, AnInstalledExampleRunsThroughItsLauncherFromPath) {
-    const Unpacked& u = unpacked();
-    ASSERT_EQ(u.error, "");
     std::string dir = tempdir();
     outcome o = sh("cd " + shellquote(dir) + " && env HOME=" + shellquote(dir) + " PATH=" +
                    shellquote(u.root + "/usr/bin") + ":/usr/bin:/bin WKVLIB_OPTIONS=" +
@@ -81,30 +76,50 @@ TEST(Package, AnInstalledExampleRunsThroughItsLauncherFromPath) {
     EXPECT_EQ(o.err, "");
     std::string screen = readtext(dir + "/screen");
     EXPECT_EQ(screen, "Hello, world!\n" + std::string(24, '\n'));
-}
 
-TEST(Package, TheInstalledKvasmPutsTheInstalledLauncherInFront) {
-    const Unpacked& u = unpacked();
-    ASSERT_EQ(u.error, "");
-    std::string dir = tempdir();
+    // The installed kvasm puts the installed launcher in front.
     writetext(dir + "/mine.kvs", "    PRINT lit \"mine\"\n    END\n");
     std::string usr = u.root + "/usr";
-    outcome o = sh(shellquote(usr + "/bin/kvasm") + " " + shellquote(dir + "/mine.kvs") + " && " +
+    outcome made = sh(shellquote(usr + "/bin/kvasm") + " " + shellquote(dir + "/mine.kvs") + " && " +
                    shellquote(usr + "/bin/kvasm") + " --no-launcher -o " + shellquote(dir + "/zeros") + " " +
                    shellquote(dir + "/mine.kvs") + " && cmp -n 19995 " + shellquote(dir + "/mine") + " " +
                    shellquote(usr + "/lib/wkvlib12/kvstub") + " && cmp -n 19995 " + shellquote(dir + "/zeros") +
                    " /dev/zero && test -x " + shellquote(dir + "/mine"));
-    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(made.status, 0) << made.err;
 }
 
-// Every option that --help names, in the rendered page.
+bool optionchar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
+
+// Every option that --help names ("-o", "--output", "--com1").
 std::set<std::string> helpoptions(const std::string& program) {
     std::set<std::string> names;
     std::string help = sh(program + " --help").out;
-    std::regex option("(^|[ ,\\[|])(--?[a-z][a-z0-9-]*)");
-    for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator(); ++it)
-        names.insert((*it)[2]);
+    for (size_t i = 0; i + 1 < help.size(); ++i) {
+        if (help[i] != '-' || (i > 0 && std::string(" ,[|\n").find(help[i - 1]) == std::string::npos)) continue;
+        size_t end = i + 1;
+        while (end < help.size() && optionchar(help[end])) ++end;
+        std::string name = help.substr(i, end - i);
+        size_t dashes = name.rfind("--", 0) == 0 ? 2 : 1;
+        if (name.size() > dashes && name[dashes] >= 'a' && name[dashes] <= 'z') names.insert(name);
+        i = end;
+    }
     return names;
+}
+
+// Whether text names the option as a whole word.
+bool mentions(const std::string& text, const std::string& option) {
+    for (size_t at = text.find(option); at != std::string::npos; at = text.find(option, at + 1)) {
+        size_t end = at + option.size();
+        if ((at == 0 || !optionchar(text[at - 1])) && (end == text.size() || !optionchar(text[end]))) return true;
+    }
+    return false;
+}
+
+bool hasline(const std::string& text, const std::string& line) {
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        if (l == line) return true;
+    return false;
 }
 
 TEST(ManPages, RenderWithoutWarningsAndDocumentEveryOption) {
@@ -113,12 +128,11 @@ TEST(ManPages, RenderWithoutWarningsAndDocumentEveryOption) {
         outcome o = sh("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " + shellquote(file));
         EXPECT_EQ(o.status, 0) << page;
         EXPECT_EQ(o.err, "") << page;
-        for (std::string section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "SEE ALSO"})
-            EXPECT_TRUE(std::regex_search(o.out, std::regex("\n" + section + "\n"))) << page << ": " << section;
+        for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "SEE ALSO"})
+            EXPECT_TRUE(hasline(o.out, section)) << page << ": " << section;
         std::set<std::string> options = helpoptions(bin + "/" + page);
         EXPECT_GT(options.size(), 3u) << page;
-        for (const std::string& opt : options)
-            EXPECT_TRUE(std::regex_search(o.out, std::regex("(^|[^a-z-])" + opt + "([^a-z-]|$)"))) << page << ": " << opt;
+        for (const std::string& opt : options) EXPECT_TRUE(mentions(o.out, opt)) << page << ": " << opt;
     }
 }
 
