@@ -38,10 +38,10 @@ static const char usage[] =
     "  --help                  this text\n"
     "  --version               version information\n"
     "\n"
-    "Options may also be given in the environment variable WKVLIB_OPTIONS, and one\n"
-    "a line in the settings files $XDG_CONFIG_HOME/wkvlib12/wkvlib12.conf (default\n"
+    "Options may also be given in the environment variable WKVLIB_OPTIONS and in\n"
+    "settings files, one a line: $XDG_CONFIG_HOME/wkvlib12/wkvlib12.conf (default\n"
     "~/.config/wkvlib12/wkvlib12.conf) and PROGRAM.conf beside the program (its\n"
-    "path without extension); the command line and WKVLIB_OPTIONS override the\n"
+    "path without extension). The command line and WKVLIB_OPTIONS override the\n"
     "program's file, which overrides the user's.\n"
     "Exit status: 0, or the number of the error that stopped the program (modulo 256).\n";
 
