@@ -80,6 +80,17 @@ TEST(Trace, BeginsAtTheStatementHoldingTheRunPoint) {
     EXPECT_EQ(t.lines.back(), "; runtime error 1005 at 75");
 }
 
+TEST(Trace, PipesToACommand) {
+    std::string dir = tempdir();
+    wkvimage::Image image;
+    std::string err;
+    ASSERT_TRUE(wkvasm::assembleimage("    LET int 7, ivar 2\n    END\n", image, err)) << err;
+    writeimage(image, dir + "/prog");
+    RunResult r = runargs({"--headless", "--trace", "|sed 's/^/> /' > '" + dir + "/piped'", dir + "/prog"});
+    EXPECT_EQ(r.exitcode, 0);
+    EXPECT_EQ(readtext(dir + "/piped"), "> ; program " + dir + "/prog\n>     0  LET int 7, ivar 2  ; ivar 2 = 7\n>    11  END\n");
+}
+
 TEST(Trace, EndsAtItsByteBound) {
     Traced t = trace("loop:\n    LET { + int t0 ivar 0, int 1 } itemp 0, ivar 0\n    GOTO loop\n",
                      {"--trace-limit", "1K", "--events", writetext(tempdir() + "/ev", "statements 1000\nclose\n")});
