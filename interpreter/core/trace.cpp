@@ -193,11 +193,12 @@ std::string changes() {
     return s;
 }
 
-// Ends the current statement's line with what it changed.
-void finish() {
+// Ends the current statement's line with what it changed (not after a
+// CHAIN, whose new program's variables are no values it assigned).
+void finish(bool withchanges = true) {
     if (!pending) return;
     pending = false;
-    emit(line + changes() + "\n");
+    emit(line + (withchanges ? changes() : std::string()) + "\n");
 }
 
 }  // namespace
@@ -216,7 +217,7 @@ bool traceopen(const std::string& destination, long start, uint64_t bound) {
 
 void traceprogram(const char* path) {
     if (!tracing) return;
-    finish();
+    finish(false);
     statements.reset();
     std::vector<uint8_t> file;
     wkvimage::Image im;

@@ -91,6 +91,25 @@ TEST(Trace, PipesToACommand) {
     EXPECT_EQ(readtext(dir + "/piped"), "> ; program " + dir + "/prog\n>     0  LET int 7, ivar 2  ; ivar 2 = 7\n>    11  END\n");
 }
 
+TEST(Trace, FollowsAChain) {
+    std::string dir = tempdir();
+    wkvimage::Image second;
+    std::string err;
+    ASSERT_TRUE(wkvasm::assembleimage("    LET lit \"two\", svar 0\n    END\n", second, err)) << err;
+    writeimage(second, dir + "/second");
+    Traced t = trace("    LET int 1, ivar 0\n    CHAIN lit \"" + dir + "/second\"\n", {});
+    EXPECT_EQ(t.result.exitcode, 0);
+    const std::vector<std::string> expected = {
+        "; program " + t.path,
+        "    0  LET int 1, ivar 0  ; ivar 0 = 1",
+        "   11  CHAIN lit \"" + dir + "/second\"",
+        "; program " + dir + "/second",
+        "    0  LET lit \"two\", svar 0  ; svar 0 = \"two\"",
+        "   11  END",
+    };
+    EXPECT_EQ(t.lines, expected);
+}
+
 TEST(Trace, EndsAtItsByteBound) {
     Traced t = trace("loop:\n    LET { + int t0 ivar 0, int 1 } itemp 0, ivar 0\n    GOTO loop\n",
                      {"--trace-limit", "1K", "--events", writetext(tempdir() + "/ev", "statements 1000\nclose\n")});
