@@ -74,12 +74,19 @@ void pumpwake();
 // Called before every statement and by the waiting loops: handles at most
 // one pending message and runs the paint handler when a repaint is due;
 // returns 1 (and sets done) when the application has been told to quit.
-inline bool pumpdue() { return ++pumpcalls >= pumpnext || plat::messagemaybepending(); }
-inline int16_t messagecheck() { return pumpdue() ? messagecheckslow() : 0; }
+inline bool pumpquiet() { return ++pumpcalls < pumpnext && !plat::messagemaybepending(); }
+inline int16_t messagecheck() {
+    if (pumpquiet()) return 0;
+    return messagecheckslow();
+}
 // The dispatcher's check before every statement: messagecheck, whose slow
-// path (taken at every statement while tracing) also writes the trace.
-int16_t statementcheckslow();
-inline int16_t statementcheck() { return pumpdue() ? statementcheckslow() : 0; }
+// path (taken at every statement while tracing) also writes the trace. The
+// slow path is marked cold so that the loop keeps the fast path straight.
+[[gnu::cold]] int16_t statementcheckslow();
+inline int16_t statementcheck() {
+    if (pumpquiet()) return 0;
+    return statementcheckslow();
+}
 
 // The loops that wait for the user (a key) call this instead of
 // messagecheck when they have nothing to do: the event script may go on (or,
