@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -67,15 +68,26 @@ TEST(Package, HoldsEverythingAndRunsFromAScratchRoot) {
                        shellquote(u.root + "/usr/share/applications/wkvlib12.desktop"));
     EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
 
+    // The example through its launcher, and as the desktop entry's command
+    // line starts it.
     std::string dir = tempdir();
-    outcome o = sh("cd " + shellquote(dir) + " && env HOME=" + shellquote(dir) + " PATH=" +
-                   shellquote(u.root + "/usr/bin") + ":/usr/bin:/bin WKVLIB_OPTIONS=" +
-                   shellquote("--headless --dump-screen " + dir + "/screen") + " " +
-                   shellquote(u.root + "/usr/share/wkvlib12/examples/hello"));
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.err, "");
-    std::string screen = readtext(dir + "/screen");
-    EXPECT_EQ(screen, "Hello, world!\n" + std::string(24, '\n'));
+    std::string example = u.root + "/usr/share/wkvlib12/examples/hello";
+    std::string entry = readtext(u.root + "/usr/share/applications/wkvlib12.desktop");
+    size_t exec = entry.find("\nExec=");
+    ASSERT_NE(exec, std::string::npos);
+    std::string command = entry.substr(exec + 6, entry.find('\n', exec + 1) - exec - 6);
+    ASSERT_NE(command.find(" %f"), std::string::npos) << command;
+    command.replace(command.find(" %f"), 3, " " + shellquote(example));
+    for (const std::string& start : {shellquote(example), command}) {
+        std::string screen = dir + "/screen";
+        std::remove(screen.c_str());
+        outcome o = sh("cd " + shellquote(dir) + " && env HOME=" + shellquote(dir) + " PATH=" +
+                       shellquote(u.root + "/usr/bin") + ":/usr/bin:/bin WKVLIB_OPTIONS=" +
+                       shellquote("--headless --dump-screen " + screen) + " " + start);
+        EXPECT_EQ(o.status, 0) << start;
+        EXPECT_EQ(o.err, "") << start;
+        EXPECT_EQ(readtext(screen), "Hello, world!\n" + std::string(24, '\n')) << start;
+    }
 
     // The installed kvasm puts the installed launcher in front.
     writetext(dir + "/mine.kvs", "    PRINT lit \"mine\"\n    END\n");
