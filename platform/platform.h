@@ -101,10 +101,11 @@ inline constexpr int COLOR_GRAYTEXT = 11;
 COLORREF GetSysColor(int index);  // explicit RGB; 0 for unknown indexes
 
 // ---- backend and display settings ------------------------------------------------
-enum class Backend { automatic, sdl, headless };
+enum class Backend { automatic, sdl, headless, web };
 
 struct Settings {
-  Backend backend = Backend::automatic;  // automatic: sdl when a display can be opened, else headless
+  Backend backend = Backend::automatic;  // automatic: sdl when a display can be opened, else headless;
+                                         // in the WebAssembly build web (the page's canvas)
   int screenwidth = 1024;                // emulated display size (SM_CXSCREEN, SM_CYSCREEN)
   int screenheight = 768;
   int scale = 0;                         // sdl: whole-number zoom; 0 chooses from the desktop size
