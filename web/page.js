@@ -13,7 +13,14 @@ const page = {
   programs: new Set(),  // the program files placed in the folder
   output: [],           // what the module wrote to stdout and stderr
 };
+page.persist = () => persist();
 window.wkvPage = page;
+
+// The module ends a run by throwing its exit status out of the callback that
+// resumed it; onExit has reported it already.
+const isexit = e => e && e.name === "ExitStatus";
+window.addEventListener("error", e => { if (isexit(e.error)) e.preventDefault(); });
+window.addEventListener("unhandledrejection", e => { if (isexit(e.reason)) e.preventDefault(); });
 
 function status(text) { $("status").textContent = text; }
 

@@ -141,7 +141,12 @@ struct Web final : BackendImpl {
     state.drawn = true;
   }
 
-  void windowdestroyed(Window*) override { shown = false; }
+  // The page keeps the last picture: what the program drew last is shown
+  // before the window goes.
+  void windowdestroyed(Window*) override {
+    if (state.drawn) present();
+    shown = false;
+  }
 
   void key(const int* v, const char* code) {
     bool down = v[1] != 0;

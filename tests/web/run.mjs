@@ -1,0 +1,235 @@
+// Browser tests of the WebAssembly build: the page of build/web served on
+// localhost, in headless Chromium driven by playwright-core, checked against
+// native headless runs of the same programs and input.
+//
+//   node run.mjs --site DIR --bin DIR CASE
+//
+// CASE is one of the names in `cases` below. Exit status 77 (skipped) when
+// the page, Chromium or playwright-core is missing, unless WKV_REQUIRE_WEB=1.
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const args = process.argv.slice(2);
+const opt = name => { const i = args.indexOf(name); return i >= 0 ? args[i + 1] : undefined; };
+const site = opt("--site") && path.resolve(opt("--site")), bin = opt("--bin") && path.resolve(opt("--bin"));
+const which = args[args.length - 1];
+const chromiumpath = ["/usr/bin/chromium", "/usr/bin/chromium-browser"].find(p => fs.existsSync(p));
+
+function skip(why) {
+  if (process.env.WKV_REQUIRE_WEB === "1") {
+    console.error(`not run: ${why}`);
+    process.exit(1);
+  }
+  console.log(`skipped: ${why}`);
+  process.exit(77);
+}
+if (!site || !fs.existsSync(path.join(site, "index.html"))) skip(`no browser build in ${site} (cmake --workflow --preset web)`);
+if (!chromiumpath) skip("no chromium installed");
+let chromium;
+try {
+  ({ chromium } = await import("playwright-core"));
+} catch (e) {
+  skip("playwright-core is not installed (npm install in tests/web)");
+}
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "wkvweb-"));
+process.on("exit", () => fs.rmSync(work, { recursive: true, force: true }));
+
+// ---- the program files and the native reference runs ----
+function run(program, argv, cwd) {
+  const r = spawnSync(program, argv, { cwd, encoding: "utf8" });
+  if (r.error) throw r.error;
+  return r;
+}
+// Assembles tests/web/programs/NAME.kvs into a compiled program in the work folder.
+function assemble(name) {
+  const out = path.join(work, name);
+  const r = run(path.join(bin, "kvasm"), ["--launcher", path.join(bin, "kvstub"), "-o", out,
+    path.join(here, "programs", name + ".kvs")]);
+  if (r.status !== 0) throw new Error(`kvasm ${name}: ${r.stderr}`);
+  return out;
+}
+// Runs a program natively headless with an event script; the screenshot is
+// served as /native/NAME.png.
+function native(program, events, shot) {
+  const script = path.join(work, shot + ".events");
+  fs.writeFileSync(script, events.join("\n") + "\n");
+  const r = run(path.join(bin, "wkvlib12"), ["--headless", "--events", script, "--screenshot",
+    path.join(work, shot + ".png"), program], path.dirname(program));
+  if (!fs.existsSync(path.join(work, shot + ".png"))) throw new Error(`native run of ${program}: ${r.stderr}`);
+  return "/native/" + shot + ".png";
+}
+
+// ---- the static server ----
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
+  ".json": "application/json", ".png": "image/png" };
+const server = http.createServer((req, res) => {
+  const url = decodeURIComponent(new URL(req.url, "http://localhost").pathname);
+  let file = url.startsWith("/native/") ? path.join(work, url.slice(8)) : path.join(site, url);
+  if (file.endsWith("/")) file += "index.html";
+  if (!file.startsWith(site) && !file.startsWith(work)) { res.writeHead(403); res.end(); return; }
+  fs.readFile(file, (err, data) => {
+    if (err) { res.writeHead(404); res.end(); return; }
+    res.writeHead(200, { "content-type": types[path.extname(file)] || "application/octet-stream" });
+    res.end(data);
+  });
+});
+await new Promise(r => server.listen(0, "127.0.0.1", r));
+const base = `http://127.0.0.1:${server.address().port}/`;
+
+// ---- page helpers ----
+async function waitstate(page, state) {
+  await page.waitForFunction(s => window.wkvPage.state === s, state, { timeout: 20000 });
+}
+// Until the program waits for input with nothing queued, then without the
+// caret (the canvas loses the focus) long enough for a blink to redraw.
+async function settle(page) {
+  await page.waitForFunction(() => { const h = window.wkvPage.host; return h && h.waiting && !h.events.length; },
+    null, { timeout: 20000 });
+  await page.evaluate(() => document.getElementById("screen").blur());
+  await page.waitForTimeout(1200);
+}
+// Uploads compiled programs through the page's file picker; the first runs.
+async function upload(page, files) {
+  await page.setInputFiles("#pick", files.map(f => ({ name: path.basename(f), mimeType: "application/octet-stream",
+    buffer: fs.readFileSync(f) })));
+}
+// Pixels of the canvas below the menu bar that differ from the PNG.
+async function differences(page, png, menuheight) {
+  return page.evaluate(async ([png, mh]) => {
+    const img = new Image();
+    img.src = png;
+    await img.decode();
+    const ref = new OffscreenCanvas(img.width, img.height).getContext("2d");
+    ref.drawImage(img, 0, 0);
+    const want = ref.getImageData(0, 0, img.width, img.height).data;
+    const screen = document.getElementById("screen");
+    if (screen.width !== img.width || screen.height !== img.height + mh)
+      return `canvas ${screen.width}x${screen.height}, expected ${img.width}x${img.height + mh}`;
+    const got = screen.getContext("2d").getImageData(0, mh, img.width, img.height).data;
+    let n = 0, first = "";
+    for (let i = 0; i < want.length; i += 4)
+      if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) {
+        if (!n) first = ` first at (${(i / 4) % img.width}, ${Math.floor(i / 4 / img.width)})`;
+        ++n;
+      }
+    return n ? `${n} pixels differ,${first}` : "";
+  }, [png, menuheight]);
+}
+function check(cond, what) {
+  if (!cond) throw new Error(what);
+}
+
+// ---- the cases ----
+const cases = {
+  // The welcome example with a typed name: the same pixels as natively.
+  async welcome(page) {
+    const png = native(path.join(bin, "welcome"), ["text Ada", "key Enter"], "welcome");
+    await page.goto(base + "?run=welcome");
+    await waitstate(page, "running");
+    await settle(page);
+    await page.focus("#screen");
+    await page.keyboard.type("Ada");
+    await page.keyboard.press("Enter");
+    await settle(page);
+    const diff = await differences(page, png, 0);
+    check(diff === "", `welcome: ${diff}`);
+  },
+
+  // A stopping run-time error shows its message box in the page; OK ends the run.
+  async error(page) {
+    await page.goto(base);
+    await upload(page, [assemble("serial")]);
+    await page.waitForSelector("#msgbox:not([hidden])", { timeout: 20000 });
+    const caption = await page.textContent("#msgbox .caption"), text = await page.textContent("#msgbox .text");
+    check(caption === "Runtime Error", `caption '${caption}'`);
+    check(/runtime error 1021 at \d+/.test(text), `text '${text}'`);
+    check(await page.evaluate(() => window.wkvPage.state) === "running", "the run ended before OK");
+    await page.click("#msgbox button");
+    await waitstate(page, "ended");
+    check(await page.evaluate(() => window.wkvPage.exitcode) === 1021, "exit status");
+  },
+
+  // A data file written by a program is in its folder after a reload.
+  async persist(page) {
+    const writer = assemble("writer"), reader = path.join(work, "reader-as-writer");
+    fs.copyFileSync(assemble("reader"), reader);
+    await page.goto(base);
+    await upload(page, [writer]);
+    await waitstate(page, "ended");
+    await page.evaluate(() => window.wkvPage.persist());
+    await page.reload();
+    // The reader, uploaded under the writer's name, gets the writer's folder.
+    await page.setInputFiles("#pick", [{ name: "writer", mimeType: "application/octet-stream", buffer: fs.readFileSync(reader) }]);
+    await waitstate(page, "ended");
+    check(await page.evaluate(() => window.wkvPage.exitcode) === 0, "the reader found no SAVED.TXT");
+    const names = await page.$$eval("#files button", bs => bs.map(b => b.textContent));
+    check(names.includes("SAVED.TXT"), `data files: ${names}`);
+  },
+
+  // CHAIN from one uploaded program to the other: the second one's pixels.
+  async chain(page) {
+    const first = assemble("first"), second = assemble("second");
+    const png = native(first, [], "chain");
+    await page.goto(base);
+    await upload(page, [first, second]);
+    // The window keeps the first program's title; the second one waits for a line.
+    await settle(page);
+    const diff = await differences(page, png, 0);
+    check(diff === "", `chain: ${diff}`);
+  },
+
+  // The order form: a push button and a menu item clicked with the mouse.
+  async controls(page) {
+    const png = native(path.join(bin, "orderform"), ["wait", "click 40 72", "statements 2000", "menu 116",
+      "statements 2000"], "controls");
+    await page.goto(base + "?run=orderform");
+    await waitstate(page, "running");
+    await page.waitForTimeout(1000);
+    const box = await page.locator("#screen").boundingBox();
+    const k = box.width / await page.evaluate(() => document.getElementById("screen").width);
+    const at = (x, y) => page.mouse.click(box.x + (x + 0.5) * k, box.y + (y + 0.5) * k);
+    const menuheight = 18;
+    await at(40, 72 + menuheight);  // the Coffee check button
+    await page.waitForTimeout(300);
+    await at(60, 9);                // the Order menu's title
+    await page.waitForTimeout(300);
+    await at(70, menuheight + 28);  // its Tea item
+    await page.evaluate(() => document.getElementById("screen").blur());
+    await page.waitForTimeout(800);
+    const diff = await differences(page, png, menuheight);
+    check(diff === "", `controls: ${diff}`);
+  },
+};
+
+if (!cases[which]) {
+  console.error(`unknown case '${which}'; cases: ${Object.keys(cases).join(", ")}`);
+  process.exit(2);
+}
+const browser = await chromium.launch({ executablePath: chromiumpath, args: ["--no-sandbox"] });
+let status = 0;
+try {
+  const page = await browser.newPage();
+  page.on("pageerror", e => console.error("page error:", e.message));
+  if (process.env.WKV_WEB_VERBOSE) page.on("console", m => console.error("console:", m.text()));
+  await cases[which](page);
+  console.log(`${which}: passed`);
+} catch (e) {
+  console.error(`${which}: ${e.message}`);
+  try {
+    const page = browser.contexts()[0].pages()[0];
+    await page.screenshot({ path: path.join(os.tmpdir(), `wkvweb-${which}.png`) });
+    console.error(`page at failure: ${path.join(os.tmpdir(), `wkvweb-${which}.png`)}; status: ` +
+      await page.textContent("#status"));
+  } catch (_) { /* no page to show */ }
+  status = 1;
+} finally {
+  await browser.close();
+  server.close();
+}
+process.exit(status);
