@@ -65,6 +65,27 @@ void composeframe(bool withcaret, std::vector<uint32_t>& frame, int& framew, int
   state.lastframeh = frameh;
 }
 
+MSG keymessage(int vk, bool down, BYTE ks, int basechar) {
+  MSG m;
+  bool sys = (ks & KEY_ALT) || vk == VK_F10;
+  m.message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  m.wParam = static_cast<WPARAM>(vk);
+  m.lParam = KF_REPEAT1 | ((ks & KEY_ALT) ? KF_ALTDOWN : 0) | (down ? 0 : KF_UP);
+  m.keystate = ks;
+  if (down) m.translated = controlchar(vk, basechar, ks);
+  return m;
+}
+
+MSG mousemessage(UINT msg, int fx, int fy, UINT buttons, BYTE ks) {
+  MSG m;
+  m.hwnd = state.main;
+  m.message = msg;
+  m.wParam = buttons;
+  m.lParam = MAKELPARAM(std::clamp(fx, -32768, 32767), std::clamp(fy - menuheight(state.main), -32768, 32767));
+  m.keystate = ks;
+  return m;
+}
+
 int controlchar(int vk, int basechar, BYTE ks) {
   bool ctrl = ks & KEY_CONTROL, alt = ks & KEY_ALT;
   if (alt) {

@@ -294,5 +294,11 @@ void composeframe(bool withcaret, std::vector<uint32_t>& frame, int& framew, int
 // key without modifiers (letters in lower case; 0 for keys without one) and
 // the KEY_* state.
 int controlchar(int vk, int basechar, BYTE ks);
+// The key message of a host key press or release (WM_SYSKEY* with Alt and
+// for F10), translated by controlchar when down.
+MSG keymessage(int vk, bool down, BYTE ks, int basechar);
+// The mouse message for the main window at (fx, fy) of the frame (the menu
+// bar and the client area): lParam holds client coordinates.
+MSG mousemessage(UINT msg, int fx, int fy, UINT buttons, BYTE ks);
 
 }  // namespace plat

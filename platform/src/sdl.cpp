@@ -193,13 +193,7 @@ struct Sdl final : BackendImpl {
     if (b & SDL_BUTTON_MMASK) mk |= MK_MBUTTON;
     if (mod & KMOD_SHIFT) mk |= MK_SHIFT;
     if (mod & KMOD_CTRL) mk |= MK_CONTROL;
-    MSG m;
-    m.hwnd = state.main;
-    m.message = msg;
-    m.wParam = mk;
-    m.lParam = MAKELPARAM(std::clamp(fx, -32768, 32767), std::clamp(fy - menuheight(state.main), -32768, 32767));
-    m.keystate = keystateof(mod);
-    postinput(m);
+    postinput(mousemessage(msg, fx, fy, mk, keystateof(mod)));
   }
 
   void key(const SDL_KeyboardEvent& e, bool down) {
@@ -207,15 +201,9 @@ struct Sdl final : BackendImpl {
     int vk = vkof(e.keysym.sym, (mod & KMOD_NUM) != 0);
     if (!vk) return;
     BYTE ks = keystateof(mod);
-    MSG m;
-    bool sys = (ks & KEY_ALT) || vk == VK_F10;
-    m.message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-    m.wParam = static_cast<WPARAM>(vk);
-    m.lParam = KF_REPEAT1 | ((ks & KEY_ALT) ? KF_ALTDOWN : 0) | (down ? 0 : KF_UP);
-    m.keystate = ks;
+    MSG m = keymessage(vk, down, ks, e.keysym.sym >= 0 && e.keysym.sym < 128 ? e.keysym.sym : 0);
     textawaiting = false;
     if (down) {
-      m.translated = controlchar(vk, e.keysym.sym >= 0 && e.keysym.sym < 128 ? e.keysym.sym : 0, ks);
       // A printable key gets its character from the text event that follows.
       textawaiting = m.translated < 0 && !(ks & (KEY_CONTROL | KEY_ALT));
     }

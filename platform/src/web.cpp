@@ -154,17 +154,9 @@ struct Web final : BackendImpl {
     int vk = vkof(code, ch, mods & MOD_NUMLOCK);
     if (!vk) return;
     BYTE ks = keystateof(mods);
-    MSG m;
-    bool sys = (ks & KEY_ALT) || vk == VK_F10;
-    m.message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-    m.wParam = static_cast<WPARAM>(vk);
-    m.lParam = KF_REPEAT1 | ((ks & KEY_ALT) ? KF_ALTDOWN : 0) | (down ? 0 : KF_UP);
-    m.keystate = ks;
-    if (down) {
-      m.translated = controlchar(vk, basecharof(code, ch), ks);
-      // A printable key carries the character the page reports for it.
-      if (m.translated < 0 && !(ks & (KEY_CONTROL | KEY_ALT)) && ch >= 32) m.translated = utf8tocp437(ch);
-    }
+    MSG m = keymessage(vk, down, ks, basecharof(code, ch));
+    // A printable key carries the character the page reports for it.
+    if (down && m.translated < 0 && !(ks & (KEY_CONTROL | KEY_ALT)) && ch >= 32) m.translated = utf8tocp437(ch);
     postinput(m);
   }
 
@@ -178,13 +170,7 @@ struct Web final : BackendImpl {
     if (v[4] & 4) mk |= MK_MBUTTON;
     if (v[5] & MOD_SHIFT) mk |= MK_SHIFT;
     if (v[5] & MOD_CTRL) mk |= MK_CONTROL;
-    MSG m;
-    m.hwnd = state.main;
-    m.message = messages[v[1]];
-    m.wParam = mk;
-    m.lParam = MAKELPARAM(std::clamp(v[2], -32768, 32767), std::clamp(v[3] - menuheight(state.main), -32768, 32767));
-    m.keystate = keystateof(v[5]);
-    postinput(m);
+    postinput(mousemessage(messages[v[1]], v[2], v[3], mk, keystateof(v[5])));
   }
 
   void poll() override {

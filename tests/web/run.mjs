@@ -184,10 +184,12 @@ const cases = {
     check(diff === "", `chain: ${diff}`);
   },
 
-  // The order form: a push button and a menu item clicked with the mouse.
+  // The order form: a check button and a menu item clicked with the mouse,
+  // then the extended key F1 and the menu opened with Alt+O and its item S.
   async controls(page) {
     const png = native(path.join(bin, "orderform"), ["wait", "click 40 72", "statements 2000", "menu 116",
-      "statements 2000"], "controls");
+      "statements 2000", "key F1", "statements 2000", "key Alt+o", "statements 500", "key s", "statements 2000"],
+      "controls");
     await page.goto(base + "?run=orderform");
     await waitstate(page, "running");
     await page.waitForTimeout(1000);
@@ -200,6 +202,11 @@ const cases = {
     await at(60, 9);                // the Order menu's title
     await page.waitForTimeout(300);
     await at(70, menuheight + 28);  // its Tea item
+    await page.waitForTimeout(300);
+    for (const key of ["F1", "Alt+o", "s"]) {
+      await page.keyboard.press(key);
+      await page.waitForTimeout(300);
+    }
     await page.evaluate(() => document.getElementById("screen").blur());
     await page.waitForTimeout(800);
     const diff = await differences(page, png, menuheight);
