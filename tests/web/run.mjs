@@ -155,7 +155,8 @@ const cases = {
     check(await page.evaluate(() => window.wkvPage.exitcode) === 1021, "exit status");
   },
 
-  // A data file written by a program is in its folder after a reload.
+  // A data file and the printer output of a program are in its folder after
+  // a reload, and the page downloads a file and uploads another.
   async persist(page) {
     const writer = assemble("writer"), reader = path.join(work, "reader-as-writer");
     fs.copyFileSync(assemble("reader"), reader);
@@ -170,6 +171,15 @@ const cases = {
     check(await page.evaluate(() => window.wkvPage.exitcode) === 0, "the reader found no SAVED.TXT");
     const names = await page.$$eval("#files button", bs => bs.map(b => b.textContent));
     check(names.includes("SAVED.TXT"), `data files: ${names}`);
+    const items = await page.$$eval("#files li", ls => ls.map(l => l.textContent));
+    check(items.some(t => t.startsWith("writer.prn") && t.includes("printer output")), `printer output: ${items}`);
+    // The list downloads a file, and takes one uploaded into the folder.
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#files button >> text=SAVED.TXT")]);
+    const text = fs.readFileSync(await download.path(), "latin1");
+    check(text.startsWith("kept across reloads\r\n"), `downloaded '${text}'`);
+    await page.setInputFiles("#upload", [{ name: "EXTRA.DAT", mimeType: "application/octet-stream", buffer: Buffer.from("x") }]);
+    await page.waitForFunction(() => [...document.querySelectorAll("#files button")].some(b => b.textContent === "EXTRA.DAT"),
+      null, { timeout: 10000 });
   },
 
   // CHAIN from one uploaded program to the other: the second one's pixels.
@@ -221,7 +231,7 @@ if (!cases[which]) {
 const browser = await chromium.launch({ executablePath: chromiumpath, args: ["--no-sandbox"] });
 let status = 0;
 try {
-  const page = await browser.newPage();
+  const page = await browser.newPage({ acceptDownloads: true });
   page.on("pageerror", e => console.error("page error:", e.message));
   if (process.env.WKV_WEB_VERBOSE) page.on("console", m => console.error("console:", m.text()));
   await cases[which](page);
