@@ -12,6 +12,7 @@ const page = {
   folder: null,
   programs: new Set(),  // the program files placed in the folder
   output: [],           // what the module wrote to stdout and stderr
+  runtime: null,        // milliseconds from main's start to the end of the run
 };
 page.persist = () => persist();
 window.wkvPage = page;
@@ -97,12 +98,14 @@ async function run(files, main) {
   host.ontitle = t => { $("title").textContent = t; };
   page.host = host;
   const folder = folderof(main);
+  let started = 0;
   const mod = await createWkv({
     wkvHost: host,
     print: s => page.output.push(s),
     printErr: s => { page.output.push(s); console.warn(s); },
     onExit: code => {
       if (page.host !== host) return;
+      page.runtime = performance.now() - started;
       page.state = "ended";
       page.exitcode = code;
       status(`${main} ended` + (code ? ` (exit status ${code})` : "") + ".");
@@ -124,6 +127,8 @@ async function run(files, main) {
   page.state = "running";
   status(`Running ${main}.`);
   $("title").textContent = main;
+  page.runtime = null;
+  started = performance.now();
   try {
     mod.callMain([main]);
   } catch (e) {

@@ -6,81 +6,16 @@
 //
 // CASE is one of the names in `cases` below. Exit status 77 (skipped) when
 // the page, Chromium or playwright-core is missing, unless WKV_REQUIRE_WEB=1.
-import { spawnSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
+import { assemble as assemblelisting, bin, last as which, launch, native, serve, work } from "./harness.mjs";
+
 const here = path.dirname(fileURLToPath(import.meta.url));
-const args = process.argv.slice(2);
-const opt = name => { const i = args.indexOf(name); return i >= 0 ? args[i + 1] : undefined; };
-const site = opt("--site") && path.resolve(opt("--site")), bin = opt("--bin") && path.resolve(opt("--bin"));
-const which = args[args.length - 1];
-const chromiumpath = ["/usr/bin/chromium", "/usr/bin/chromium-browser"].find(p => fs.existsSync(p));
-
-function skip(why) {
-  if (process.env.WKV_REQUIRE_WEB === "1") {
-    console.error(`not run: ${why}`);
-    process.exit(1);
-  }
-  console.log(`skipped: ${why}`);
-  process.exit(77);
-}
-if (!site || !fs.existsSync(path.join(site, "index.html"))) skip(`no browser build in ${site} (cmake --workflow --preset web)`);
-if (!chromiumpath) skip("no chromium installed");
-let chromium;
-try {
-  ({ chromium } = await import("playwright-core"));
-} catch (e) {
-  skip("playwright-core is not installed (npm install in tests/web)");
-}
-
-const work = fs.mkdtempSync(path.join(os.tmpdir(), "wkvweb-"));
-process.on("exit", () => fs.rmSync(work, { recursive: true, force: true }));
-
-// ---- the program files and the native reference runs ----
-function run(program, argv, cwd) {
-  const r = spawnSync(program, argv, { cwd, encoding: "utf8" });
-  if (r.error) throw r.error;
-  return r;
-}
-// Assembles tests/web/programs/NAME.kvs into a compiled program in the work folder.
-function assemble(name) {
-  const out = path.join(work, name);
-  const r = run(path.join(bin, "kvasm"), ["--launcher", path.join(bin, "kvstub"), "-o", out,
-    path.join(here, "programs", name + ".kvs")]);
-  if (r.status !== 0) throw new Error(`kvasm ${name}: ${r.stderr}`);
-  return out;
-}
-// Runs a program natively headless with an event script; the screenshot is
-// served as /native/NAME.png.
-function native(program, events, shot) {
-  const script = path.join(work, shot + ".events");
-  fs.writeFileSync(script, events.join("\n") + "\n");
-  const r = run(path.join(bin, "wkvlib12"), ["--headless", "--events", script, "--screenshot",
-    path.join(work, shot + ".png"), program], path.dirname(program));
-  if (!fs.existsSync(path.join(work, shot + ".png"))) throw new Error(`native run of ${program}: ${r.stderr}`);
-  return "/native/" + shot + ".png";
-}
-
-// ---- the static server ----
-const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
-  ".json": "application/json", ".png": "image/png" };
-const server = http.createServer((req, res) => {
-  const url = decodeURIComponent(new URL(req.url, "http://localhost").pathname);
-  let file = url.startsWith("/native/") ? path.join(work, url.slice(8)) : path.join(site, url);
-  if (file.endsWith("/")) file += "index.html";
-  if (!file.startsWith(site) && !file.startsWith(work)) { res.writeHead(403); res.end(); return; }
-  fs.readFile(file, (err, data) => {
-    if (err) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { "content-type": types[path.extname(file)] || "application/octet-stream" });
-    res.end(data);
-  });
-});
-await new Promise(r => server.listen(0, "127.0.0.1", r));
-const base = `http://127.0.0.1:${server.address().port}/`;
+const assemble = name => assemblelisting(path.join(here, "programs", name + ".kvs"));
+const base = await serve();
 
 // ---- page helpers ----
 async function waitstate(page, state) {
@@ -228,7 +163,7 @@ if (!cases[which]) {
   console.error(`unknown case '${which}'; cases: ${Object.keys(cases).join(", ")}`);
   process.exit(2);
 }
-const browser = await chromium.launch({ executablePath: chromiumpath, args: ["--no-sandbox"] });
+const browser = await launch();
 let status = 0;
 try {
   const page = await browser.newPage({ acceptDownloads: true });
@@ -247,6 +182,5 @@ try {
   status = 1;
 } finally {
   await browser.close();
-  server.close();
 }
 process.exit(status);
