@@ -84,6 +84,19 @@ function listfiles() {
   }
 }
 
+// Puts a program file into the folder, unless the copy kept there from an
+// earlier run differs only in the cell size that "Make Current Font Default"
+// stored in its first image record (4 bytes behind the launcher).
+let launcherlength = 0;
+function placeprogram(FS, path, data) {
+  try {
+    const kept = FS.readFile(path);
+    const record = i => launcherlength > 0 && i >= launcherlength && i < launcherlength + 4;
+    if (kept.length === data.length && kept.every((b, i) => b === data[i] || record(i))) return;
+  } catch (e) { /* not there yet */ }
+  FS.writeFile(path, data);
+}
+
 // Runs a program: files is a list of {name, data}; main names the one to start.
 async function run(files, main) {
   if (page.host) {
@@ -121,7 +134,7 @@ async function run(files, main) {
   FS.mount(FS.filesystems.IDBFS, {}, folder);
   await syncfs(FS, true);
   page.programs = new Set(files.map(f => f.name));
-  for (const f of files) FS.writeFile(folder + "/" + f.name, f.data);
+  for (const f of files) placeprogram(FS, folder + "/" + f.name, f.data);
   FS.chdir(folder);
   listfiles();
   page.state = "running";
@@ -175,7 +188,9 @@ async function start() {
   window.addEventListener("pagehide", () => persist());
 
   try {
-    examples = await (await fetch("examples/index.json")).json();
+    const index = await (await fetch("examples/index.json")).json();
+    examples = index.examples;
+    launcherlength = index.launcherlength;
   } catch (e) {
     examples = [];
   }

@@ -117,6 +117,27 @@ const cases = {
       null, { timeout: 10000 });
   },
 
+  // "Make Current Font Default" from the system menu (F12) stores the larger
+  // cell in the program's copy in its folder: the next start uses it.
+  async fontdefault(page) {
+    const height = () => page.evaluate(() => document.getElementById("screen").height);
+    await page.goto(base + "?run=welcome");
+    await settle(page);
+    await page.focus("#screen");
+    const before = await height();
+    // Larger Font, then Make Current Font Default.
+    for (const key of ["F12", "ArrowDown", "ArrowDown", "Enter", "F12", "ArrowDown", "ArrowDown", "ArrowDown", "Enter"]) {
+      await page.keyboard.press(key);
+      await page.waitForTimeout(200);
+    }
+    await page.waitForFunction(h => document.getElementById("screen").height > h, before, { timeout: 10000 });
+    const larger = await height();
+    await page.evaluate(() => window.wkvPage.persist());
+    await page.reload();
+    await settle(page);
+    check(await height() === larger, `after the reload ${await height()} rows of pixels, before ${before}, stored ${larger}`);
+  },
+
   // CHAIN from one uploaded program to the other: the second one's pixels.
   async chain(page) {
     const first = assemble("first"), second = assemble("second");
