@@ -21,14 +21,14 @@ const base = await serve();
 async function waitstate(page, state) {
   await page.waitForFunction(s => window.wkvPage.state === s, state, { timeout: 20000 });
 }
-// Until the program waits for input with nothing queued, then without the
-// caret (the canvas loses the focus) long enough for a blink to redraw.
+// Until the program waits for input with nothing queued; then the canvas
+// loses the focus, so that the caret goes at its next blink.
 async function settle(page) {
   await page.waitForFunction(() => { const h = window.wkvPage.host; return h && h.waiting && !h.events.length; },
     null, { timeout: 20000 });
-  await page.evaluate(() => document.getElementById("screen").blur());
-  await page.waitForTimeout(1200);
+  await blur(page);
 }
+const blur = page => page.evaluate(() => document.getElementById("screen").blur());
 // Uploads compiled programs through the page's file picker; the first runs.
 async function upload(page, files) {
   await page.setInputFiles("#pick", files.map(f => ({ name: path.basename(f), mimeType: "application/octet-stream",
@@ -56,6 +56,17 @@ async function differences(page, png, menuheight) {
     return n ? `${n} pixels differ,${first}` : "";
   }, [png, menuheight]);
 }
+// Until the canvas shows the PNG's pixels (the program gets there at its own
+// pace); fails with the last difference after 20 s.
+async function matches(page, png, menuheight, what) {
+  let diff = "";
+  for (const end = Date.now() + 20000; Date.now() < end;) {
+    diff = await differences(page, png, menuheight);
+    if (diff === "") return;
+    await page.waitForTimeout(150);
+  }
+  throw new Error(`${what}: ${diff}`);
+}
 function check(cond, what) {
   if (!cond) throw new Error(what);
 }
@@ -72,8 +83,7 @@ const cases = {
     await page.keyboard.type("Ada");
     await page.keyboard.press("Enter");
     await settle(page);
-    const diff = await differences(page, png, 0);
-    check(diff === "", `welcome: ${diff}`);
+    await matches(page, png, 0, "welcome");
   },
 
   // A stopping run-time error shows its message box in the page; OK ends the run.
@@ -146,37 +156,34 @@ const cases = {
     await upload(page, [first, second]);
     // The window keeps the first program's title; the second one waits for a line.
     await settle(page);
-    const diff = await differences(page, png, 0);
-    check(diff === "", `chain: ${diff}`);
+    await matches(page, png, 0, "chain");
   },
 
   // The order form: a check button and a menu item clicked with the mouse,
-  // then the extended key F1 and the menu opened with Alt+O and its item S.
+  // then the extended key F1 and the menu opened with Alt+O and its item S;
+  // after each step the pixels of a native run of the steps so far.
   async controls(page) {
-    const png = native(path.join(bin, "orderform"), ["wait", "click 40 72", "statements 2000", "menu 116",
-      "statements 2000", "key F1", "statements 2000", "key Alt+o", "statements 500", "key s", "statements 2000"],
-      "controls");
+    const steps = [[], ["click 40 72"], ["menu 116"], ["key F1"], ["key Alt+o", "statements 500", "key s"]];
+    const pngs = steps.map((_, n) => native(path.join(bin, "orderform"),
+      ["wait", ...steps.slice(1, n + 1).flatMap(s => [...s, "statements 2000"])], `controls${n}`));
+    const menuheight = 18;
     await page.goto(base + "?run=orderform");
-    await waitstate(page, "running");
-    await page.waitForTimeout(1000);
+    await matches(page, pngs[0], menuheight, "the form");
     const box = await page.locator("#screen").boundingBox();
     const k = box.width / await page.evaluate(() => document.getElementById("screen").width);
     const at = (x, y) => page.mouse.click(box.x + (x + 0.5) * k, box.y + (y + 0.5) * k);
-    const menuheight = 18;
     await at(40, 72 + menuheight);  // the Coffee check button
-    await page.waitForTimeout(300);
+    await matches(page, pngs[1], menuheight, "Coffee clicked");
     await at(60, 9);                // the Order menu's title
     await page.waitForTimeout(300);
     await at(70, menuheight + 28);  // its Tea item
+    await matches(page, pngs[2], menuheight, "Tea chosen");
+    await page.keyboard.press("F1");
+    await matches(page, pngs[3], menuheight, "F1 pressed");
+    await page.keyboard.press("Alt+o");
     await page.waitForTimeout(300);
-    for (const key of ["F1", "Alt+o", "s"]) {
-      await page.keyboard.press(key);
-      await page.waitForTimeout(300);
-    }
-    await page.evaluate(() => document.getElementById("screen").blur());
-    await page.waitForTimeout(800);
-    const diff = await differences(page, png, menuheight);
-    check(diff === "", `controls: ${diff}`);
+    await page.keyboard.press("s");
+    await matches(page, pngs[4], menuheight, "Send chosen");
   },
 };
 
