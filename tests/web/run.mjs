@@ -86,6 +86,23 @@ const cases = {
     await matches(page, png, 0, "welcome");
   },
 
+  // The modes example: graphics modes 2, 9 and 12, one per Enter, each with
+  // the pixels of a native run to the same point.
+  async graphics(page) {
+    const pngs = [[], ["key Enter"], ["key Enter", "wait", "key Enter"]].map((events, n) =>
+      native(path.join(bin, "modes"), events, `modes${n}`));
+    await page.goto(base + "?run=modes");
+    for (let n = 0; n < pngs.length; n++) {
+      if (n) {
+        await page.focus("#screen");
+        await page.keyboard.press("Enter");
+        await page.waitForTimeout(100);
+      }
+      await settle(page);
+      await matches(page, pngs[n], 0, `mode step ${n}`);
+    }
+  },
+
   // A stopping run-time error shows its message box in the page; OK ends the run.
   async error(page) {
     await page.goto(base);
