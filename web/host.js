@@ -107,10 +107,12 @@ class WkvHost {
 
   // The largest whole-number zoom that fits the space beside the page's panels.
   fit() {
-    const area = this.canvas.parentElement;
+    // The canvas's box is as wide as the canvas; the room is its container's.
+    const room = this.canvas.parentElement && this.canvas.parentElement.parentElement;
     const w = this.canvas.width, h = this.canvas.height;
-    if (!area || !w || !h) return;
-    const availw = Math.max(area.clientWidth, w);
+    if (!room || !w || !h) return;
+    const pad = parseFloat(getComputedStyle(room).paddingLeft) + parseFloat(getComputedStyle(room).paddingRight);
+    const availw = Math.max(room.clientWidth - pad, w);
     const availh = Math.max(window.innerHeight - this.canvas.getBoundingClientRect().top - 16, h);
     const k = Math.max(1, Math.min(8, Math.floor(Math.min(availw / w, availh / h))));
     this.scale = k;
