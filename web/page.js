@@ -124,6 +124,11 @@ async function run(files, main) {
       status(`${main} ended` + (code ? ` (exit status ${code})` : "") + ".");
       persist();
     },
+    onAbort: what => {
+      if (page.host !== host) return;
+      page.state = "ended";
+      status(`${main} stopped: ${what}`);
+    },
   });
   if (page.host !== host) return;
   page.module = mod;

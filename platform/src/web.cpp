@@ -11,7 +11,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "internal.h"
