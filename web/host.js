@@ -22,9 +22,16 @@ class WkvHost {
     const on = (target, type, fn) => { target.addEventListener(type, fn); this.listeners.push([target, type, fn]); };
     on(canvas, "keydown", e => this.key(e, true));
     on(canvas, "keyup", e => this.key(e, false));
-    on(canvas, "mousemove", e => this.mouse(e, 0));
-    on(canvas, "mousedown", e => { canvas.focus(); this.mouse(e, [1, 5, 3][e.button] ?? -1); e.preventDefault(); });
-    on(canvas, "mouseup", e => this.mouse(e, [2, 6, 4][e.button] ?? -1));
+    // Pointer events with capture: a button released outside the canvas
+    // still reaches the program, as a captured mouse does in the window.
+    on(canvas, "pointermove", e => this.mouse(e, 0));
+    on(canvas, "pointerdown", e => {
+      canvas.focus();
+      canvas.setPointerCapture(e.pointerId);
+      this.mouse(e, [1, 5, 3][e.button] ?? -1);
+      e.preventDefault();
+    });
+    on(canvas, "pointerup", e => this.mouse(e, [2, 6, 4][e.button] ?? -1));
     on(canvas, "contextmenu", e => e.preventDefault());
     on(canvas, "focus", () => this.push([3, 1]));
     on(canvas, "blur", () => this.push([3, 0]));

@@ -108,7 +108,7 @@ async function run(files, main) {
   page.output = [];
   status(`Loading ${main}…`);
   const host = new WkvHost($("screen"), $("msgbox"));
-  host.ontitle = t => { $("title").textContent = t; };
+  host.ontitle = t => { $("title").textContent = t; document.title = `${t} - wkvlib12`; };
   page.host = host;
   const folder = folderof(main);
   let started = 0;
