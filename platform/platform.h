@@ -1,6 +1,7 @@
 // Our window, drawing and messaging layer: a small USER/GDI-like service set
 // with an emulated 256-colour palette display, drawn by an SDL2 backend in a
-// real window or by a headless backend for automation and tests.
+// real window, by a headless backend for automation and tests, or (in the
+// WebAssembly build) by a web backend into the page's canvas.
 //
 // Model in a few words:
 // - The display has 8 bits per pixel and a system palette of 256 entries;
