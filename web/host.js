@@ -62,7 +62,11 @@ class WkvHost {
     if (this.modal) return;
     const chars = [...e.key];
     const ch = chars.length === 1 ? chars[0].codePointAt(0) : 0;
-    this.push([1, down ? 1 : 0, ch, WkvHost.mods(e)], e.code);
+    let mods = WkvHost.mods(e);
+    // A keypad key tells Num Lock by what it types (a digit or the point),
+    // more reliably than the modifier state some systems never report.
+    if (/^Numpad(\d|Decimal)$/.test(e.code)) mods = /^[\d.,]$/.test(e.key) ? mods | 16 : mods & ~16;
+    this.push([1, down ? 1 : 0, ch, mods], e.code);
     // Keep the keys for the program: Tab, F1..F12, Alt and Ctrl
     // combinations, Backspace and the arrows would otherwise act on the page.
     e.preventDefault();
