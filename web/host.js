@@ -36,6 +36,7 @@ class WkvHost {
     on(canvas, "focus", () => this.push([3, 1]));
     on(canvas, "blur", () => this.push([3, 0]));
     on(window, "resize", () => this.fit());
+    on(document, "fullscreenchange", () => this.fit());
   }
 
   // Stops taking input for this run (another program replaces it).
@@ -119,12 +120,15 @@ class WkvHost {
   // The largest whole-number zoom that fits the space beside the page's panels.
   fit() {
     // The canvas's box is as wide as the canvas; the room is its container's.
-    const room = this.canvas.parentElement && this.canvas.parentElement.parentElement;
+    // In full screen the whole screen is the room.
+    const area = this.canvas.parentElement;
+    const room = area && area.parentElement;
     const w = this.canvas.width, h = this.canvas.height;
     if (!room || !w || !h) return;
+    const full = document.fullscreenElement === area;
     const pad = parseFloat(getComputedStyle(room).paddingLeft) + parseFloat(getComputedStyle(room).paddingRight);
-    const availw = Math.max(room.clientWidth - pad, w);
-    const availh = Math.max(window.innerHeight - this.canvas.getBoundingClientRect().top - 16, h);
+    const availw = Math.max(full ? window.innerWidth : room.clientWidth - pad, w);
+    const availh = Math.max(full ? window.innerHeight : window.innerHeight - this.canvas.getBoundingClientRect().top - 16, h);
     const k = Math.max(1, Math.min(8, Math.floor(Math.min(availw / w, availh / h))));
     this.scale = k;
     this.canvas.style.width = w * k + "px";

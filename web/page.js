@@ -188,6 +188,15 @@ async function start() {
   $("pick").addEventListener("change", e => runfiles(e.target.files));
   $("upload").addEventListener("change", e => uploaddata(e.target.files));
   $("stop").addEventListener("click", () => page.host && page.state === "running" && page.host.close());
+  // In full screen the browser lets the page take the keyboard whole
+  // (Keyboard Lock), so that Ctrl+W, Ctrl+T and the like reach the program.
+  $("full").addEventListener("click", async () => {
+    try {
+      await $("area").requestFullscreen();
+      if (navigator.keyboard && navigator.keyboard.lock) await navigator.keyboard.lock();
+    } catch (e) { /* the browser refused: stay in the page */ }
+    $("screen").focus();
+  });
   // Data files written by a running program reach IndexedDB within a second or two.
   setInterval(() => { if (page.state === "running") persist(); }, 1500);
   window.addEventListener("pagehide", () => persist());
