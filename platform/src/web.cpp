@@ -48,11 +48,12 @@ enum WebEvent { EV_KEY = 1, EV_MOUSE = 2, EV_FOCUS = 3, EV_CLOSE = 4, EV_EXPOSE 
 constexpr int MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4, MOD_ALTGR = 8, MOD_NUMLOCK = 16;
 constexpr uint64_t YIELDMS = 12;  // a busy program gives the browser a turn this often
 
-struct KeyName {
-  const char* code;  // KeyboardEvent.code
-  int vk;
+// Keys by KeyboardEvent.code: their virtual key, or their character.
+struct KeyCode {
+  const char* code;
+  int value;
 };
-constexpr KeyName keynames[] = {
+constexpr KeyCode keyvks[] = {
     {"Enter", VK_RETURN},         {"NumpadEnter", VK_RETURN},    {"Backspace", VK_BACK},
     {"Tab", VK_TAB},              {"Escape", VK_ESCAPE},         {"Space", VK_SPACE},
     {"ArrowUp", VK_UP},           {"ArrowDown", VK_DOWN},        {"ArrowLeft", VK_LEFT},
@@ -67,7 +68,7 @@ constexpr KeyName keynames[] = {
 // The keypad without Num Lock: the movement keys, from Numpad0 to Numpad9.
 constexpr int keypadnav[10] = {VK_INSERT, VK_END, VK_DOWN, VK_NEXT, VK_LEFT, 0, VK_RIGHT, VK_HOME, VK_UP, VK_PRIOR};
 // The character of the main block's keys without modifiers (US layout).
-constexpr KeyName keychars[] = {
+constexpr KeyCode keychars[] = {
     {"Minus", '-'},     {"Equal", '='},       {"BracketLeft", '['}, {"BracketRight", ']'}, {"Backslash", '\\'},
     {"Semicolon", ';'}, {"Quote", '\''},      {"Backquote", '`'},   {"Comma", ','},        {"Period", '.'},
     {"Slash", '/'},     {"IntlBackslash", '<'},
@@ -92,8 +93,8 @@ int vkof(const char* code, int ch, bool numlock) {
     int f = std::atoi(code + 1);
     if (f >= 1 && f <= 12) return VK_F1 + f - 1;
   }
-  for (const KeyName& k : keynames)
-    if (std::strcmp(code, k.code) == 0) return k.vk;
+  for (const KeyCode& k : keyvks)
+    if (std::strcmp(code, k.code) == 0) return k.value;
   if (ch >= 32) return VK_OEM;
   return 0;
 }
@@ -102,8 +103,8 @@ int basecharof(const char* code, int ch) {
   size_t n = 0;
   if (startswith(code, "Key", n) && code[n] >= 'A' && code[n] <= 'Z' && !code[n + 1]) return code[n] - 'A' + 'a';
   if (startswith(code, "Digit", n) && code[n] >= '0' && code[n] <= '9' && !code[n + 1]) return code[n];
-  for (const KeyName& k : keychars)
-    if (std::strcmp(code, k.code) == 0) return k.vk;
+  for (const KeyCode& k : keychars)
+    if (std::strcmp(code, k.code) == 0) return k.value;
   if (std::strcmp(code, "Space") == 0) return ' ';
   return ch >= 32 && ch < 127 ? ch : 0;
 }
