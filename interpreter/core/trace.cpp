@@ -7,10 +7,10 @@
 // the elements of the arrays are compared with a copy taken at every
 // statement start.
 #include <algorithm>
-#include <charconv>
 #include <functional>
 #include <iterator>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -69,10 +69,14 @@ std::string stringvalue(uint32_t n) {
 
 std::string name(uint8_t kind, uint32_t n) { return std::string(wkvlisting::kindname(kind)) + " " + std::to_string(n); }
 
+// The shortest decimal text that reads back as the same single.
 std::string number(float v) {
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, double(v));
+        if (std::strtof(buf, nullptr) == v) break;
+    }
+    return buf;
 }
 
 // Where an array's elements lie in the free-space block: its first element,
