@@ -32,14 +32,19 @@ struct Traced {
     std::vector<std::string> lines;  // the trace
 };
 
-Traced trace(const std::string& listing, std::vector<std::string> options) {
-    Traced t;
+// Assembles a listing into a compiled program file at path.
+void writeprogram(const std::string& listing, const std::string& path) {
     wkvimage::Image image;
     std::string err;
     EXPECT_TRUE(wkvasm::assembleimage(listing, image, err)) << err;
+    writeimage(image, path);
+}
+
+Traced trace(const std::string& listing, std::vector<std::string> options) {
+    Traced t;
     std::string dir = tempdir();
     t.path = dir + "/prog";
-    writeimage(image, t.path);
+    writeprogram(listing, t.path);
     options.insert(options.begin(), {"--headless", "--trace", dir + "/trace"});
     options.push_back(t.path);
     t.result = runargs(options);
@@ -82,10 +87,7 @@ TEST(Trace, BeginsAtTheStatementHoldingTheRunPoint) {
 
 TEST(Trace, PipesToACommand) {
     std::string dir = tempdir();
-    wkvimage::Image image;
-    std::string err;
-    ASSERT_TRUE(wkvasm::assembleimage("    LET int 7, ivar 2\n    END\n", image, err)) << err;
-    writeimage(image, dir + "/prog");
+    writeprogram("    LET int 7, ivar 2\n    END\n", dir + "/prog");
     RunResult r = runargs({"--headless", "--trace", "|sed 's/^/> /' > '" + dir + "/piped'", dir + "/prog"});
     EXPECT_EQ(r.exitcode, 0);
     EXPECT_EQ(readtext(dir + "/piped"), "> ; program " + dir + "/prog\n>     0  LET int 7, ivar 2  ; ivar 2 = 7\n>    11  END\n");
@@ -93,10 +95,7 @@ TEST(Trace, PipesToACommand) {
 
 TEST(Trace, FollowsAChain) {
     std::string dir = tempdir();
-    wkvimage::Image second;
-    std::string err;
-    ASSERT_TRUE(wkvasm::assembleimage("    LET lit \"two\", svar 0\n    END\n", second, err)) << err;
-    writeimage(second, dir + "/second");
+    writeprogram("    LET lit \"two\", svar 0\n    END\n", dir + "/second");
     Traced t = trace("    LET int 1, ivar 0\n    CHAIN lit \"" + dir + "/second\"\n", {});
     EXPECT_EQ(t.result.exitcode, 0);
     const std::vector<std::string> expected = {
