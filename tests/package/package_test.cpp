@@ -46,6 +46,9 @@ long filesize(const std::string& path) {
 // One test, so that the package is made once: what it holds, an installed
 // example run through its launcher from PATH, and the installed kvasm.
 TEST(Package, HoldsEverythingAndRunsFromAScratchRoot) {
+#ifdef WKV_NO_PACKAGE_TEST
+    GTEST_SKIP() << "the package is made from the release build";
+#endif
     const Unpacked u = unpack();
     ASSERT_EQ(u.error, "");
     for (const char* f : {"bin/wkvlib12", "bin/kvasm", "bin/kvdis", "share/man/man1/wkvlib12.1",
