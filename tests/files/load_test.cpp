@@ -2,7 +2,6 @@
 // pseudo-terminal back to it, at full speed, while it prints its count on
 // the screen. INPUT$ takes what waits and never waits itself.
 #include <gtest/gtest.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -51,16 +50,8 @@ std::string pattern(size_t n) {
     return s;
 }
 
-class SerialLoad : public Pty {
+class SerialLoad : public RawPty {
 protected:
-    void SetUp() override {
-        Pty::SetUp();
-        if (HasFatalFailure()) return;
-        termios t{};
-        ASSERT_EQ(tcgetattr(slave, &t), 0);
-        cfmakeraw(&t);
-        ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
-    }
     // Runs the echo program while one thread sends `sent` through the
     // master and another reads the echo until `until` bytes came (or the
     // line ends); with hangup, the master is closed once they have.
