@@ -1,7 +1,8 @@
 // Soak: about 100 million statements of mixed string, array, file and
 // screen work in one headless run, with the process's resident memory
 // sampled every 50 ms. The counters give the memory one second in, the
-// most it reached after that, and the growth between the two (0 when the
+// most it reached after that, and the growth between the two, of all the
+// resident memory and of its anonymous part (heap and stacks; 0 when the
 // run holds its memory flat).
 #include <unistd.h>
 
@@ -54,20 +55,29 @@ std::string soaklisting(const std::string& data) {
            "    END\n";
 }
 
-long residentkib() {
-    long pages = 0, resident = 0;
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f) return 0;
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+// The resident memory in KiB: all of it, and its anonymous part (the heap
+// and the stacks, without the program's code pages as they are first used).
+struct resident {
+    long all = 0, anon = 0;
+};
+resident residentkib() {
+    resident r;
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return r;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+        std::sscanf(line, "VmRSS: %ld", &r.all);
+        std::sscanf(line, "RssAnon: %ld", &r.anon);
+    }
     std::fclose(f);
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    return r;
 }
 
 void BM_Soak(benchmark::State& state) {
     std::string data = benchpath("soak") + ".dat";
     benchprogram program(state, soaklisting(data), "soak");
     std::atomic<bool> running{true};
-    std::vector<std::pair<double, long>> samples;  // seconds since the start, KiB
+    std::vector<std::pair<double, resident>> samples;  // seconds since the start, KiB
     samples.reserve(1 << 16);  // no growth of its own while the run is measured
     auto start = std::chrono::steady_clock::now();
     std::thread sampler([&] {
@@ -82,15 +92,20 @@ void BM_Soak(benchmark::State& state) {
     sampler.join();
     std::remove(data.c_str());
 
-    long atone = 0, most = 0;
-    for (const auto& [t, kib] : samples) {
-        if (t <= 1.0) atone = kib;
-        else most = std::max(most, kib);
+    resident atone, most;
+    for (const auto& [t, r] : samples) {
+        if (t <= 1.0) {
+            atone = r;
+        } else {
+            most.all = std::max(most.all, r.all);
+            most.anon = std::max(most.anon, r.anon);
+        }
     }
     state.counters["statements"] = double(outer) * (100 * 15 + 2);
-    state.counters["rss_1s_KiB"] = double(atone);
-    state.counters["rss_max_KiB"] = double(most);
-    state.counters["growth_KiB"] = double(std::max(0L, most - atone));
+    state.counters["rss_1s_KiB"] = double(atone.all);
+    state.counters["rss_max_KiB"] = double(most.all);
+    state.counters["growth_KiB"] = double(std::max(0L, most.all - atone.all));
+    state.counters["anon_growth_KiB"] = double(std::max(0L, most.anon - atone.anon));
     state.counters["samples"] = double(samples.size());
 }
 BENCHMARK(BM_Soak)->Unit(benchmark::kSecond)->Iterations(1);

@@ -64,9 +64,13 @@ bool closeblock(fcblayout& f) {
         stopcom(f);
     } else if (f.filenumber) {
         // Output and append files end with the end-of-file mark.
-        if (f.opentype == modeoutput || f.opentype == modeappend) std::fputc(26, f.filenumber);
-        ok = !std::ferror(f.filenumber);
-        if (std::fclose(f.filenumber) != 0) ok = false;
+        bool sequential = f.opentype == modeoutput || f.opentype == modeappend;
+        if (sequential) std::fputc(26, f.filenumber);
+        // The error flag of a stream that was last read from tells of a
+        // failed read, not of lost output.
+        bool writing = sequential || f.fdirection == 2;
+        ok = !writing || !std::ferror(f.filenumber);
+        if (std::fclose(f.filenumber) != 0 && writing) ok = false;
     }
     f.filenumber = nullptr;
     f.fbuffer.clear();
