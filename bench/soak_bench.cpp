@@ -77,13 +77,16 @@ void BM_Soak(benchmark::State& state) {
     std::string data = benchpath("soak") + ".dat";
     benchprogram program(state, soaklisting(data), "soak");
     std::atomic<bool> running{true};
-    std::vector<std::pair<double, resident>> samples;  // seconds since the start, KiB
-    samples.reserve(1 << 16);  // no growth of its own while the run is measured
+    // Seconds since the start and KiB; filled in advance, so that the
+    // samples' own pages are resident before the run is measured.
+    std::vector<std::pair<double, resident>> samples(1 << 16);
+    std::atomic<size_t> taken{0};
     auto start = std::chrono::steady_clock::now();
     std::thread sampler([&] {
-        while (running) {
+        while (running && taken < samples.size()) {
             double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            samples.emplace_back(t, residentkib());
+            samples[taken] = {t, residentkib()};
+            ++taken;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
@@ -93,6 +96,7 @@ void BM_Soak(benchmark::State& state) {
     std::remove(data.c_str());
 
     resident atone, most;
+    samples.resize(taken);
     for (const auto& [t, r] : samples) {
         if (t <= 1.0) {
             atone = r;

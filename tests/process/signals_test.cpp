@@ -2,6 +2,7 @@
 // next statement, with the files closed (sequential files with their end
 // mark), the printer flushed and closed, and exit status 128 + the signal.
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 #include "spawn.h"
@@ -63,6 +64,26 @@ TEST(Signals, EndTheRunWithEveryCompletedRecordOnDisk) {
         EXPECT_TRUE(nlines >= nrecs && nrecs >= nprinted && nprinted >= nlines - 1)
             << nlines << " lines, " << nrecs << " records, " << nprinted << " printed";
     }
+}
+
+TEST(Signals, EndAKeyWaitInAWindow) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    std::string dir = tempdir();
+    ASSERT_TRUE(proc::compile("    OPEN lit \"w.txt\", int 1, int 0, 3, 0, 0\n"
+                              "    FILE int 1\n"
+                              "    FPRINT lit \"before the wait\"\n"
+                              "    INPUT svar 0\n"
+                              "    END\n",
+                              dir));
+    // The program waits for a reply that never comes; timeout sends SIGTERM
+    // after a second and passes on the program's own exit status.
+    std::string cmd = "cd '" + dir + "' && timeout 60 xvfb-run -a -s '-screen 0 1024x768x24' timeout --preserve-status -s TERM 1 " +
+                      WKV_BIN_DIR "/wkvlib12 ./prog 2>stderr";
+    int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 128 + SIGTERM);
+    EXPECT_EQ(readtext(dir + "/stderr"), "");
+    EXPECT_EQ(readtext(dir + "/w.txt"), "before the wait\r\n\x1A");
 }
 
 }  // namespace
