@@ -128,4 +128,27 @@ TEST_F(SerialLoad, ClosingTheOtherEndMidTransferEndsNothingButTheLine) {
     EXPECT_EQ(lastline().substr(lastline().size() - 3), "  0");
 }
 
+TEST_F(SerialLoad, APeerThatStopsReadingHoldsTheProgramOnce) {
+    // Nobody reads the master: once the line's buffer is full, a write waits
+    // for room only once; the rest of the bytes are dropped (as a full
+    // transmit queue drops them) and the program runs on to its end.
+    wkvimage::Image image;
+    std::string err;
+    ASSERT_TRUE(wkvasm::assembleimage("    OPEN lit \"COM1:\", int 1, int 0, 3, 0, 0\n"
+                                      "    FOR int 1, int 300, int 1, ivar 0, done\n"
+                                      "    FILE int 1\n"
+                                      "    FPRINTSEMI fn SPACE$ (int 1000)\n"
+                                      "    NEXT\n"
+                                      "done:\n"
+                                      "    PRINT lit \"done\"\n"
+                                      "    END\n",
+                                      image, err))
+        << err;
+    std::string dump = tempdir() + "/screen.txt";
+    RunResult r = runimageargs(image, {"--com1", device, "--dump-screen", dump});
+    EXPECT_EQ(r.exitcode, 0);
+    screen = readtext(dump);
+    EXPECT_EQ(lastline(), "done");
+}
+
 }  // namespace
