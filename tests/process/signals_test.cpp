@@ -1,8 +1,10 @@
 // SIGTERM, SIGINT and SIGHUP end a run as the close box does: before the
 // next statement, with the files closed (sequential files with their end
 // mark), the printer flushed and closed, and exit status 128 + the signal.
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "spawn.h"
