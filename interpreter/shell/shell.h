@@ -2,7 +2,6 @@
 // the window procedure, the message pump, buttons, menus and the mouse.
 #pragma once
 
-#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <string>
@@ -78,7 +77,7 @@ void pumpwake();
 // returns 1 (and sets done) when the application has been told to quit.
 inline int16_t messagecheck() {
     // pumpnext is read anew each time: a signal handler may clear it.
-    if (++pumpcalls < std::atomic_ref<uint64_t>(pumpnext).load(std::memory_order_relaxed) &&
+    if (++pumpcalls < __atomic_load_n(&pumpnext, __ATOMIC_RELAXED) &&
         !plat::messagemaybepending())
         return 0;
     return messagecheckslow();

@@ -5,8 +5,8 @@
 // printer and restores the window or terminal. The run's exit status is
 // 128 plus the signal's number. A second signal while the first is being
 // handled ends the process at once, as the signal would by default.
-#include <atomic>
 #include <csignal>
+#include <iterator>
 
 #include "core/core.h"
 #include "shell/shell.h"
@@ -19,7 +19,9 @@ constexpr int stopsignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction previous[std::size(stopsignals)];
 bool caught = false;
 
-static_assert(std::atomic_ref<uint64_t>::is_always_lock_free, "the pump's wake-up is stored from a signal handler");
+#ifndef __EMSCRIPTEN__
+static_assert(__atomic_always_lock_free(sizeof pumpnext, &pumpnext), "the pump's wake-up is stored from a signal handler");
+#endif
 
 void onstop(int sig) {
     if (stopsignal != 0) {
@@ -29,7 +31,7 @@ void onstop(int sig) {
     }
     stopsignal = sig;
     // The pump's next fast test takes its slow path.
-    std::atomic_ref<uint64_t>(pumpnext).store(0, std::memory_order_relaxed);
+    __atomic_store_n(&pumpnext, uint64_t(0), __ATOMIC_RELAXED);
 }
 
 }  // namespace
