@@ -5,12 +5,14 @@
 // input receives them ("|lp"). It is opened at the first byte, so a program
 // that never prints creates nothing, and it is flushed at every line end and
 // closed at shut-down, after an error stop and at process exit, so no byte
-// is lost.
+// is lost. A write or flush the host refuses (a full disk, a command that
+// has ended) raises the failed-write error, as a file's would.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "console/internal.h"
+#include "core/core.h"
 #include "files/files.h"
 
 namespace {
@@ -31,7 +33,7 @@ void opensink() {
     }
     if (!exithook) {
         exithook = true;
-        std::atexit(closeprinter);
+        std::atexit([] { (void)closeprinter(); });
     }
 }
 
@@ -45,6 +47,10 @@ void PPRINT(uint8_t c) {
     }
     std::fputc(c, sink);
     if (c == 10) std::fflush(sink);
+    if (std::ferror(sink)) {
+        std::clearerr(sink);
+        displayrterror(errwritefailed);
+    }
 }
 
 void setprinter(const char* spec, const char* programpath) {
@@ -64,10 +70,11 @@ void setprinter(const char* spec, const char* programpath) {
     destination = name + ".prn";
 }
 
-void closeprinter() {
-    if (!sink) return;
-    closeoutput(sink, piped);
+bool closeprinter() {
+    if (!sink) return true;
+    std::FILE* closing = sink;
     sink = nullptr;
+    return closeoutput(closing, piped);
 }
 
 namespace console {

@@ -12,8 +12,9 @@
 // with its standard input open for writing (piped is then true). A command
 // that stops reading does not end the program. nullptr when neither opens.
 std::FILE* openoutput(const std::string& destination, const char* mode, bool& piped);
-// Closes what openoutput opened (waits for a command to end).
-void closeoutput(std::FILE* f, bool piped);
+// Closes what openoutput opened (waits for a command to end); false when a
+// write, the flush or the close failed, or the command did not end with 0.
+bool closeoutput(std::FILE* f, bool piped);
 
 // ---- file control blocks ----------------------------------------------------
 // Open modes (opentype).
@@ -67,7 +68,9 @@ extern fcblayout fcbs[fcbcount];
 extern int16_t currentfile;          // file number of the next file statement (0xEC)
 
 void initfcbs();       // marks the 10 file control blocks free (first load)
-void closeallfiles();  // closes every open block (shut-down); safe to call twice
+// Closes every open block (shut-down); safe to call twice. False when a
+// file's last writes failed (its flush at the close).
+bool closeallfiles();
 
 // The block of an open file: by integer comparison (statements) or by
 // comparison as a double (functions). -1 when none matches.

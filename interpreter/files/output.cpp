@@ -1,5 +1,7 @@
 // Output destinations named as the printer and the trace take them: a file,
 // or "|COMMAND", a command whose standard input receives the bytes.
+#include <sys/wait.h>
+
 #include <csignal>
 #include <cstdio>
 
@@ -13,8 +15,15 @@ std::FILE* openoutput(const std::string& destination, const char* mode, bool& pi
     return popen(destination.c_str() + 1, "w");
 }
 
-void closeoutput(std::FILE* f, bool piped) {
-    if (!f) return;
-    if (piped) pclose(f);
-    else std::fclose(f);
+bool closeoutput(std::FILE* f, bool piped) {
+    if (!f) return true;
+    bool ok = std::fflush(f) == 0 && !std::ferror(f);
+    if (piped) {
+        // A command that failed has not taken what it was given.
+        int status = pclose(f);
+        if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
+    } else if (std::fclose(f) != 0) {
+        ok = false;
+    }
+    return ok;
 }

@@ -43,7 +43,8 @@ static const char usage[] =
     "~/.config/wkvlib12/wkvlib12.conf) and PROGRAM.conf beside the program (its\n"
     "path without extension). The command line and WKVLIB_OPTIONS override the\n"
     "program's file, which overrides the user's.\n"
-    "Exit status: 0, or the number of the error that stopped the program (modulo 256).\n";
+    "Exit status: 0, or the number of the error that stopped the program (modulo 256);\n"
+    "128 + N when signal N (SIGTERM, SIGINT, SIGHUP) ended the run.\n";
 
 // Splits text as a shell splits words, without running one: blanks separate
 // words, quotes group them ('...' literally, "..." with \" \\ \$ \` escapes),
@@ -354,10 +355,14 @@ int wkvmain(int argc, char** argv) {
     options.headless = init() == Backend::headless;
     setwaithook(userwait);
 
-    int code = WINMAIN(path.c_str(), SW_SHOWNORMAL);
+    catchstopsignals();
+    int code = runexitstatus(WINMAIN(path.c_str(), SW_SHOWNORMAL));
     traceclose();
     setwaithook(nullptr);
     shutdown();
+    releasestopsignals();
+    stopsignal = 0;
+    endfailure = 0;
     return code;
 }
 
