@@ -84,9 +84,8 @@ inline int16_t messagecheck() {
     return messagecheckslow();
 }
 // The dispatcher's check before every statement: messagecheck, whose slow
-// path (taken at every statement while tracing) also writes the trace. The
-// slow path is marked cold so that the loop keeps the fast path straight.
-[[gnu::cold]] int16_t statementcheckslow();
+// path (taken at every statement while tracing) also writes the trace.
+int16_t statementcheckslow();
 inline int16_t statementcheck() {
     if (pumpquiet()) return 0;
     return statementcheckslow();
