@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/files.h"
 #include "support/process.h"
@@ -138,7 +141,13 @@ bool hasline(const std::string& text, const std::string& line) {
 }
 
 TEST(ManPages, RenderWithoutWarningsAndDocumentEveryOption) {
-    for (const char* page : {"wkvlib12", "kvasm", "kvdis"}) {
+    // Every page the build writes (a tool's page is checked when it is added).
+    std::vector<std::string> pages;
+    for (const auto& entry : std::filesystem::directory_iterator(WKV_MAN_DIR))
+        if (entry.path().extension() == ".1") pages.push_back(entry.path().stem().string());
+    for (const char* page : {"wkvlib12", "kvasm", "kvdis"})
+        EXPECT_NE(std::find(pages.begin(), pages.end(), page), pages.end()) << page;
+    for (const std::string& page : pages) {
         std::string file = std::string(WKV_MAN_DIR) + "/" + page + ".1";
         outcome o = sh("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " + shellquote(file));
         EXPECT_EQ(o.status, 0) << page;
