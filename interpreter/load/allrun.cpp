@@ -95,6 +95,9 @@ void compactcommonarrays() {
 
 }  // namespace
 
+// How much of the byte-code block the last load wrote (the rest is zero).
+static uint32_t loadedspan = 0;
+
 void readrt(const char* name, int readtype) {
     const bool first = readtype == 0;
     debuglevel = 0;
@@ -206,8 +209,11 @@ void readrt(const char* name, int readtype) {
     uint16_t b = in.record();
     runtimegosubp = 0;
     runpointmax = uint32_t(b) + 10;
-    std::memset(runtime, 0, runtimespan);
+    // Only the bytes of the previous load need zeroing: a fresh block is
+    // zero, and leaving its untouched pages alone keeps start-up short.
+    std::memset(runtime, 0, loadedspan);
     in.read(runtime, b);
+    loadedspan = b;
     runpoint = 0;
     std::fclose(in.f);
     in.f = nullptr;

@@ -73,12 +73,19 @@ struct plat::Brush : plat::Object {
 };
 
 namespace plat {
-// A font of the bitmap set at one size and weight, glyphs expanded.
+namespace fontdata {
+struct SourceFont;
+}
+// A font of the bitmap set at one size and weight. Its glyphs are expanded
+// from the source font the first time text is drawn with it (glyphs()).
 struct RealFont {
   int width = 0, height = 0, ascent = 0;
   int weight = FW_NORMAL;
-  std::vector<uint32_t> rows;  // 256 x height; bit 31 is the leftmost pixel
-  const uint32_t* glyph(uint8_t c) const { return rows.data() + static_cast<size_t>(c) * height; }
+  const fontdata::SourceFont* source = nullptr;  // none: every glyph is blank
+  int scale = 1;                                 // source pixels are scale x scale
+  mutable std::vector<uint32_t> rows;  // 256 x height; bit 31 is the leftmost pixel
+  const uint32_t* glyphs() const;      // expands rows when still empty
+  const uint32_t* glyph(uint8_t c) const { return glyphs() + static_cast<size_t>(c) * height; }
 };
 const RealFont& mapfont(const LOGFONT& lf);  // the font mapper
 const RealFont& systemfont();

@@ -2,7 +2,11 @@
 // client area, scaled by a whole number and letterboxed, never smoothed.
 // Host events are collected at a bounded interval and become queued
 // messages in their order.
+//
+// SDL2 is loaded when the first window opens (dlopen), not at start-up: a
+// headless run never maps it or the many libraries it depends on.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +16,39 @@
 namespace plat {
 
 namespace {
+
+// The SDL functions used here, as pointers filled from the loaded library.
+// They hide the declarations of SDL.h, so calls read as usual.
+#define WKV_SDL_FUNCTIONS(X) \
+  X(SDL_CloseAudioDevice) X(SDL_CreateRenderer) X(SDL_CreateTexture) \
+  X(SDL_CreateWindow) X(SDL_DestroyRenderer) X(SDL_DestroyTexture) \
+  X(SDL_DestroyWindow) X(SDL_GetDisplayUsableBounds) X(SDL_GetModState) \
+  X(SDL_GetMouseState) X(SDL_GetQueuedAudioSize) X(SDL_GetTicks64) \
+  X(SDL_GetWindowSize) X(SDL_HideWindow) X(SDL_InitSubSystem) \
+  X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice) X(SDL_PollEvent) \
+  X(SDL_QueueAudio) X(SDL_QuitSubSystem) X(SDL_RaiseWindow) \
+  X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent) \
+  X(SDL_SetHint) X(SDL_SetRenderDrawColor) X(SDL_SetWindowSize) \
+  X(SDL_SetWindowTitle) X(SDL_ShowCursor) X(SDL_ShowSimpleMessageBox) \
+  X(SDL_ShowWindow) X(SDL_StartTextInput) X(SDL_UpdateTexture) \
+  X(SDL_WaitEventTimeout)
+#define WKV_SDL_POINTER(name) decltype(&::name) name = nullptr;
+WKV_SDL_FUNCTIONS(WKV_SDL_POINTER)
+#undef WKV_SDL_POINTER
+
+// Loads the library once; false when it or one of its functions is missing.
+bool loadsdl() {
+  static int loaded = -1;
+  if (loaded >= 0) return loaded != 0;
+  void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  bool ok = lib != nullptr;
+#define WKV_SDL_LOAD(name) \
+  if (ok) ok = (name = reinterpret_cast<decltype(name)>(dlsym(lib, #name))) != nullptr;
+  WKV_SDL_FUNCTIONS(WKV_SDL_LOAD)
+#undef WKV_SDL_LOAD
+  loaded = ok ? 1 : 0;
+  return ok;
+}
 
 // Host polls aim at about one per millisecond; the call counter between
 // polls adapts to how fast the caller runs.
@@ -447,6 +484,7 @@ struct Sdl final : BackendImpl {
 }  // namespace
 
 std::unique_ptr<BackendImpl> makesdl() {
+  if (!loadsdl()) return nullptr;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
