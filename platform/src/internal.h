@@ -15,14 +15,40 @@
 namespace plat {
 
 // ---- indexed surfaces -------------------------------------------------------------
+struct Deferred;  // text runs and scrolls not drawn yet (deferred.cpp)
+
+// w * h system palette indexes, rows top to bottom. Text and scrolls may be
+// held back (defertext, deferscroll) until the pixels are next touched:
+// every access through row() or data() draws what is held first, so the
+// pixels read are always those of drawing everything at once.
 struct Surface {
   int w = 0, h = 0;
-  std::vector<uint8_t> px;  // w * h system palette indexes, rows top to bottom
+
+  Surface();
+  Surface(Surface&&) noexcept;
+  Surface& operator=(Surface&&) noexcept;
+  ~Surface();
 
   void resize(int nw, int nh, uint8_t fill);  // keeps the overlapping top-left part
   bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
-  uint8_t* row(int y) { return px.data() + static_cast<size_t>(y) * w; }
-  const uint8_t* row(int y) const { return px.data() + static_cast<size_t>(y) * w; }
+  uint8_t* row(int y) { return data() + static_cast<size_t>(y) * w; }
+  const uint8_t* row(int y) const { return data() + static_cast<size_t>(y) * w; }
+  uint8_t* data() {
+    if (held) settle();
+    return px.data();
+  }
+  const uint8_t* data() const {
+    if (held) settle();
+    return px.data();
+  }
+  size_t size() const { return px.size(); }
+  void assign(int nw, int nh, uint8_t fill);  // every pixel fill, anything held dropped
+  void settle() const;                        // draws what is held back
+
+ private:
+  friend struct Deferred;
+  mutable std::vector<uint8_t> px;
+  mutable std::unique_ptr<Deferred> held;
 };
 
 // Rectangle helpers (right and bottom exclusive).
@@ -214,6 +240,13 @@ void markdrawn(DeviceContext* dc);  // a window surface changed: present it late
 void fillsurface(Surface& s, const RECT& r, uint8_t index);
 void drawtextrun(Surface& s, const RECT& clip, int x, int y, const RealFont& f, const LOGFONT* style, const char* text,
                  int len, uint8_t fg, int bg, int underlinefrom = -1, int underlineto = -1);
+
+// Held-back drawing (deferred.cpp): a text run of a bitmap font, or an
+// upward scroll of a rectangle (its uncovered rows keep their pixels), is
+// recorded and drawn when the surface is next touched. False: draw it now.
+bool defertext(Surface& s, const RECT& clip, int x, int y, const RealFont& f, const LOGFONT* style, const char* text,
+               int len, uint8_t fg, int bg);
+bool deferscroll(Surface& s, const RECT& area, int dy);
 
 // ---- the task's window state ------------------------------------------------------------------
 struct State {

@@ -262,6 +262,12 @@ void drawtextrun(Surface& s, const RECT& clipin, int x, int y, const RealFont& f
       if ((ul && gy == uline) || (strike && gy == sline)) bits = ~0u << (32 - f.width);
       long shift = italic ? (f.ascent - gy) / 4 : 0;
       uint8_t* row = s.row(yy);
+      if (bg >= 0 && shift == 0 && cx >= clip.left && cx + f.width <= clip.right) {
+        // The common case: a whole opaque cell, one store per pixel.
+        uint8_t* p = row + cx;
+        for (int bx = 0; bx < f.width; ++bx) p[bx] = (bits << bx) & 0x80000000u ? fg : static_cast<uint8_t>(bg);
+        continue;
+      }
       if (bg >= 0) {
         long a = std::max<long>(cx, clip.left), e = std::min<long>(cx + f.width, clip.right);
         for (long px = a; px < e; ++px) row[px] = static_cast<uint8_t>(bg);
@@ -285,9 +291,12 @@ bool ExtTextOut(HDC h, int x, int y, UINT options, const RECT* r, const char* te
   int bg = dc->st.bkmode == OPAQUE ? resolve(dc, dc->st.bk) : -1;
   if (scalable::Face* sf = scalableof(dc)) {
     if (text && len > 0)
-      scalable::draw(*sf, scalable::Target{s->px.data(), s->w, s->h}, clip, x, y, text, len, resolve(dc, dc->st.text), bg);
-  } else {
-    drawtextrun(*s, clip, x, y, fontof(dc), styleof(dc), text, len, resolve(dc, dc->st.text), bg);
+      scalable::draw(*sf, scalable::Target{s->data(), s->w, s->h}, clip, x, y, text, len, resolve(dc, dc->st.text), bg);
+  } else if (text && len > 0) {
+    const RealFont& f = fontof(dc);
+    RECT c = intersect(clip, surfacerect(*s));
+    uint8_t fg = resolve(dc, dc->st.text);
+    if (!defertext(*s, c, x, y, f, styleof(dc), text, len, fg, bg)) drawtextrun(*s, c, x, y, f, styleof(dc), text, len, fg, bg);
   }
   markdrawn(dc);
   return true;
@@ -331,7 +340,7 @@ int DrawText(HDC h, const char* text, int len, const RECT& r, UINT format) {
   auto c = [](long v) { return static_cast<int>(std::clamp(v, -(1L << 24), 1L << 24)); };
   if (sf) {
     if (shownlen > 0)
-      scalable::draw(*sf, scalable::Target{s->px.data(), s->w, s->h}, clip, c(x), c(y), shown, shownlen,
+      scalable::draw(*sf, scalable::Target{s->data(), s->w, s->h}, clip, c(x), c(y), shown, shownlen,
                      resolve(dc, dc->st.text), bg);
   } else {
     drawtextrun(*s, clip, c(x), c(y), f, styleof(dc), shown, shownlen, resolve(dc, dc->st.text), bg, ulfrom,

@@ -1347,8 +1347,9 @@ bool composemenu(std::vector<uint32_t>& out, int& x, int& y, int& w, int& h) {
   if (!m) return false;
   Surface s;
   rendermenu(m, state.openselection, s);
-  out.resize(s.px.size());
-  for (size_t i = 0; i < s.px.size(); ++i) out[i] = display.rgb[s.px[i]];
+  out.resize(s.size());
+  const uint8_t* px = s.data();
+  for (size_t i = 0; i < s.size(); ++i) out[i] = display.rgb[px[i]];
   x = state.openat.x;
   y = state.openat.y;
   w = s.w;
@@ -1376,8 +1377,9 @@ void composemenubar(Window* w, std::vector<uint32_t>& out) {
     drawtextrun(s, r, r.left + PAD, (MENUBAR - 1 - f.height) / 2, f, nullptr, l.data(), static_cast<int>(l.size()), fg, -1,
                 ul, ul + 1);
   }
-  out.resize(s.px.size());
-  for (size_t i = 0; i < s.px.size(); ++i) out[i] = display.rgb[s.px[i]];
+  out.resize(s.size());
+  const uint8_t* px = s.data();
+  for (size_t i = 0; i < s.size(); ++i) out[i] = display.rgb[px[i]];
 }
 
 // ---- default processing -----------------------------------------------------------------------------------

@@ -1,0 +1,277 @@
+// Held-back text and scrolls.
+//
+// A console that prints line after line draws every line and moves the
+// whole text area up for every new line, although only the last screenful
+// is ever seen. So text runs (bitmap fonts) and upward scrolls of one
+// rectangle are recorded instead of drawn, and drawn when the surface is
+// next touched. Drawing them then gives exactly the pixels of drawing each
+// at once, but runs that are scrolled away or painted over are skipped and
+// the area's pixels are moved once.
+//
+// While a surface holds scrolls, every held run lies inside the scrolled
+// area. Picture the area as a window onto a tall strip: a scroll by h
+// slides the window h rows down the strip and copies the h rows above the
+// new part into it (the rows a scroll uncovers keep their old pixels).
+// Settling goes backwards through the log, tracking for each strip row
+// the columns whose pixels still matter (an interval that may only be
+// larger than needed), and draws forwards only the runs and copies that
+// reach the final window.
+#include <algorithm>
+#include <cstring>
+
+#include "internal.h"
+
+namespace plat {
+
+struct Deferred {
+  struct Op {
+    bool scroll = false;
+    int offset = 0;  // rows scrolled before this operation
+    // scroll: rows moved
+    int rows = 0;
+    // text run
+    RECT clip{};  // clipped to the surface, not empty
+    int x = 0, y = 0;
+    const RealFont* font = nullptr;
+    bool styled = false;  // italic, underline and strikeout below apply
+    bool italic = false, underline = false, strikeout = false;
+    bool needed = false;  // set while settling
+    uint8_t fg = 0;
+    int bg = -1;
+    uint32_t textat = 0;
+    int len = 0;
+  };
+  RECT area{};     // the scrolled rectangle; empty until the first scroll
+  int offset = 0;  // rows scrolled so far
+  std::vector<Op> ops;
+  std::string text;
+
+  static void settle(const Surface& s);
+  static bool addtext(Surface& s, const RECT& clip, int x, int y, const RealFont& f, const LOGFONT* style,
+                      const char* text, int len, uint8_t fg, int bg);
+  static bool addscroll(Surface& s, const RECT& area, int dy);
+};
+
+namespace {
+
+// Bounds of a log. Settling draws about one screenful whatever the log's
+// length, so long logs are cheap; the strip grows to its whole length only
+// when nothing paints over the rows the scrolls uncover.
+constexpr size_t MAXOPS = 1 << 15;
+constexpr size_t MAXTEXT = 1 << 21;
+constexpr long MAXSTRIP = 1L << 24;   // strip pixels
+constexpr long KEEPSTRIP = 1L << 22;  // a larger strip is freed after use
+
+// The rows a run can change, within its clip rectangle.
+RECT runbounds(const Deferred::Op& op) {
+  RECT r = op.clip;
+  r.top = std::max<long>(r.top, op.y);
+  r.bottom = static_cast<int>(std::min<long>(r.bottom, static_cast<long>(op.y) + op.font->height));
+  return r;
+}
+
+bool inside(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top && inner.bottom <= outer.bottom;
+}
+
+struct Span {
+  int a = 0, b = 0;  // columns a..b-1 still matter; empty when a >= b
+  bool empty() const { return a >= b; }
+};
+
+void drawrun(Surface& target, const Deferred& d, const Deferred::Op& op, const RECT& clip, int y) {
+  LOGFONT style{};
+  style.lfItalic = op.italic;
+  style.lfUnderline = op.underline;
+  style.lfStrikeOut = op.strikeout;
+  drawtextrun(target, clip, op.x, y, *op.font, op.styled ? &style : nullptr, d.text.data() + op.textat, op.len, op.fg,
+              op.bg);
+}
+
+// A finished log, kept so that the next one reuses its storage.
+std::unique_ptr<Deferred>& spare() {
+  static std::unique_ptr<Deferred> d;
+  return d;
+}
+
+std::unique_ptr<Deferred> newlog() {
+  std::unique_ptr<Deferred> d = std::move(spare());
+  if (!d) return std::make_unique<Deferred>();
+  d->area = RECT{};
+  d->offset = 0;
+  d->ops.clear();
+  d->text.clear();
+  return d;
+}
+
+// The strip the scrolls settle into, kept between settles.
+Surface& strip() {
+  static Surface s;
+  return s;
+}
+
+}  // namespace
+
+Surface::Surface() = default;
+Surface::Surface(Surface&&) noexcept = default;
+Surface& Surface::operator=(Surface&&) noexcept = default;
+Surface::~Surface() = default;
+
+void Surface::assign(int nw, int nh, uint8_t fill) {
+  held.reset();
+  w = std::max(nw, 0);
+  h = std::max(nh, 0);
+  px.assign(static_cast<size_t>(w) * h, fill);
+}
+
+void Surface::settle() const {
+  if (held) Deferred::settle(*this);
+}
+
+void Deferred::settle(const Surface& cs) {
+  std::unique_ptr<Deferred> own = std::move(cs.held);
+  struct Keep {  // hands the log's storage on to the next one
+    std::unique_ptr<Deferred>& log;
+    ~Keep() { spare() = std::move(log); }
+  } keep{own};
+  Deferred& d = *own;
+  Surface& s = const_cast<Surface&>(cs);
+  if (rectempty(d.area)) {
+    for (const Op& op : d.ops) drawrun(s, d, op, op.clip, op.y);
+    return;
+  }
+  const RECT area = d.area;
+  const int H = area.bottom - area.top;
+  const int total = d.offset + H;  // strip rows
+  // Backwards: which strip rows and columns reach the final window.
+  std::vector<Span> need(static_cast<size_t>(total));
+  for (int v = d.offset; v < total; ++v) need[v] = Span{area.left, area.right};
+  int lowest = d.offset;
+  for (size_t i = d.ops.size(); i-- > 0;) {
+    Op& op = d.ops[i];
+    op.needed = false;
+    if (op.scroll) {
+      int from = op.offset + H;
+      for (int v = from; v < from + op.rows; ++v) {
+        if (need[v].empty()) continue;
+        op.needed = true;
+        Span& src = need[v - op.rows];
+        src = src.empty() ? need[v] : Span{std::min(src.a, need[v].a), std::max(src.b, need[v].b)};
+        lowest = std::min(lowest, v - op.rows);
+        need[v] = Span{};
+      }
+      continue;
+    }
+    RECT b = runbounds(op);
+    int v0 = b.top - area.top + op.offset, v1 = b.bottom - area.top + op.offset;
+    for (int v = v0; v < v1; ++v)
+      if (std::max(need[v].a, b.left) < std::min(need[v].b, b.right)) {
+        op.needed = true;
+        break;
+      }
+    if (!op.needed) continue;
+    lowest = std::min(lowest, v0);
+    if (op.bg >= 0) {
+      // An opaque run sets every pixel of its cells within the clip.
+      long c0 = std::max<long>(op.x, op.clip.left);
+      long c1 = std::min<long>(static_cast<long>(op.x) + static_cast<long>(op.len) * op.font->width, op.clip.right);
+      for (int v = v0; v < v1 && c0 < c1; ++v) {
+        Span& n = need[v];
+        if (c0 <= n.a) n.a = static_cast<int>(std::max<long>(n.a, c1));
+        else if (c1 >= n.b) n.b = static_cast<int>(std::min<long>(n.b, c0));
+      }
+    }
+  }
+  // Forwards, in the strip from its lowest row that matters.
+  Surface& t = strip();
+  int rows = total - lowest;
+  if (t.w != s.w || t.h < rows) t.assign(s.w, std::max(rows, t.h), 0);
+  uint8_t* base = t.px.data();
+  auto srow = [&](int v) { return base + static_cast<size_t>(v - lowest) * t.w; };
+  for (int v = std::max(lowest, 0); v < H; ++v)
+    std::memcpy(srow(v) + area.left, s.px.data() + static_cast<size_t>(area.top + v) * s.w + area.left,
+                area.right - area.left);
+  for (const Op& op : d.ops) {
+    if (!op.needed) continue;
+    if (op.scroll) {
+      int from = op.offset + H;
+      for (int v = std::max(from, lowest + op.rows); v < from + op.rows; ++v)
+        std::memcpy(srow(v) + area.left, srow(v - op.rows) + area.left, area.right - area.left);
+      continue;
+    }
+    int shift = op.offset - area.top - lowest;
+    RECT clip{op.clip.left, op.clip.top + shift, op.clip.right, op.clip.bottom + shift};
+    clip.top = std::max(clip.top, 0);
+    clip.bottom = std::min(clip.bottom, rows);
+    if (!rectempty(clip)) drawrun(t, d, op, clip, op.y + shift);
+  }
+  for (int v = d.offset; v < total; ++v)
+    std::memcpy(s.px.data() + static_cast<size_t>(area.top + v - d.offset) * s.w + area.left, srow(v) + area.left,
+                area.right - area.left);
+  if (static_cast<long>(t.w) * t.h > KEEPSTRIP) t = Surface();
+}
+
+bool Deferred::addtext(Surface& s, const RECT& clip, int x, int y, const RealFont& f, const LOGFONT* style,
+                       const char* text, int len, uint8_t fg, int bg) {
+  if (!settings().deferdrawing || len <= 0 || !text) return false;
+  Deferred::Op op;
+  op.fg = fg;
+  op.bg = bg;
+  op.clip = clip;
+  op.x = x;
+  op.y = y;
+  op.font = &f;
+  RECT b = runbounds(op);
+  if (rectempty(b)) return false;
+  if (s.held && (s.held->ops.size() >= MAXOPS || s.held->text.size() + len > MAXTEXT ||
+                 (!rectempty(s.held->area) && !inside(b, s.held->area))))
+    s.settle();
+  if (!s.held) s.held = newlog();
+  Deferred& d = *s.held;
+  op.offset = d.offset;
+  if (style) {
+    op.styled = true;
+    op.italic = style->lfItalic;
+    op.underline = style->lfUnderline;
+    op.strikeout = style->lfStrikeOut;
+  }
+  op.textat = static_cast<uint32_t>(d.text.size());
+  op.len = len;
+  d.text.append(text, static_cast<size_t>(len));
+  d.ops.push_back(op);
+  return true;
+}
+
+bool Deferred::addscroll(Surface& s, const RECT& area, int dy) {
+  int H = area.bottom - area.top;
+  if (!settings().deferdrawing || dy >= 0 || -dy >= H || rectempty(area) || static_cast<long>(s.w) * 2 * H > MAXSTRIP) return false;
+  if (s.held) {
+    Deferred& d = *s.held;
+    bool fits = d.ops.size() < MAXOPS && static_cast<long>(d.offset - dy + H) * s.w <= MAXSTRIP;
+    if (fits && rectempty(d.area))
+      for (const Deferred::Op& op : d.ops) fits = fits && inside(runbounds(op), area);
+    else if (fits)
+      fits = d.area.left == area.left && d.area.right == area.right && d.area.top == area.top &&
+             d.area.bottom == area.bottom;
+    if (!fits) s.settle();
+  }
+  if (!s.held) s.held = newlog();
+  Deferred& d = *s.held;
+  d.area = area;
+  Deferred::Op op;
+  op.scroll = true;
+  op.offset = d.offset;
+  op.rows = -dy;
+  d.ops.push_back(op);
+  d.offset -= dy;
+  return true;
+}
+
+bool defertext(Surface& s, const RECT& clip, int x, int y, const RealFont& f, const LOGFONT* style, const char* text,
+               int len, uint8_t fg, int bg) {
+  return Deferred::addtext(s, clip, x, y, f, style, text, len, fg, bg);
+}
+
+bool deferscroll(Surface& s, const RECT& area, int dy) { return Deferred::addscroll(s, area, dy); }
+
+}  // namespace plat
