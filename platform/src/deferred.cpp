@@ -2,20 +2,21 @@
 //
 // A console that prints line after line draws every line and moves the
 // whole text area up for every new line, although only the last screenful
-// is ever seen. So text runs (bitmap fonts) and upward scrolls of one
-// rectangle are recorded instead of drawn, and drawn when the surface is
-// next touched. Drawing them then gives exactly the pixels of drawing each
-// at once, but runs that are scrolled away or painted over are skipped and
-// the area's pixels are moved once.
+// is ever seen. So text runs (bitmap fonts), solid fills and upward scrolls
+// of one rectangle are recorded instead of drawn, and drawn when the
+// surface is next touched. Drawing them then gives exactly the pixels of
+// drawing each at once, but what is scrolled away or painted over is
+// skipped and the area's pixels are moved once.
 //
-// While a surface holds scrolls, every held run lies inside the scrolled
+// While a surface holds scrolls, everything held lies inside the scrolled
 // area. Picture the area as a window onto a tall strip: a scroll by h
 // slides the window h rows down the strip and copies the h rows above the
 // new part into it (the rows a scroll uncovers keep their old pixels).
 // Settling goes backwards through the log, tracking for each strip row
 // the columns whose pixels still matter (an interval that may only be
-// larger than needed), and draws forwards only the runs and copies that
-// reach the final window.
+// larger than needed), and draws forwards only the runs, fills and copies
+// that reach the final window. Without scrolls the surface itself is the
+// window and what is painted over is skipped.
 #include <algorithm>
 #include <cstring>
 
@@ -24,12 +25,13 @@
 namespace plat {
 
 struct Deferred {
+  enum Kind : uint8_t { run, fill, scroll };
   struct Op {
-    bool scroll = false;
+    Kind kind = run;
     int offset = 0;  // rows scrolled before this operation
     // scroll: rows moved
     int rows = 0;
-    // text run
+    // text run and fill (fg is the fill's index)
     RECT clip{};  // clipped to the surface, not empty
     int x = 0, y = 0;
     const RealFont* font = nullptr;
@@ -41,6 +43,8 @@ struct Deferred {
     uint32_t textat = 0;
     int len = 0;
   };
+  bool blank = false;  // the pixels are not made yet: all fill before the ops
+  uint8_t blankindex = 0;
   RECT area{};     // the scrolled rectangle; empty until the first scroll
   int offset = 0;  // rows scrolled so far
   std::vector<Op> ops;
@@ -50,6 +54,10 @@ struct Deferred {
   static bool addtext(Surface& s, const RECT& clip, int x, int y, const RealFont& f, const LOGFONT* style,
                       const char* text, int len, uint8_t fg, int bg);
   static bool addscroll(Surface& s, const RECT& area, int dy);
+  static bool addfill(Surface& s, const RECT& r, uint8_t index);
+  // Starts a log for an operation with these bounds, settling the one held
+  // when the operation does not fit it.
+  static Deferred& logfor(Surface& s, const RECT& bounds, size_t textbytes);
 };
 
 namespace {
@@ -62,9 +70,10 @@ constexpr size_t MAXTEXT = 1 << 21;
 constexpr long MAXSTRIP = 1L << 24;   // strip pixels
 constexpr long KEEPSTRIP = 1L << 22;  // a larger strip is freed after use
 
-// The rows a run can change, within its clip rectangle.
+// The pixels an operation can change.
 RECT runbounds(const Deferred::Op& op) {
   RECT r = op.clip;
+  if (op.kind == Deferred::fill) return r;
   r.top = std::max<long>(r.top, op.y);
   r.bottom = static_cast<int>(std::min<long>(r.bottom, static_cast<long>(op.y) + op.font->height));
   return r;
@@ -80,6 +89,10 @@ struct Span {
 };
 
 void drawrun(Surface& target, const Deferred& d, const Deferred::Op& op, const RECT& clip, int y) {
+  if (op.kind == Deferred::fill) {
+    fillsurface(target, clip, op.fg);
+    return;
+  }
   LOGFONT style{};
   style.lfItalic = op.italic;
   style.lfUnderline = op.underline;
@@ -97,6 +110,7 @@ std::unique_ptr<Deferred>& spare() {
 std::unique_ptr<Deferred> newlog() {
   std::unique_ptr<Deferred> d = std::move(spare());
   if (!d) return std::make_unique<Deferred>();
+  d->blank = false;
   d->area = RECT{};
   d->offset = 0;
   d->ops.clear();
@@ -124,6 +138,19 @@ void Surface::assign(int nw, int nh, uint8_t fill) {
   px.assign(static_cast<size_t>(w) * h, fill);
 }
 
+bool Surface::blank(int nw, int nh, uint8_t fill) {
+  if (!settings().deferdrawing) return false;
+  bool empty = w == 0 || h == 0;
+  if (!empty && !(held && held->blank && held->ops.empty() && held->blankindex == fill)) return false;
+  if (!held) held = newlog();
+  held->blank = true;
+  held->blankindex = fill;
+  px = std::vector<uint8_t>();
+  w = nw;
+  h = nh;
+  return true;
+}
+
 void Surface::settle() const {
   if (held) Deferred::settle(*this);
 }
@@ -136,11 +163,9 @@ void Deferred::settle(const Surface& cs) {
   } keep{own};
   Deferred& d = *own;
   Surface& s = const_cast<Surface&>(cs);
-  if (rectempty(d.area)) {
-    for (const Op& op : d.ops) drawrun(s, d, op, op.clip, op.y);
-    return;
-  }
-  const RECT area = d.area;
+  if (d.blank) s.px.assign(s.size(), d.blankindex);
+  const bool scrolled = !rectempty(d.area);
+  const RECT area = scrolled ? d.area : surfacerect(s);
   const int H = area.bottom - area.top;
   const int total = d.offset + H;  // strip rows
   // Backwards: which strip rows and columns reach the final window.
@@ -150,7 +175,7 @@ void Deferred::settle(const Surface& cs) {
   for (size_t i = d.ops.size(); i-- > 0;) {
     Op& op = d.ops[i];
     op.needed = false;
-    if (op.scroll) {
+    if (op.kind == scroll) {
       int from = op.offset + H;
       for (int v = from; v < from + op.rows; ++v) {
         if (need[v].empty()) continue;
@@ -171,16 +196,24 @@ void Deferred::settle(const Surface& cs) {
       }
     if (!op.needed) continue;
     lowest = std::min(lowest, v0);
-    if (op.bg >= 0) {
-      // An opaque run sets every pixel of its cells within the clip.
-      long c0 = std::max<long>(op.x, op.clip.left);
-      long c1 = std::min<long>(static_cast<long>(op.x) + static_cast<long>(op.len) * op.font->width, op.clip.right);
-      for (int v = v0; v < v1 && c0 < c1; ++v) {
-        Span& n = need[v];
-        if (c0 <= n.a) n.a = static_cast<int>(std::max<long>(n.a, c1));
-        else if (c1 >= n.b) n.b = static_cast<int>(std::min<long>(n.b, c0));
-      }
+    // A fill, and an opaque run within its cells, sets every pixel it
+    // covers whatever was there.
+    long c0 = b.left, c1 = b.right;
+    if (op.kind == run) {
+      c0 = std::max<long>(op.x, op.clip.left);
+      c1 = std::min<long>(static_cast<long>(op.x) + static_cast<long>(op.len) * op.font->width, op.clip.right);
+      if (op.bg < 0) c1 = c0;
     }
+    for (int v = v0; v < v1 && c0 < c1; ++v) {
+      Span& n = need[v];
+      if (c0 <= n.a) n.a = static_cast<int>(std::max<long>(n.a, c1));
+      else if (c1 >= n.b) n.b = static_cast<int>(std::min<long>(n.b, c0));
+    }
+  }
+  if (!scrolled) {
+    for (const Op& op : d.ops)
+      if (op.needed) drawrun(s, d, op, op.clip, op.y);
+    return;
   }
   // Forwards, in the strip from its lowest row that matters.
   Surface& t = strip();
@@ -193,7 +226,7 @@ void Deferred::settle(const Surface& cs) {
                 area.right - area.left);
   for (const Op& op : d.ops) {
     if (!op.needed) continue;
-    if (op.scroll) {
+    if (op.kind == scroll) {
       int from = op.offset + H;
       for (int v = std::max(from, lowest + op.rows); v < from + op.rows; ++v)
         std::memcpy(srow(v) + area.left, srow(v - op.rows) + area.left, area.right - area.left);
@@ -211,6 +244,14 @@ void Deferred::settle(const Surface& cs) {
   if (static_cast<long>(t.w) * t.h > KEEPSTRIP) t = Surface();
 }
 
+Deferred& Deferred::logfor(Surface& s, const RECT& bounds, size_t textbytes) {
+  if (s.held && (s.held->ops.size() >= MAXOPS || s.held->text.size() + textbytes > MAXTEXT ||
+                 (!rectempty(s.held->area) && !inside(bounds, s.held->area))))
+    s.settle();
+  if (!s.held) s.held = newlog();
+  return *s.held;
+}
+
 bool Deferred::addtext(Surface& s, const RECT& clip, int x, int y, const RealFont& f, const LOGFONT* style,
                        const char* text, int len, uint8_t fg, int bg) {
   if (!settings().deferdrawing || len <= 0 || !text) return false;
@@ -223,11 +264,7 @@ bool Deferred::addtext(Surface& s, const RECT& clip, int x, int y, const RealFon
   op.font = &f;
   RECT b = runbounds(op);
   if (rectempty(b)) return false;
-  if (s.held && (s.held->ops.size() >= MAXOPS || s.held->text.size() + len > MAXTEXT ||
-                 (!rectempty(s.held->area) && !inside(b, s.held->area))))
-    s.settle();
-  if (!s.held) s.held = newlog();
-  Deferred& d = *s.held;
+  Deferred& d = logfor(s, b, static_cast<size_t>(len));
   op.offset = d.offset;
   if (style) {
     op.styled = true;
@@ -259,11 +296,24 @@ bool Deferred::addscroll(Surface& s, const RECT& area, int dy) {
   Deferred& d = *s.held;
   d.area = area;
   Deferred::Op op;
-  op.scroll = true;
+  op.kind = scroll;
   op.offset = d.offset;
   op.rows = -dy;
   d.ops.push_back(op);
   d.offset -= dy;
+  return true;
+}
+
+bool Deferred::addfill(Surface& s, const RECT& r, uint8_t index) {
+  if (!settings().deferdrawing) return false;
+  Op op;
+  op.kind = fill;
+  op.clip = intersect(r, surfacerect(s));
+  op.fg = index;
+  if (rectempty(op.clip)) return true;  // nothing to fill
+  Deferred& d = logfor(s, op.clip, 0);
+  op.offset = d.offset;
+  d.ops.push_back(op);
   return true;
 }
 
@@ -273,5 +323,7 @@ bool defertext(Surface& s, const RECT& clip, int x, int y, const RealFont& f, co
 }
 
 bool deferscroll(Surface& s, const RECT& area, int dy) { return Deferred::addscroll(s, area, dy); }
+
+bool deferfill(Surface& s, const RECT& r, uint8_t index) { return Deferred::addfill(s, r, index); }
 
 }  // namespace plat

@@ -30,6 +30,7 @@ void Surface::resize(int nw, int nh, uint8_t fill) {
   nw = std::max(nw, 0);
   nh = std::max(nh, 0);
   if (nw == w && nh == h) return;
+  if (blank(nw, nh, fill)) return;
   settle();
   std::vector<uint8_t> n(static_cast<size_t>(nw) * nh, fill);
   int cw = std::min(w, nw), ch = std::min(h, nh);
@@ -762,7 +763,10 @@ int FillRect(HDC h, const RECT& r, HBRUSH brush) {
   Brush* b = checked(brush, Kind::brush);
   Surface* s = target(dc);
   if (!s || !b) return 0;
-  if (!b->null) fillsurface(*s, r, resolve(dc, b->colour));
+  if (!b->null) {
+    uint8_t index = resolve(dc, b->colour);
+    if (!deferfill(*s, r, index)) fillsurface(*s, r, index);
+  }
   markdrawn(dc);
   return 1;
 }

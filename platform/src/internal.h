@@ -41,9 +41,16 @@ struct Surface {
     if (held) settle();
     return px.data();
   }
-  size_t size() const { return px.size(); }
+  size_t size() const { return static_cast<size_t>(w) * h; }
   void assign(int nw, int nh, uint8_t fill);  // every pixel fill, anything held dropped
   void settle() const;                        // draws what is held back
+
+ private:
+  // Resizes a surface that is all one colour, new or still untouched, by
+  // holding back its pixels too; false when it is not such a surface.
+  bool blank(int nw, int nh, uint8_t fill);
+
+ public:
 
  private:
   friend struct Deferred;
@@ -241,12 +248,14 @@ void fillsurface(Surface& s, const RECT& r, uint8_t index);
 void drawtextrun(Surface& s, const RECT& clip, int x, int y, const RealFont& f, const LOGFONT* style, const char* text,
                  int len, uint8_t fg, int bg, int underlinefrom = -1, int underlineto = -1);
 
-// Held-back drawing (deferred.cpp): a text run of a bitmap font, or an
-// upward scroll of a rectangle (its uncovered rows keep their pixels), is
-// recorded and drawn when the surface is next touched. False: draw it now.
+// Held-back drawing (deferred.cpp): a text run of a bitmap font, a solid
+// fill, or an upward scroll of a rectangle (its uncovered rows keep their
+// pixels), is recorded and drawn when the surface is next touched. False:
+// draw it now.
 bool defertext(Surface& s, const RECT& clip, int x, int y, const RealFont& f, const LOGFONT* style, const char* text,
                int len, uint8_t fg, int bg);
 bool deferscroll(Surface& s, const RECT& area, int dy);
+bool deferfill(Surface& s, const RECT& r, uint8_t index);
 
 // ---- the task's window state ------------------------------------------------------------------
 struct State {

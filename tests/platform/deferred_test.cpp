@@ -64,7 +64,7 @@ class Deferred : public Headless {
           clip = RECT{a.left, y, a.right, y + 14};
         }
         ExtTextOut(dc, x, y, ETO_CLIPPED, &clip, text.data(), int(text.size()));
-      } else if (what < 98) {
+      } else if (what < 96) {
         const RECT& a = areas[pick(0, 39) == 0 ? 1 : 0];
         ScrollDC(dc, 0, -pick(1, 20), &a, &a, nullptr);
       } else if (what < 99) {
