@@ -6,19 +6,19 @@
 // SDL2 is loaded when the first window opens (dlopen), not at start-up: a
 // headless run never maps it or the many libraries it depends on.
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "dynamic.h"
 #include "internal.h"
 
 namespace plat {
 
 namespace {
 
-// The SDL functions used here, as pointers filled from the loaded library.
-// They hide the declarations of SDL.h, so calls read as usual.
+// The SDL functions used here, filled from the library when the first
+// window opens.
 #define WKV_SDL_FUNCTIONS(X) \
   X(SDL_CloseAudioDevice) X(SDL_CreateRenderer) X(SDL_CreateTexture) \
   X(SDL_CreateWindow) X(SDL_DestroyRenderer) X(SDL_DestroyTexture) \
@@ -32,22 +32,11 @@ namespace {
   X(SDL_SetWindowTitle) X(SDL_ShowCursor) X(SDL_ShowSimpleMessageBox) \
   X(SDL_ShowWindow) X(SDL_StartTextInput) X(SDL_UpdateTexture) \
   X(SDL_WaitEventTimeout)
-#define WKV_SDL_POINTER(name) decltype(&::name) name = nullptr;
-WKV_SDL_FUNCTIONS(WKV_SDL_POINTER)
-#undef WKV_SDL_POINTER
+WKV_SDL_FUNCTIONS(WKV_FUNCTION_POINTER)
 
-// Loads the library once; false when it or one of its functions is missing.
 bool loadsdl() {
-  static int loaded = -1;
-  if (loaded >= 0) return loaded != 0;
-  void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-  bool ok = lib != nullptr;
-#define WKV_SDL_LOAD(name) \
-  if (ok) ok = (name = reinterpret_cast<decltype(name)>(dlsym(lib, #name))) != nullptr;
-  WKV_SDL_FUNCTIONS(WKV_SDL_LOAD)
-#undef WKV_SDL_LOAD
-  loaded = ok ? 1 : 0;
-  return ok;
+  static const bool loaded = openlibrary("libSDL2-2.0.so.0", {WKV_SDL_FUNCTIONS(WKV_FUNCTION_ENTRY)});
+  return loaded;
 }
 
 // Host polls aim at about one per millisecond; the call counter between
