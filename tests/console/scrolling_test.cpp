@@ -50,6 +50,9 @@ TEST(Scrolling, HeldBackTextGivesThePictureOfDrawingAtOnce) {
         {"text with a scroll area", lines("    SCROLLAREA int 5, int 3, int 70, int 20\n", 300, cellcolour)},
         {"mode 12", lines("    SCREEN int 12, int 1, int 32001, int 32001\n", 200, pixelcolour, read)},
         {"mode 9", lines("    SCREEN int 9, int 1, int 32001, int 32001\n", 90, pixelcolour, read)},
+        {"mode 12 with a scroll area",
+         lines("    SCREEN int 12, int 1, int 32001, int 32001\n    SCROLLAREA int 5, int 3, int 60, int 20\n", 120,
+               pixelcolour, read)},
     };
     for (const Case& c : cases) {
         Shot eager = shotwith(false, c.listing);
