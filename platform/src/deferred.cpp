@@ -15,8 +15,8 @@
 // Settling goes backwards through the log, tracking for each strip row
 // the columns whose pixels still matter (an interval that may only be
 // larger than needed), and draws forwards only the runs, fills and copies
-// that reach the final window. Without scrolls the surface itself is the
-// window and what is painted over is skipped.
+// that reach the final window. A log with no or few scrolls is played on
+// the surface itself, skipping only what is painted over or scrolled away.
 #include <algorithm>
 #include <cstring>
 
@@ -51,6 +51,7 @@ struct Deferred {
   std::string text;
 
   static void settle(const Surface& s);
+  static void skipunseen(Deferred& d, const RECT& area, int& lowest);
   static bool addtext(Surface& s, const RECT& clip, int x, int y, const RealFont& f, const LOGFONT* style,
                       const char* text, int len, uint8_t fg, int bg);
   static bool addscroll(Surface& s, const RECT& area, int dy);
@@ -69,6 +70,7 @@ constexpr size_t MAXOPS = 1 << 15;
 constexpr size_t MAXTEXT = 1 << 21;
 constexpr long MAXSTRIP = 1L << 24;   // strip pixels
 constexpr long KEEPSTRIP = 1L << 22;  // a larger strip is freed after use
+constexpr size_t SHORTLOG = 8;        // played whole
 
 // The pixels an operation can change.
 RECT runbounds(const Deferred::Op& op) {
@@ -155,23 +157,14 @@ void Surface::settle() const {
   if (held) Deferred::settle(*this);
 }
 
-void Deferred::settle(const Surface& cs) {
-  std::unique_ptr<Deferred> own = std::move(cs.held);
-  struct Keep {  // hands the log's storage on to the next one
-    std::unique_ptr<Deferred>& log;
-    ~Keep() { spare() = std::move(log); }
-  } keep{own};
-  Deferred& d = *own;
-  Surface& s = const_cast<Surface&>(cs);
-  if (d.blank) s.px.assign(s.size(), d.blankindex);
-  const bool scrolled = !rectempty(d.area);
-  const RECT area = scrolled ? d.area : surfacerect(s);
+// Backwards: which strip rows and columns reach the final window. Marks the
+// operations that do (needed) and lowers lowest to the lowest strip row
+// they read or draw.
+void Deferred::skipunseen(Deferred& d, const RECT& area, int& lowest) {
   const int H = area.bottom - area.top;
-  const int total = d.offset + H;  // strip rows
-  // Backwards: which strip rows and columns reach the final window.
+  const int total = d.offset + H;
   std::vector<Span> need(static_cast<size_t>(total));
   for (int v = d.offset; v < total; ++v) need[v] = Span{area.left, area.right};
-  int lowest = d.offset;
   for (size_t i = d.ops.size(); i-- > 0;) {
     Op& op = d.ops[i];
     op.needed = false;
@@ -210,9 +203,44 @@ void Deferred::settle(const Surface& cs) {
       else if (c1 >= n.b) n.b = static_cast<int>(std::min<long>(n.b, c0));
     }
   }
-  if (!scrolled) {
-    for (const Op& op : d.ops)
-      if (op.needed) drawrun(s, d, op, op.clip, op.y);
+}
+
+void Deferred::settle(const Surface& cs) {
+  std::unique_ptr<Deferred> own = std::move(cs.held);
+  struct Keep {  // hands the log's storage on to the next one
+    std::unique_ptr<Deferred>& log;
+    ~Keep() { spare() = std::move(log); }
+  } keep{own};
+  Deferred& d = *own;
+  Surface& s = const_cast<Surface&>(cs);
+  if (d.blank) s.px.assign(s.size(), d.blankindex);
+  const bool scrolled = !rectempty(d.area);
+  const RECT area = scrolled ? d.area : surfacerect(s);
+  const int H = area.bottom - area.top;
+  const int total = d.offset + H;  // strip rows
+  int lowest = d.offset;
+  // A log of few scrolls is cheaper to play on the surface itself, moving
+  // its pixels, than through the strip, which copies the area twice. A
+  // short one is played whole: looking for what it may skip costs more.
+  long moved = 0;
+  for (const Op& op : d.ops)
+    if (op.kind == scroll) moved += H - op.rows;
+  const bool inplace = moved <= 2L * H;
+  if (inplace && d.ops.size() <= SHORTLOG)
+    for (Op& op : d.ops) op.needed = true;
+  else
+    skipunseen(d, area, lowest);
+  if (inplace) {
+    const int width = area.right - area.left;
+    for (const Op& op : d.ops) {
+      if (op.kind == scroll) {
+        for (int y = area.top; y < area.bottom - op.rows; ++y)
+          std::memmove(s.px.data() + static_cast<size_t>(y) * s.w + area.left,
+                       s.px.data() + static_cast<size_t>(y + op.rows) * s.w + area.left, width);
+      } else if (op.needed) {
+        drawrun(s, d, op, op.clip, op.y);
+      }
+    }
     return;
   }
   // Forwards, in the strip from its lowest row that matters.
