@@ -1,4 +1,4 @@
-// Held-back text and scrolls.
+// Held-back text, fills and scrolls.
 //
 // A console that prints line after line draws every line and moves the
 // whole text area up for every new line, although only the last screenful
@@ -69,6 +69,7 @@ namespace {
 constexpr size_t MAXOPS = 1 << 15;
 constexpr size_t MAXTEXT = 1 << 21;
 constexpr long MAXSTRIP = 1L << 24;   // strip pixels
+constexpr long MAXROWS = 1L << 16;    // strip rows
 constexpr long KEEPSTRIP = 1L << 22;  // a larger strip is freed after use
 constexpr size_t SHORTLOG = 8;        // played whole
 
@@ -309,10 +310,13 @@ bool Deferred::addtext(Surface& s, const RECT& clip, int x, int y, const RealFon
 
 bool Deferred::addscroll(Surface& s, const RECT& area, int dy) {
   int H = area.bottom - area.top;
-  if (!settings().deferdrawing || dy >= 0 || -dy >= H || rectempty(area) || static_cast<long>(s.w) * 2 * H > MAXSTRIP) return false;
+  if (!settings().deferdrawing || dy >= 0 || -dy >= H || rectempty(area) || static_cast<long>(s.w) * 2 * H > MAXSTRIP ||
+      2L * H > MAXROWS)
+    return false;
   if (s.held) {
     Deferred& d = *s.held;
-    bool fits = d.ops.size() < MAXOPS && static_cast<long>(d.offset - dy + H) * s.w <= MAXSTRIP;
+    long rows = static_cast<long>(d.offset) - dy + H;
+    bool fits = d.ops.size() < MAXOPS && rows * s.w <= MAXSTRIP && rows <= MAXROWS;
     if (fits && rectempty(d.area))
       for (const Deferred::Op& op : d.ops) fits = fits && inside(runbounds(op), area);
     else if (fits)
