@@ -21,7 +21,9 @@ void printlines(benchmark::State& state, const std::string& text, const char* na
     perrun(state, "lines/s", 100000);
 }
 
-void BM_PrintHundredThousandLines(benchmark::State& state) { printlines(state, "line of console output number", "print"); }
+void BM_PrintHundredThousandLines(benchmark::State& state) {
+    printlines(state, "line of console output number", "print");
+}
 BENCHMARK(BM_PrintHundredThousandLines)->Unit(benchmark::kMillisecond);
 
 // PRINT "LINE "; N&: short lines of a long counter.

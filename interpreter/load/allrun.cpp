@@ -104,7 +104,6 @@ void compactcommonarrays() {
 
 }  // namespace
 
-
 void readrt(const char* name, int readtype) {
     const bool first = readtype == 0;
     const bool clean = !loadedbefore;
@@ -145,7 +144,8 @@ void readrt(const char* name, int readtype) {
     keepentries(runtimeintvars, first ? 0 : std::min<uint32_t>(endcomint, intvarcount), clean);
     intvarcount = ni + 1;
     uint32_t nl = in.record();
-    keepentries(runtimelongvars, first || endcomlong < 0 ? 0 : std::min<uint32_t>(uint32_t(endcomlong), longvarcount), clean);
+    keepentries(runtimelongvars, first || endcomlong < 0 ? 0 : std::min<uint32_t>(uint32_t(endcomlong), longvarcount),
+                clean);
     longvarcount = nl + 1;
     if (first) initfcbs();
     uint32_t nf = in.record();

@@ -15,12 +15,13 @@
 namespace plat {
 
 // ---- indexed surfaces -------------------------------------------------------------
-struct Deferred;  // text runs and scrolls not drawn yet (deferred.cpp)
+struct Deferred;  // text runs, fills and scrolls not drawn yet (deferred.cpp)
 
-// w * h system palette indexes, rows top to bottom. Text and scrolls may be
-// held back (defertext, deferscroll) until the pixels are next touched:
-// every access through row() or data() draws what is held first, so the
-// pixels read are always those of drawing everything at once.
+// w * h system palette indexes, rows top to bottom. Text, fills and scrolls
+// may be held back (defertext, deferfill, deferscroll), and the pixels of a
+// new one-colour surface too, until the pixels are next touched: every
+// access through row() or data() draws what is held first, so the pixels
+// read are always those of drawing everything at once.
 struct Surface {
   int w = 0, h = 0;
 
@@ -46,14 +47,10 @@ struct Surface {
   void settle() const;                        // draws what is held back
 
  private:
+  friend struct Deferred;
   // Resizes a surface that is all one colour, new or still untouched, by
   // holding back its pixels too; false when it is not such a surface.
   bool blank(int nw, int nh, uint8_t fill);
-
- public:
-
- private:
-  friend struct Deferred;
   mutable std::vector<uint8_t> px;
   mutable std::unique_ptr<Deferred> held;
 };

@@ -296,7 +296,8 @@ bool ExtTextOut(HDC h, int x, int y, UINT options, const RECT* r, const char* te
     const RealFont& f = fontof(dc);
     RECT c = intersect(clip, surfacerect(*s));
     uint8_t fg = resolve(dc, dc->st.text);
-    if (!defertext(*s, c, x, y, f, styleof(dc), text, len, fg, bg)) drawtextrun(*s, c, x, y, f, styleof(dc), text, len, fg, bg);
+    if (!defertext(*s, c, x, y, f, styleof(dc), text, len, fg, bg))
+      drawtextrun(*s, c, x, y, f, styleof(dc), text, len, fg, bg);
   }
   markdrawn(dc);
   return true;
