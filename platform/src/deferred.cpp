@@ -145,7 +145,17 @@ void Surface::assign(int nw, int nh, uint8_t fill) {
 bool Surface::blank(int nw, int nh, uint8_t fill) {
   if (!settings().deferdrawing) return false;
   bool empty = w == 0 || h == 0;
-  if (!empty && !(held && held->blank && held->ops.empty() && held->blankindex == fill)) return false;
+  // A surface not made yet keeps what is held when the new part is the
+  // same colour: growing, everything still lies inside it; shrinking, the
+  // runs and fills are clipped to it (held scrolls must stay whole).
+  bool same = held && held->blank && held->blankindex == fill;
+  bool grows = nw >= w && nh >= h;
+  if (!empty && !(same && (grows || rectempty(held->area)))) return false;
+  if (empty) held.reset();
+  if (held && !grows) {
+    RECT keep{0, 0, nw, nh};
+    for (Deferred::Op& op : held->ops) op.clip = intersect(op.clip, keep);
+  }
   if (!held) held = newlog();
   held->blank = true;
   held->blankindex = fill;

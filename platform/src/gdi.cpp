@@ -284,7 +284,7 @@ HBITMAP CreateBitmap(int w, int h) {
   if (w <= 0 || h <= 0) w = h = 1;
   if (static_cast<long>(w) * h > MAXBITMAPPIXELS) return nullptr;
   Bitmap* b = newobject<Bitmap>();
-  b->surf.assign(w, h, 0);
+  b->surf.resize(w, h, 0);
   return b;
 }
 

@@ -44,7 +44,15 @@ class Deferred : public Headless {
     std::vector<std::vector<COLORREF>> shots;
     for (int step = 0; step < 3000; ++step) {
       int what = pick(0, 99);
-      if (what < 60) {
+      // At first the window grows and shrinks between runs and fills while
+      // its pixels are not made yet; the scrolls come after.
+      bool early = !bitmap && step < 80;
+      if (early && what >= 60 && what < 96) what = 0;
+      if (early && what < 8) {
+        int fw = GetSystemMetrics(SM_CXFRAME), fh = GetSystemMetrics(SM_CYFRAME), cap = GetSystemMetrics(SM_CYCAPTION);
+        SetWindowPos(wnd, nullptr, 0, 0, pick(W / 2, W + 20) + 2 * fw, pick(H / 2, H + 20) + cap + 2 * fh,
+                     SWP_NOZORDER | SWP_NOMOVE);
+      } else if (what < 60) {
         SelectObject(dc, fonts[pick(0, 2)]);
         SetBkMode(dc, pick(0, 3) ? OPAQUE : TRANSPARENT);
         SetTextColor(dc, PALETTEINDEX(WORD(pick(0, 15))));
