@@ -377,8 +377,11 @@ struct Sdl final : BackendImpl {
   bool wait(int ms) override {
     if (!window) return false;
     if (state.drawn) present();
-    // Wake up in time for the caret's next blink.
-    SDL_WaitEventTimeout(nullptr, std::min<int>(ms, static_cast<int>(BLINKMS / 2)));
+    // Sleep until host input comes, at the latest until the caret's next
+    // blink: every wake-up costs a round of the host's event handling.
+    uint64_t now = SDL_GetTicks64(), due = lastblink + BLINKMS;
+    int untilblink = due > now ? static_cast<int>(due - now) : 0;
+    SDL_WaitEventTimeout(nullptr, std::max(1, std::min(ms, untilblink)));
     poll();
     return window != nullptr;
   }
@@ -388,7 +391,8 @@ struct Sdl final : BackendImpl {
     if (!window || !renderer || !m) return;
     framew = std::max(clientwidth(m), 1);
     frameh = std::max(clientheight(m) + menuheight(m), 1);
-    if (texw != framew || texh != frameh) {
+    bool newtexture = texw != framew || texh != frameh;
+    if (newtexture) {
       if (texture) SDL_DestroyTexture(texture);
       texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, framew, frameh);
       texw = framew;
@@ -419,11 +423,26 @@ struct Sdl final : BackendImpl {
         }
       }
     }
+    // Only the rows that changed since the last picture go to the texture
+    // (a blinking caret changes a few).
+    int y0 = 0, y1 = frameh;
+    if (!newtexture && state.lastframew == framew && state.lastframe.size() == frame.size()) {
+      auto same = [&](int y) {
+        auto at = static_cast<long>(y) * framew;
+        return std::equal(frame.begin() + at, frame.begin() + at + framew, state.lastframe.begin() + at);
+      };
+      while (y0 < y1 && same(y0)) ++y0;
+      while (y1 > y0 && same(y1 - 1)) --y1;
+    }
     state.lastframe = frame;
     state.lastframew = framew;
     state.lastframeh = frameh;
-    for (uint32_t& c : frame) c |= 0xFF000000u;
-    SDL_UpdateTexture(texture, nullptr, frame.data(), framew * 4);
+    if (y0 < y1) {
+      uint32_t* rows = frame.data() + static_cast<size_t>(y0) * framew;
+      for (size_t i = 0; i < static_cast<size_t>(y1 - y0) * framew; ++i) rows[i] |= 0xFF000000u;
+      SDL_Rect changed{0, y0, framew, y1 - y0};
+      SDL_UpdateTexture(texture, &changed, rows, framew * 4);
+    }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_Rect dst = placement();

@@ -779,6 +779,11 @@ bool PeekMessage(MSG& m, HWND filter, UINT min, UINT max, UINT flags) {
   return false;
 }
 
+// The longest single wait for host input. Input, and the backend's own
+// timers (the caret's blink), end it sooner; nothing else needs the loops
+// around it to run while the user does nothing.
+constexpr int HOSTWAITMS = 1000;
+
 bool GetMessage(MSG& m, HWND filter, UINT min, UINT max) {
   for (;;) {
     if (PeekMessage(m, filter, min, max, PM_REMOVE)) return m.message != WM_QUIT;
@@ -786,7 +791,7 @@ bool GetMessage(MSG& m, HWND filter, UINT min, UINT max) {
     if (detail::pending) continue;
     bool more = state.waithook ? state.waithook() : false;
     if (detail::pending) continue;
-    if (backend()->wait(50)) continue;
+    if (backend()->wait(HOSTWAITMS)) continue;
     if (!more) {
       m = MSG{};
       m.message = WM_QUIT;
@@ -799,7 +804,7 @@ void WaitMessage() {
   backend()->poll();
   if (detail::pending) return;
   if (state.waithook && state.waithook() && detail::pending) return;
-  backend()->wait(50);
+  backend()->wait(HOSTWAITMS);
 }
 
 bool TranslateMessage(const MSG& m) {
@@ -1121,7 +1126,7 @@ bool menuinput(MSG& m) {
       if (state.waithook()) continue;
       if (!state.queue.empty()) continue;
     }
-    if (!backend()->wait(50)) return false;
+    if (!backend()->wait(HOSTWAITMS)) return false;
   }
 }
 
