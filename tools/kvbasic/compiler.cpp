@@ -90,13 +90,14 @@ std::string quote(const std::string& s) {
 // back as the same single value.
 std::string singletext(double v) {
     float f = float(v);
-    for (int digits = 9; digits >= 1; --digits) {
+    for (int digits = 1; digits <= 9; ++digits) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.*g", digits, double(f));
-        std::string t = buf;
-        if (t.size() <= 13 && (digits == 1 || float(std::strtod(buf, nullptr)) == f || digits <= 7)) return t;
+        if (float(std::strtod(buf, nullptr)) == f && std::strlen(buf) <= 13) return buf;
     }
-    return "0";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", double(f));
+    return buf;
 }
 
 // Argument kinds of the functions: s string, n number, x either.
@@ -186,6 +187,7 @@ class Compiler {
     std::vector<Restore> restores;
     std::set<std::string> warned;
     bool usescompare = false;
+    int comparisons = 0;  // string orderings in the statement being compiled
     int labelcount = 0;
     std::string title;
     bool havetitle = false;
@@ -711,7 +713,7 @@ class Compiler {
     Operand stringorder(Block& b, const std::string& op, const EP& e) {
         usescompare = true;
         Operand ca = hidden("CMPA", VS), cb = hidden("CMPB", VS), cr = hidden("CMPR", VI);
-        Operand keep = hidden("CMP" + std::to_string(b.slot), VI);
+        Operand keep = hidden("CMP" + std::to_string(++comparisons), VI);
         pending.push_back("LET " + argument(e->args[0]) + ", " + ca.ref);
         pending.push_back("LET " + argument(e->args[1]) + ", " + cb.ref);
         pending.push_back("GOSUB _strcompare");
@@ -1017,6 +1019,7 @@ void Compiler::metacommand(const std::string& text, int col) {
 }
 
 void Compiler::statement() {
+    comparisons = 0;
     const Token& t = peek();
     if (t.type == Tok::name) return assignment();
     if (t.type == Tok::punct && t.text == "?") {
