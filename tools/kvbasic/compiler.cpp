@@ -187,7 +187,8 @@ class Compiler {
     std::vector<Restore> restores;
     std::set<std::string> warned;
     bool usescompare = false;
-    int comparisons = 0;  // string orderings in the statement being compiled
+    int comparisons = 0;
+    int stmtcol = 0;  // where the statement being compiled starts  // string orderings in the statement being compiled
     int labelcount = 0;
     std::string title;
     bool havetitle = false;
@@ -578,8 +579,15 @@ class Compiler {
         if (ispunct("(")) args = arglist();
         if (args.size() != it->second.params.size())
             fail(n.col, "FN" + n.text + " takes " + std::to_string(it->second.params.size()) + " arguments");
+        // Each argument takes its parameter's type, as an assignment would.
         std::map<std::string, EP> with;
-        for (std::size_t i = 0; i < args.size(); ++i) with[it->second.params[i]] = args[i];
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const std::string& param = it->second.params[i];
+            EP conv = node(Expr::unop, args[i]->col);
+            conv->name = std::string("\x01TO") + param.back();
+            conv->args = {args[i]};
+            with[param] = conv;
+        }
         std::function<EP(const EP&)> subst = [&](const EP& e) -> EP {
             if (e->k == Expr::var && with.count(e->name)) return with[e->name];
             if (e->args.empty()) return e;
@@ -615,12 +623,32 @@ class Compiler {
         return instr(b, op, intmode, x, y, "ftemp", VF, 32);
     }
     static Operand intconst(int v) { return Operand{"int " + std::to_string(v), VI, 8}; }
-    // An integer of the value, truncated as the logical operators take it.
+    // The value rounded to an integer, halves away from zero, as classic
+    // BASIC converts for the integer operators and integer variables (the
+    // evaluator itself truncates).
+    Operand rounded(Block& b, const Operand& x) {
+        Operand lt = itemp(b, "<", false, x, intconst(0));
+        Operand gt = itemp(b, ">", false, x, intconst(0));
+        Operand sign = itemp(b, "-", true, lt, gt);
+        Operand half = ftemp(b, "*", false, sign, Operand{"single 0.5", VF, 1});
+        return ftemp(b, "+", false, x, half);
+    }
     Operand toint(Block& b, const Operand& x) {
         if (isintkind(x)) return x;
-        return itemp(b, "\\", false, x, intconst(1));
+        return itemp(b, "\\", false, rounded(b, x), intconst(1));
     }
     Operand notof(Block& b, const Operand& x) { return itemp(b, "-", true, intconst(-1), toint(b, x)); }
+    // The value as a variable of the type with this suffix would hold it.
+    Operand convert(Block& b, const Operand& x, char suffix, int col) {
+        if (suffix == '$') {
+            stringy(x, col);
+            return x;
+        }
+        numeric(x, col);
+        if (suffix == '%') return toint(b, x);
+        if (isintkind(x)) return ftemp(b, "+", false, x, Operand{"single 0", VF, 1});
+        return x;
+    }
     void numeric(const Operand& x, int col) {
         if (x.vt == VS) fail(col, "type mismatch: a number is needed here, not a string");
     }
@@ -652,6 +680,7 @@ class Compiler {
                 return function(e, b);
             case Expr::unop: {
                 Operand x = gen(e->args[0], b);
+                if (e->name[0] == '\x01') return convert(b, x, e->name.back(), e->args[0]->col);
                 numeric(x, e->args[0]->col);
                 if (e->name == "NOT") return notof(b, x);
                 if (isintkind(x)) return itemp(b, "-", true, intconst(0), x);
@@ -677,7 +706,7 @@ class Compiler {
         }
         bool intmode = isintkind(x) && isintkind(y);
         if (relation) return itemp(b, op, intmode, x, y);
-        if (op == "AND" || op == "OR") return itemp(b, op, intmode, x, y);
+        if (op == "AND" || op == "OR") return itemp(b, op, true, toint(b, x), toint(b, y));
         if (op == "+" || op == "-" || op == "*") {
             if (intmode) return itemp(b, op, true, x, y);
             return ftemp(b, op, false, x, y);
@@ -688,7 +717,7 @@ class Compiler {
             if (isintkind(x) && isintkind(y)) x = ftemp(b, "*", false, x, Operand{"single 1", VF, 1});
             return ftemp(b, "/", false, x, y);
         }
-        if (op == "\\") return itemp(b, "\\", intmode, x, y);
+        if (op == "\\") return itemp(b, "\\", true, toint(b, x), toint(b, y));
         if (op == "^") return ftemp(b, "^", intmode, x, y);
         if (op == "MOD") {
             Operand ix = toint(b, x), iy = toint(b, y);
@@ -878,7 +907,7 @@ class Compiler {
     void defstatement();
     void deftypestatement(VT vt);
     void openstatement();
-    void extension(const std::string& kw);
+    void extension(const std::string& kw, int col);
     void metacommand(const std::string& text, int col);
     void prepass();
     std::string finish();
@@ -1021,6 +1050,7 @@ void Compiler::metacommand(const std::string& text, int col) {
 void Compiler::statement() {
     comparisons = 0;
     const Token& t = peek();
+    stmtcol = t.col;
     if (t.type == Tok::name) return assignment();
     if (t.type == Tok::punct && t.text == "?") {
         next();
@@ -1238,7 +1268,7 @@ void Compiler::statement() {
         }
         return;
     }
-    return extension(kw);
+    return extension(kw, t.col);
 }
 
 void Compiler::assignment() {
@@ -1269,9 +1299,11 @@ void Compiler::assignment() {
     Target tg = target();
     expectpunct("=");
     EP e = expression();
-    Operand r;
-    std::string src = argument(e, &r);
+    Block b;
+    Operand r = gen(e, b);
     if ((r.vt == VS) != (tg.vt == VS)) fail(e->col, "type mismatch in the assignment");
+    if ((tg.vt == VI || tg.vt == VL) && !isintkind(r)) r = rounded(b, r);
+    std::string src = argtext(b, r);
     emit("LET " + src + ", " + tg.text);
 }
 
@@ -1496,10 +1528,10 @@ void Compiler::selectstatement() {
 }
 
 void Compiler::casestatement() {
-    if (stack.empty() || stack.back().type != Control::select) fail("CASE without SELECT CASE");
+    if (stack.empty() || stack.back().type != Control::select) fail(stmtcol, "CASE without SELECT CASE");
     Control& c = stack.back();
     if (c.sawcase) {
-        if (c.next.empty()) fail("CASE after CASE ELSE");
+        if (c.next.empty()) fail(stmtcol, "CASE after CASE ELSE");
         emit("GOTO " + c.exit);
         place(c.next);
     }
@@ -1712,8 +1744,13 @@ void Compiler::openstatement() {
 
 void Compiler::graphics(const std::string& kw) { fail(0, kw + " is not available yet"); }
 
-void Compiler::extension(const std::string& kw) {
-    fail(0, "the statement " + kw + " is not available in this runtime");
+void Compiler::extension(const std::string& kw, int col) {
+    static const std::set<std::string> unsupported = {
+        "POKE", "SOUND", "PLAY", "DRAW", "WIDTH", "KEY", "VIEW", "WINDOW", "SHELL", "TRON", "TROFF",
+        "OPTION", "ERASE", "CLEAR", "RUN", "LSET", "RSET", "ERROR", "RESUME",
+    };
+    if (unsupported.count(kw)) fail(col, "the statement " + kw + " is not available in this runtime");
+    fail(col, "expected a statement, found " + kw);
 }
 
 std::string Compiler::finish() {
