@@ -913,6 +913,9 @@ class Compiler {
     std::string finish();
     std::string filenumber();
     void graphics(const std::string& kw);
+    void record(const std::string& kw);
+    int point(std::string& x, std::string& y);
+    std::vector<std::string> optionals(std::size_t most);
 };
 
 Result Compiler::run() {
@@ -1266,6 +1269,46 @@ void Compiler::statement() {
             emit("FILE " + f);
             emit((i + 1 < items.size() ? "FWRITECOMMA " : "FWRITE ") + items[i]);
         }
+        return;
+    }
+    if (kw == "PSET" || kw == "PRESET" || kw == "CIRCLE" || kw == "PAINT") return graphics(kw);
+    if (kw == "GET" || kw == "PUT") {
+        if (ispunct("(") || iskw("STEP")) return graphics(kw + "G");
+        return record(kw);
+    }
+    if (kw == "SCREEN") {
+        std::string m = numexpr();
+        std::vector<std::string> o = optionals(1);
+        emit("SCREEN " + m + ", " + (o.empty() ? std::string(omitted) : o[0]) + ", " + omitted + ", " + omitted);
+        return;
+    }
+    if (kw == "PALETTE") {
+        std::string a = numexpr();
+        expectpunct(",");
+        emit("PALETTE " + a + ", " + numexpr());
+        return;
+    }
+    if (kw == "FIELD") {
+        acceptpunct("#");
+        std::string f = numexpr();
+        bool firstclause = true;
+        while (acceptpunct(",")) {
+            std::string w = numexpr();
+            expectkw("AS");
+            Target t = target();
+            if (t.vt != VS) fail("FIELD needs string variables");
+            if (firstclause) emit("FILE " + f);
+            emit(std::string(firstclause ? "FIELD " : "FIELDNEXT ") + w + ", " + t.text);
+            firstclause = false;
+        }
+        if (firstclause) fail("FIELD needs at least one width AS variable");
+        return;
+    }
+    if (kw == "LSET") {
+        Target t = target();
+        if (t.vt != VS) fail("LSET needs a string variable");
+        expectpunct("=");
+        emit("FLET " + strexpr() + ", " + t.text);
         return;
     }
     return extension(kw, t.col);
@@ -1700,24 +1743,31 @@ void Compiler::openstatement() {
         if (m == "O" || m == "OUTPUT") return 3;
         if (m == "I" || m == "INPUT") return 2;
         if (m == "A" || m == "APPEND") return 5;
-        if (m == "R" || m == "RANDOM") return 4;
-        if (m == "B" || m == "BINARY") return 6;
+        if (m == "R" || m == "RANDOM") return 1;
+        if (m == "B" || m == "BINARY") return 4;
         fail(col, "unknown file mode " + m);
     };
     EP first = expression();
-    std::string name, number, length = "int 0";
-    int mode;
-    if (acceptkw("FOR")) {
-        const Token& m = next();
-        mode = modebyte(m.text, m.col);
+    std::string name, number, length;
+    int mode, access = 0;
+    auto forms = [&]() {
+        if (acceptkw("ACCESS")) {
+            if (!acceptkw("READ")) fail("only ACCESS READ is available" + describe());
+            access = 1;
+        }
         expectkw("AS");
         acceptpunct("#");
         number = numexpr();
-        name = strarg(first);
         if (acceptkw("LEN")) {
             expectpunct("=");
             length = numexpr();
         }
+    };
+    if (acceptkw("FOR")) {
+        const Token& m = next();
+        mode = modebyte(m.text, m.col);
+        name = strarg(first);
+        forms();
     } else if (first->k == Expr::str && ispunct(",")) {
         std::string m = first->text;
         for (char& ch : m) ch = char(std::toupper(uint8_t(ch)));
@@ -1730,24 +1780,260 @@ void Compiler::openstatement() {
         if (acceptpunct(",")) length = numexpr();
     } else {
         name = strarg(first);
-        mode = 4;
-        expectkw("AS");
-        acceptpunct("#");
-        number = numexpr();
-        if (acceptkw("LEN")) {
-            expectpunct("=");
-            length = numexpr();
-        }
+        mode = 1;
+        forms();
     }
-    emit("OPEN " + name + ", " + number + ", " + length + ", " + std::to_string(mode) + ", 0, 0");
+    // Random files have records of 128 bytes unless told otherwise.
+    if (length.empty()) length = mode == 1 ? "int 128" : "int 0";
+    emit("OPEN " + name + ", " + number + ", " + length + ", " + std::to_string(mode) + ", " + std::to_string(access) +
+         ", 0");
 }
 
-void Compiler::graphics(const std::string& kw) { fail(0, kw + " is not available yet"); }
+// A point of the graphics statements: [STEP] (x, y). Gives the STEP flag.
+int Compiler::point(std::string& x, std::string& y) {
+    int step = acceptkw("STEP") ? 1 : 0;
+    expectpunct("(");
+    x = numexpr();
+    expectpunct(",");
+    y = numexpr();
+    expectpunct(")");
+    return step;
+}
 
+// Arguments after a comma that may each be left out; gives how many commas
+// were read (the list ends at the statement's end).
+std::vector<std::string> Compiler::optionals(std::size_t most) {
+    std::vector<std::string> out;
+    while (out.size() < most && acceptpunct(",")) {
+        if (ispunct(",") || atend()) out.push_back(omitted);
+        else out.push_back(numexpr());
+    }
+    return out;
+}
+
+void Compiler::graphics(const std::string& kw) {
+    auto arg = [](const std::vector<std::string>& v, std::size_t i, const char* none = omitted) {
+        return i < v.size() && v[i] != omitted ? v[i] : std::string(none);
+    };
+    if (kw == "PSET" || kw == "PRESET") {
+        std::string x, y;
+        if (point(x, y)) fail(stmtcol, kw + " STEP is not available");
+        std::vector<std::string> o = optionals(1);
+        emit(kw + " 0, " + x + ", " + y + ", " + arg(o, 0));
+        return;
+    }
+    if (kw == "LINE") {
+        std::string x1 = omitted, y1 = omitted, x2, y2;
+        int s1 = 0;
+        if (!ispunct("-")) s1 = point(x1, y1);
+        expectpunct("-");
+        int s2 = point(x2, y2);
+        std::string colour = omitted, style = omitted;
+        int box = 0;
+        if (acceptpunct(",")) {
+            if (!ispunct(",") && !atend()) colour = numexpr();
+            if (acceptpunct(",")) {
+                const Token& b = peek();
+                if (b.type == Tok::name && (b.text == "B" || b.text == "BF") && !b.suffix) {
+                    next();
+                    box = b.text == "B" ? 1 : 2;
+                } else if (!ispunct(",") && !atend()) {
+                    fail("expected B or BF" + describe());
+                }
+                if (acceptpunct(",")) style = numexpr();
+            }
+        }
+        emit("LINE " + std::to_string(s1) + ", " + x1 + ", " + y1 + ", " + std::to_string(s2) + ", " + x2 + ", " + y2 +
+             ", " + colour + ", " + std::to_string(box) + ", " + style);
+        return;
+    }
+    if (kw == "CIRCLE") {
+        std::string x, y;
+        int s = point(x, y);
+        expectpunct(",");
+        std::string r = numexpr();
+        std::vector<std::string> o = optionals(4);
+        emit("CIRCLE " + std::to_string(s) + ", " + x + ", " + y + ", " + r + ", " + arg(o, 0) + ", " + arg(o, 1) + ", " +
+             arg(o, 2) + ", " + arg(o, 3));
+        return;
+    }
+    if (kw == "PAINT") {
+        std::string x, y;
+        if (point(x, y)) fail(stmtcol, "PAINT STEP is not available");
+        std::vector<std::string> o = optionals(3);
+        emit("PAINT 0, " + x + ", " + y + ", " + arg(o, 0) + ", " + arg(o, 1) + ", " + arg(o, 2));
+        return;
+    }
+    // GET and PUT of images: the array element where the image record starts.
+    auto element = [&]() {
+        const Token& n = peek();
+        if (n.type != Tok::name) fail("expected an array" + describe());
+        if (ispunct("(", 1)) {
+            Target t = target();
+            if (t.simple || (t.vt != VI && t.vt != VF)) fail(n.col, "GET and PUT need an integer or single array");
+            return t.text;
+        }
+        next();
+        VT vt = typeofname(n.text, n.suffix, n.col);
+        if (vt != VI && vt != VF) fail(n.col, "GET and PUT need an integer or single array");
+        auto it = arrays.find(key(n.text, vt));
+        if (it == arrays.end() || it->second.dims <= 0) fail(n.col, "the array " + n.text + " needs its DIM first");
+        std::string ref = std::string(arrword[vt]) + " " + std::to_string(it->second.number) + " (";
+        for (int i = 0; i < it->second.dims; ++i) ref += i ? ", int 0" : "int 0";
+        return ref + ")";
+    };
+    if (kw == "GETG") {
+        std::string x1, y1, x2, y2;
+        int s1 = point(x1, y1);
+        expectpunct("-");
+        int s2 = point(x2, y2);
+        expectpunct(",");
+        emit("GETG " + std::to_string(s1) + ", " + x1 + ", " + y1 + ", " + std::to_string(s2) + ", " + x2 + ", " + y2 +
+             ", " + element());
+        return;
+    }
+    if (kw == "PUTG") {
+        std::string x, y;
+        int s = point(x, y);
+        expectpunct(",");
+        std::string e = element();
+        int action = 4;
+        if (acceptpunct(",")) {
+            const Token& a = next();
+            if (a.text == "PSET") action = 0;
+            else if (a.text == "PRESET") action = 1;
+            else if (a.text == "AND") action = 2;
+            else if (a.text == "OR") action = 3;
+            else if (a.text == "XOR") action = 4;
+            else fail(a.col, "expected PSET, PRESET, AND, OR or XOR");
+        }
+        emit("PUTG " + std::to_string(s) + ", " + x + ", " + y + ", " + e + ", " + std::to_string(action));
+        return;
+    }
+}
+
+// GET and PUT of records: #n [, record [, variable or string]].
+void Compiler::record(const std::string& kw) {
+    acceptpunct("#");
+    std::string f = numexpr();
+    if (!acceptpunct(",")) {
+        emit(kw + " " + f);
+        return;
+    }
+    std::string r = numexpr();
+    if (!acceptpunct(",")) {
+        emit(kw + " " + f + ", " + r);
+        return;
+    }
+    if (kw == "GET") {
+        Target t = target();
+        if (t.vt != VS) fail("GET needs a string variable");
+        emit("GET " + f + ", " + r + ", " + t.text);
+    } else {
+        emit("PUT " + f + ", " + r + ", " + strexpr());
+    }
+}
+
+
+// The window statements, each in a classic-looking form.
 void Compiler::extension(const std::string& kw, int col) {
+    auto list = [&](std::size_t lo, std::size_t hi, const char* what) {
+        std::vector<EP> v;
+        if (!atend()) {
+            do v.push_back(expression());
+            while (acceptpunct(","));
+        }
+        if (v.size() < lo || v.size() > hi)
+            fail(col, kw + " takes " + std::to_string(lo) + (hi != lo ? " to " + std::to_string(hi) : "") + " " + what);
+        return v;
+    };
+    if (kw == "BUTTON") {
+        if (iskw("REMOVE") || iskw("CHECK") || iskw("UNCHECK")) {
+            const std::string w = next().text;
+            const char* which = w == "REMOVE" ? "REMOVEBUTTON" : w == "CHECK" ? "CHECKBUTTON" : "UNCHECKBUTTON";
+            emit(std::string(which) + " " + numexpr());
+            return;
+        }
+        // BUTTON code, label, type, x, y, width, height [, fore, back]
+        std::vector<EP> v = list(7, 9, "values: code, label, type, x, y, width, height [, foreground, background]");
+        std::string a = strarg(v[1]) + ", " + numarg(v[0]) + ", int 0, " + numarg(v[2]) + ", int 0";
+        for (std::size_t i = 3; i < 7; ++i) a += ", " + numarg(v[i]);
+        a += ", " + (v.size() > 7 ? numarg(v[7]) : std::string("int 0"));
+        a += ", " + (v.size() > 8 ? numarg(v[8]) : std::string("int 0"));
+        emit("BUTTON " + a);
+        return;
+    }
+    if (kw == "MENU") {
+        if (acceptkw("ITEM")) {
+            std::vector<EP> v = list(3, 3, "values: menu, text, code");
+            emit("SUBMENU " + numarg(v[0]) + ", " + strarg(v[1]) + ", " + numarg(v[2]));
+            return;
+        }
+        if (acceptkw("GRAY") || acceptkw("ENABLE")) {
+            bool gray = cur->tokens[p - 1].text == "GRAY";
+            emit(std::string(gray ? "MENUGRAY " : "MENUENABLE ") + numexpr());
+            return;
+        }
+        std::vector<EP> v = list(1, 6, "titles");
+        std::string a;
+        for (std::size_t i = 0; i < 6; ++i) a += (i ? ", " : "") + (i < v.size() ? strarg(v[i]) : "lit \"\"");
+        emit("MENU " + a);
+        return;
+    }
+    if (kw == "MOUSE") {
+        if (!acceptkw("ON")) fail("expected MOUSE ON" + describe());
+        emit("LET fn MOUSEON, " + hidden("MOUSE", VF).ref);
+        return;
+    }
+    if (kw == "POSITION") {
+        std::string a[5] = {omitted, omitted, omitted, omitted, omitted};
+        for (int i = 0; i < 5 && !atend(); ++i) {
+            if (!ispunct(",")) a[i] = numexpr();
+            if (!acceptpunct(",")) break;
+        }
+        if (!atend()) fail("POSITION takes x, y, width, height and flags");
+        emit("POSITION " + a[0] + ", " + a[1] + ", " + a[2] + ", " + a[3] + ", " + a[4]);
+        return;
+    }
+    if (kw == "CREATEFONT") {
+        // CREATEFONT n, face, height [, width [, weight [, italic [, underline
+        // [, strikeout [, escapement [, charset]]]]]]]
+        std::vector<EP> v = list(3, 10, "values: number, face, height [, width, weight, italic, underline, strikeout, "
+                                        "escapement, charset]");
+        auto n = [&](std::size_t i, const char* none) { return i < v.size() ? numarg(v[i]) : std::string(none); };
+        std::string esc = n(8, "int 0");
+        emit("CREATEFONT " + n(0, "") + ", " + n(2, "") + ", " + n(3, "int 0") + ", " + esc + ", " + esc + ", " +
+             n(4, "int 400") + ", " + n(5, "int 0") + ", " + n(6, "int 0") + ", " + n(7, "int 0") + ", " +
+             n(9, "int 0") + ", int 0, int 0, int 0, int 0, " + strarg(v[1]));
+        return;
+    }
+    if (kw == "SELECTFONT") {
+        emit("SELECTFONT " + numexpr());
+        return;
+    }
+    if (kw == "SCROLLAREA") {
+        std::string a[4] = {omitted, omitted, omitted, omitted};
+        for (int i = 0; i < 4 && !atend(); ++i) {
+            if (!ispunct(",")) a[i] = numexpr();
+            if (!acceptpunct(",")) break;
+        }
+        if (!atend()) fail("SCROLLAREA takes first column, first row, last column, last row");
+        emit("SCROLLAREA " + a[0] + ", " + a[1] + ", " + a[2] + ", " + a[3]);
+        return;
+    }
+    if (kw == "VIEW" && acceptkw("PRINT")) {
+        std::string top = omitted, bottom = omitted;
+        if (!atend()) {
+            top = numexpr();
+            expectkw("TO");
+            bottom = numexpr();
+        }
+        emit("SCROLLAREA " + std::string(omitted) + ", " + top + ", " + omitted + ", " + bottom);
+        return;
+    }
     static const std::set<std::string> unsupported = {
         "POKE", "SOUND", "PLAY", "DRAW", "WIDTH", "KEY", "VIEW", "WINDOW", "SHELL", "TRON", "TROFF",
-        "OPTION", "ERASE", "CLEAR", "RUN", "LSET", "RSET", "ERROR", "RESUME",
+        "OPTION", "ERASE", "CLEAR", "RUN", "RSET", "ERROR", "RESUME",
     };
     if (unsupported.count(kw)) fail(col, "the statement " + kw + " is not available in this runtime");
     fail(col, "expected a statement, found " + kw);
