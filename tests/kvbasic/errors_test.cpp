@@ -70,6 +70,9 @@ const Case errors[] = {
     {"OPEN \"F\" FOR UPDATE AS 1", "1:14: unknown file mode UPDATE"},
     {"70000 PRINT", "1:1: line number 70000 is out of range (0 to 65529)"},
     {"TOTAL = 1", "1:1: expected a statement, found TO"},
+    {"A = ((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
+     "((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((1",
+     "1:205: expression nested too deeply"},
 };
 INSTANTIATE_TEST_SUITE_P(Table, Errors, testing::ValuesIn(errors));
 

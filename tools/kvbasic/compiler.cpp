@@ -338,7 +338,13 @@ class Compiler {
         e->args = {a, b};
         return e;
     }
-    EP expression() { return parseimp(); }
+    int nesting = 0;
+    EP expression() {
+        if (++nesting > 200) fail("expression nested too deeply");
+        EP e = parseimp();
+        --nesting;
+        return e;
+    }
     EP parseimp() {
         EP a = parseeqv();
         while (iskw("IMP")) {
@@ -381,10 +387,12 @@ class Compiler {
     }
     EP parsenot() {
         if (iskw("NOT")) {
+            if (++nesting > 200) fail("expression nested too deeply");
             int c = next().col;
             EP e = node(Expr::unop, c);
             e->name = "NOT";
             e->args = {parsenot()};
+            --nesting;
             return e;
         }
         return parserel();
@@ -451,8 +459,11 @@ class Compiler {
     }
     EP parseneg() {
         if (ispunct("-")) {
+            if (++nesting > 200) fail("expression nested too deeply");
             int c = next().col;
-            return negate(parseneg(), c);
+            EP e = negate(parseneg(), c);
+            --nesting;
+            return e;
         }
         if (ispunct("+")) {
             next();
@@ -930,6 +941,7 @@ Result Compiler::run() {
             error(l.lineno, f.col ? f.col : peek().col, f.message);
         }
         pending.clear();
+        nesting = 0;
     }
     Result r;
     std::string listing = finish();
