@@ -46,17 +46,33 @@ BasicRun runbasic(const std::string& source, const std::vector<std::string>& inp
     return run;
 }
 
-std::vector<std::string> rowsof(const std::string& text) {
-    std::vector<std::string> rows;
+std::string statementlines(const std::string& source) {
+    std::string out;
+    for (const std::string& line : linesof(listingof(source))) {
+        if (line.rfind("    ", 0) == 0) out += line.substr(4) + "\n";
+        else if (!line.empty() && line.back() == ':') out += line + "\n";
+    }
+    std::size_t end = out.rfind("END\n");
+    if (end != std::string::npos && end + 4 == out.size()) out.erase(end);
+    return out;
+}
+
+std::vector<std::string> linesof(const std::string& text) {
+    std::vector<std::string> lines;
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t eol = text.find('\n', pos);
         if (eol == std::string::npos) eol = text.size();
-        std::string row = text.substr(pos, eol - pos);
-        while (!row.empty() && (row.back() == ' ' || row.back() == '\r')) row.pop_back();
-        rows.push_back(row);
+        lines.push_back(text.substr(pos, eol - pos));
         pos = eol + 1;
     }
+    return lines;
+}
+
+std::vector<std::string> rowsof(const std::string& text) {
+    std::vector<std::string> rows = linesof(text);
+    for (std::string& row : rows)
+        while (!row.empty() && (row.back() == ' ' || row.back() == '\r')) row.pop_back();
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     return rows;
 }

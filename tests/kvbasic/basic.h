@@ -3,6 +3,8 @@
 // PC-BASIC for comparison.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -22,6 +24,20 @@ struct BasicRun {
 BasicRun runbasic(const std::string& source, const std::vector<std::string>& input = {},
                   const std::string& events = "");
 
+// The statements and labels of the listing of source, one a line, without
+// the header and the closing END.
+std::string statementlines(const std::string& source);
+
+// A source and the listing lines it gives (statementlines); the suite
+// Listings checks tables of them.
+struct ListingCase {
+    const char* source;
+    const char* listing;
+};
+class Listings : public testing::TestWithParam<ListingCase> {};
+
+// The lines of a text (a last line feed ends the last line).
+std::vector<std::string> linesof(const std::string& text);
 // The rows of a screen dump or of a reference's output: lines without
 // trailing spaces, trailing empty lines dropped.
 std::vector<std::string> rowsof(const std::string& text);

@@ -7,35 +7,11 @@
 
 namespace {
 
-// The listing's statements without the header and the closing END.
-std::string body(const std::string& source) {
-    std::string l = listingof(source);
-    std::string out;
-    std::size_t pos = 0;
-    while (pos < l.size()) {
-        std::size_t eol = l.find('\n', pos);
-        std::string line = l.substr(pos, eol - pos);
-        pos = eol + 1;
-        if (line.rfind("    ", 0) == 0) out += line.substr(4) + "\n";
-        else if (line.find(':') != std::string::npos && line[0] != ';') out += line + "\n";
-    }
-    std::size_t end = out.rfind("END\n");
-    if (end != std::string::npos && end + 4 == out.size()) out.erase(end);
-    return out;
-}
-
-struct Case {
-    const char* source;
-    const char* listing;
-};
-
-class Expressions : public testing::TestWithParam<Case> {};
-
-TEST_P(Expressions, GiveTheExpectedInstructions) { EXPECT_EQ(body(GetParam().source), GetParam().listing); }
+TEST_P(Listings, GiveTheExpectedStatements) { EXPECT_EQ(statementlines(GetParam().source), GetParam().listing); }
 
 // A% is ivar 0, B% ivar 1, C% ivar 2 (numbered as they appear); A is fvar 1
 // (fvar 0 receives trapped error numbers), B fvar 2.
-const Case expressions[] = {
+const ListingCase expressions[] = {
     // Integer mode exactly when both operands are of integer kinds.
     {"A% = B% + 1", "LET { + int t0 ivar 1, int 1 } itemp 0, ivar 0\n"},
     {"A% = B% * C% - 3", "LET { * int t0 ivar 1, ivar 2 | - int t1 itemp 0, int 3 } itemp 1, ivar 0\n"},
@@ -83,12 +59,9 @@ const Case expressions[] = {
     {"A = ERR", "LET fvar 0, fvar 1\n"},
     {"A(I%, 2) = 1", "DIM farr 0 (int 10, int 10)\nLET int 1, farr 0 (ivar 0, int 2)\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Table, Expressions, testing::ValuesIn(expressions));
+INSTANTIATE_TEST_SUITE_P(Expressions, Listings, testing::ValuesIn(expressions));
 
-class Statements : public testing::TestWithParam<Case> {};
-TEST_P(Statements, GiveTheExpectedStatements) { EXPECT_EQ(body(GetParam().source), GetParam().listing); }
-
-const Case statements[] = {
+const ListingCase statements[] = {
     {"PRINT", "PRINT lit \"\"\n"},
     {"PRINT A; B$, TAB(5); SPC(2); 7", "PRINTSEMI fvar 1\nPRINTCOMMA svar 0\nPRINTSEMI fn TAB (int 5)\nPRINTSEMI fn SPACE$ (int 2)\nPRINT int 7\n"},
     {"? \"X\";", "PRINTSEMI lit \"X\"\n"},
@@ -123,7 +96,7 @@ const Case statements[] = {
     {"ON ERROR RESUME NEXT: ON ERROR GOTO 0", "TRAPLEVEL int 5\nTRAPLEVEL int 7\n"},
     {"DEFINT A-C: A = 1: D = 2", "LET int 1, ivar 0\nLET int 2, fvar 1\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Table, Statements, testing::ValuesIn(statements));
+INSTANTIATE_TEST_SUITE_P(Statements, Listings, testing::ValuesIn(statements));
 
 TEST(Strings, OrderingComparesBytesThroughTheSubroutine) {
     std::string l = listingof("IF A$ < B$ THEN PRINT 1");

@@ -26,18 +26,6 @@ std::vector<std::string> programs() {
     return names;
 }
 
-std::vector<std::string> linesof(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t eol = text.find('\n', pos);
-        if (eol == std::string::npos) eol = text.size();
-        out.push_back(text.substr(pos, eol - pos));
-        pos = eol + 1;
-    }
-    return out;
-}
-
 class Corpus : public testing::TestWithParam<std::string> {};
 
 TEST_P(Corpus, MatchesTheReference) {

@@ -10,29 +10,7 @@
 
 namespace {
 
-// The listing's statement lines (without the closing END).
-std::string statementsof(const std::string& source) {
-    std::string l = listingof(source);
-    std::string out;
-    std::size_t pos = 0;
-    while (pos < l.size()) {
-        std::size_t eol = l.find('\n', pos);
-        std::string line = l.substr(pos, eol - pos);
-        pos = eol + 1;
-        if (line.rfind("    ", 0) == 0) out += line.substr(4) + "\n";
-    }
-    if (out.size() >= 4 && out.compare(out.size() - 4, 4, "END\n") == 0) out.erase(out.size() - 4);
-    return out;
-}
-
-struct Case {
-    const char* source;
-    const char* listing;
-};
-class Extensions : public testing::TestWithParam<Case> {};
-TEST_P(Extensions, GiveTheExpectedStatements) { EXPECT_EQ(statementsof(GetParam().source), GetParam().listing); }
-
-const Case extensions[] = {
+const ListingCase extensions[] = {
     {"SCREEN 12", "SCREEN int 12, int 32001, int 32001, int 32001\n"},
     {"SCREEN 1000, 1", "SCREEN int 1000, int 1, int 32001, int 32001\n"},
     {"PSET (1, 2), 3: PRESET (4, 5)", "PSET 0, int 1, int 2, int 3\nPRESET 0, int 4, int 5, int 32001\n"},
@@ -79,9 +57,9 @@ const Case extensions[] = {
     {"SCROLLAREA , 2, , 20: VIEW PRINT 3 TO 10: VIEW PRINT",
      "SCROLLAREA int 32001, int 2, int 32001, int 20\nSCROLLAREA int 32001, int 3, int 32001, int 10\n"
      "SCROLLAREA int 32001, int 32001, int 32001, int 32001\n"},
-    {"10 ON PAINT GOSUB 10", "ONPAINT L10\n"},
+    {"10 ON PAINT GOSUB 10", "L10:\nONPAINT L10\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Table, Extensions, testing::ValuesIn(extensions));
+INSTANTIATE_TEST_SUITE_P(Extensions, Listings, testing::ValuesIn(extensions));
 
 TEST(Common, NamesTakeTheFirstNumbersAndSetTheBoundaries) {
     std::string l = listingof("A = 1: B$ = \"X\"\nCOMMON B$, C, N%(), D%\n");

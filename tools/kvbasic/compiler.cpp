@@ -263,14 +263,19 @@ class Compiler {
     }
 
     // --- labels and emission -----------------------------------------------
-    std::string newlabel() { return "_" + std::to_string(++labelcount); }
+    static std::string numbered(char prefix, int n) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%c%d", prefix, n);
+        return buf;
+    }
+    std::string newlabel() { return numbered('_', ++labelcount); }
     void emit(const std::string& s) {
         for (const std::string& pre : pending) code.push_back("    " + pre);
         pending.clear();
         code.push_back("    " + s);
     }
     void place(const std::string& label) { code.push_back(label + ":"); }
-    std::string linelabel(int n) { return "L" + std::to_string(n); }
+    std::string linelabel(int n) { return numbered('L', n); }
     std::string jumptarget() {
         const Token& t = peek();
         if (t.type == Tok::number && !t.hex && !t.suffix && t.text.find_first_not_of("0123456789") == std::string::npos) {
@@ -345,46 +350,33 @@ class Compiler {
         --nesting;
         return e;
     }
-    EP parseimp() {
-        EP a = parseeqv();
-        while (iskw("IMP")) {
+    // The binary operators of the levels below NOT, loosest first; each
+    // level is left-associative over the next.
+    static const std::vector<std::vector<std::string>>& levels() {
+        static const std::vector<std::vector<std::string>> table = {
+            {"IMP"}, {"EQV"}, {"XOR"}, {"OR"}, {"AND"}, {}, {"=", "<>", "<", ">", "<=", ">="},
+            {"+", "-"}, {"MOD"}, {"\\"}, {"*", "/"},
+        };
+        return table;
+    }
+    // The operator at the current token if it belongs to the level.
+    bool atoperator(const std::vector<std::string>& ops) const {
+        const Token& t = peek();
+        if (t.type != Tok::keyword && t.type != Tok::punct) return false;
+        return std::find(ops.begin(), ops.end(), t.text) != ops.end();
+    }
+    EP parselevel(std::size_t level) {
+        if (level == 5) return parsenot();
+        if (level == levels().size()) return parseneg();
+        EP a = parselevel(level + 1);
+        while (atoperator(levels()[level])) {
+            std::string op = peek().text;
             int c = next().col;
-            a = binary("IMP", a, parseeqv(), c);
+            a = binary(op, a, parselevel(level + 1), c);
         }
         return a;
     }
-    EP parseeqv() {
-        EP a = parsexor();
-        while (iskw("EQV")) {
-            int c = next().col;
-            a = binary("EQV", a, parsexor(), c);
-        }
-        return a;
-    }
-    EP parsexor() {
-        EP a = parseor();
-        while (iskw("XOR")) {
-            int c = next().col;
-            a = binary("XOR", a, parseor(), c);
-        }
-        return a;
-    }
-    EP parseor() {
-        EP a = parseand();
-        while (iskw("OR")) {
-            int c = next().col;
-            a = binary("OR", a, parseand(), c);
-        }
-        return a;
-    }
-    EP parseand() {
-        EP a = parsenot();
-        while (iskw("AND")) {
-            int c = next().col;
-            a = binary("AND", a, parsenot(), c);
-        }
-        return a;
-    }
+    EP parseimp() { return parselevel(0); }
     EP parsenot() {
         if (iskw("NOT")) {
             if (++nesting > 200) fail("expression nested too deeply");
@@ -395,55 +387,7 @@ class Compiler {
             --nesting;
             return e;
         }
-        return parserel();
-    }
-    EP parserel() {
-        EP a = parseadd();
-        for (;;) {
-            const Token& t = peek();
-            if (t.type == Tok::punct &&
-                (t.text == "=" || t.text == "<" || t.text == ">" || t.text == "<=" || t.text == ">=" || t.text == "<>")) {
-                std::string op = t.text;
-                int c = next().col;
-                a = binary(op, a, parseadd(), c);
-            } else {
-                return a;
-            }
-        }
-    }
-    EP parseadd() {
-        EP a = parsemod();
-        while (ispunct("+") || ispunct("-")) {
-            std::string op = peek().text;
-            int c = next().col;
-            a = binary(op, a, parsemod(), c);
-        }
-        return a;
-    }
-    EP parsemod() {
-        EP a = parseidiv();
-        while (iskw("MOD")) {
-            int c = next().col;
-            a = binary("MOD", a, parseidiv(), c);
-        }
-        return a;
-    }
-    EP parseidiv() {
-        EP a = parsemul();
-        while (ispunct("\\")) {
-            int c = next().col;
-            a = binary("\\", a, parsemul(), c);
-        }
-        return a;
-    }
-    EP parsemul() {
-        EP a = parseneg();
-        while (ispunct("*") || ispunct("/")) {
-            std::string op = peek().text;
-            int c = next().col;
-            a = binary(op, a, parseneg(), c);
-        }
-        return a;
+        return parselevel(6);
     }
     EP negate(EP x, int c) {
         if (x->k == Expr::num) {
@@ -1153,13 +1097,13 @@ void Compiler::statement() {
             }
         fail(t.col, "EXIT outside such a loop");
     }
+    if (kw == "STOP" || kw == "CLS" || kw == "BEEP") {
+        emit(kw);
+        return;
+    }
     if (kw == "SELECT") return selectstatement();
     if (kw == "CASE") return casestatement();
     if (kw == "ON") return onstatement();
-    if (kw == "STOP") {
-        emit("STOP");
-        return;
-    }
     if (kw == "SYSTEM") {
         emit("END");
         return;
@@ -1206,14 +1150,6 @@ void Compiler::statement() {
         emit("LET " + a.text + ", " + h.ref);
         emit("LET " + b.text + ", " + a.text);
         emit("LET " + h.ref + ", " + b.text);
-        return;
-    }
-    if (kw == "CLS") {
-        emit("CLS");
-        return;
-    }
-    if (kw == "BEEP") {
-        emit("BEEP");
         return;
     }
     if (kw == "LOCATE") {

@@ -132,17 +132,15 @@ int main(int argc, char** argv) {
     bool defaultlauncher = launcherpath.empty();
     if (defaultlauncher) launcherpath = besideself("kvstub");
     std::vector<uint8_t> launcher;
-    bool havelauncher = wkvimage::readfile(launcherpath, launcher);
+    std::string err;
+    bool havelauncher = wkvimage::readlauncher(launcherpath, launcher, err);
     if (!havelauncher) {
-        if (!defaultlauncher) return error(launcherpath + ": cannot read: " + std::strerror(errno));
+        if (!defaultlauncher) return error(err);
         std::cerr << "kvbasic: warning: no launcher " << launcherpath
                   << " found; the program starts only through wkvlib12\n";
-    } else if (launcher.size() > wkvimage::launcherlength) {
-        return error(launcherpath + ": launcher is longer than " + std::to_string(wkvimage::launcherlength) + " bytes");
     }
 
     std::vector<uint8_t> file;
-    std::string err;
     if (!wkvasm::assemble(r.listing, file, err, havelauncher ? &launcher : nullptr))
         return error(input + ": internal error in the generated listing: " + err);
     if (listing) {
