@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "basic.h"
+#include "kvbasic/compiler.h"
+#include "listing/kvasm.h"
 #include "support/files.h"
 
 namespace {
@@ -139,6 +141,37 @@ TEST(Tool, HelpVersionAndUsageErrors) {
     EXPECT_EQ(status, 2);
     shell(bin + "/kvbasic /nonexistent/x.bas", &status);
     EXPECT_EQ(status, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Sources cut short or with bytes changed compile or report errors, and
+// whatever compiles assembles: the compiler never fails inside.
+TEST(Errors, DamagedSourcesAreReportedNeverMisread) {
+    const std::string dir = std::string(WKV_SOURCE_DIR) + "/tests/kvbasic/corpus/";
+    const char* names[] = {"sortnames", "roman", "multab", "numfacts"};
+    const char noise[] = {'(', ')', ':', '"', ',', '$', '#', '\'', '-', 'A', '1', '\0', '\n', ' ', '='};
+    unsigned seed = 1;
+    for (const char* name : names) {
+        std::string source = readtext(dir + name + ".bas");
+        for (std::size_t cut = 0; cut < source.size(); cut += 5) {
+            std::vector<std::string> variants = {source.substr(0, cut)};
+            std::string changed = source;
+            seed = seed * 1103515245 + 12345;
+            changed[cut] = noise[(seed >> 16) % sizeof noise];
+            variants.push_back(changed);
+            for (const std::string& v : variants) {
+                kvbasic::Options options;
+                kvbasic::Result r = kvbasic::compile(v, options);
+                if (!r.ok) continue;
+                wkvimage::Image image;
+                std::string err;
+                EXPECT_TRUE(wkvasm::assembleimage(r.listing, image, err)) << err << "\n" << v;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ const ListingCase extensions[] = {
     {"SCROLLAREA , 2, , 20: VIEW PRINT 3 TO 10: VIEW PRINT",
      "SCROLLAREA int 32001, int 2, int 32001, int 20\nSCROLLAREA int 32001, int 3, int 32001, int 10\n"
      "SCROLLAREA int 32001, int 32001, int 32001, int 32001\n"},
+    {"OPEN \"COM1:9600,N,8,1\" FOR RANDOM AS #1: SETCOM #1, \"2400,E,7,1\"",
+     "OPEN lit \"COM1:9600,N,8,1\", int 1, int 128, 1, 0, 0\nSETCOM int 1, lit \"2400,E,7,1\"\n"},
     {"10 ON PAINT GOSUB 10", "L10:\nONPAINT L10\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Extensions, Listings, testing::ValuesIn(extensions));

@@ -1959,6 +1959,13 @@ void Compiler::extension(const std::string& kw, int col) {
         emit("SELECTFONT " + numexpr());
         return;
     }
+    if (kw == "SETCOM") {
+        acceptpunct("#");
+        std::string f = numexpr();
+        expectpunct(",");
+        emit("SETCOM " + f + ", " + strexpr());
+        return;
+    }
     if (kw == "SCROLLAREA") {
         std::string a[4] = {omitted, omitted, omitted, omitted};
         for (int i = 0; i < 4 && !atend(); ++i) {

@@ -47,7 +47,7 @@ const std::set<std::string>& wholewords() {
         "BINARY", "ACCESS", "SHARED", "FREEMEM", "OSTYPE", "MOUSEON", "MOUSEX", "MOUSEY",
         "MOUSEB", "MOUSE", "FONT", "TEXTWIDTH", "FONTNAME$", "COMSTAT", "UCASE$", "DIR$",
         "BUTTON", "MENU", "SUBMENU", "POSITION", "SCROLLAREA", "CREATEFONT", "SELECTFONT",
-        "CHECK", "UNCHECK", "REMOVE", "GRAY", "ENABLE", "ITEM",
+        "CHECK", "UNCHECK", "REMOVE", "GRAY", "ENABLE", "ITEM", "SETCOM",
         "LTRIM$", "RTRIM$", "CLNG", "RANDOM", "BASE", "OPTION", "WINDOW", "VIEW", "KEY",
         "WIDTH", "PLAY", "DRAW", "SHELL", "SYSTEM", "TRON", "TROFF", "ERASE", "CLEAR",
         "RUN", "DEFLNG",
