@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
 
     std::vector<uint8_t> file;
     if (!wkvasm::assemble(r.listing, file, err, havelauncher ? &launcher : nullptr))
-        return error(input + ": internal error in the generated listing: " + err);
+        return error(input + ": the program does not fit a program image (" + err + ")");
     if (listing) {
         std::string path = withextension(output, ".kvs", ".kvs");
         std::vector<uint8_t> text(r.listing.begin(), r.listing.end());
