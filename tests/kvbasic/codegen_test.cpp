@@ -51,6 +51,9 @@ const ListingCase expressions[] = {
     {"A = LEN(B$) + 1", "LET { + float t0 fn LEN (svar 0), int 1 } ftemp 0, fvar 1\n"},
     {"A$ = MID$(B$, 2)", "LET fn MID$ (svar 1, int 2, int 32001), svar 0\n"},
     {"A$ = LEFT$(B$, N - 1)", "LET { - float t0 fvar 1, int 1 } fn LEFT$ (svar 1, ftemp 0), svar 0\n"},
+    {"A% = CINT(B%) + CINT(2.5)",
+     "LET { < float t0 single 2.5, int 0 | > float t1 single 2.5, int 0 | - int t2 itemp 0, itemp 1 | * float t3 itemp 2, single 0.5 | "
+     "+ float t4 single 2.5, ftemp 3 | \\ float t5 ftemp 4, int 1 | + int t6 ivar 1, itemp 5 } itemp 6, ivar 0\n"},
     {"A = SQR(B)", "LET { ^ float t0 fvar 2, single 0.5 } ftemp 0, fvar 1\n"},
     {"A% = SGN(B%)", "LET { < int t0 ivar 1, int 0 | > int t1 ivar 1, int 0 | - int t2 itemp 0, itemp 1 } itemp 2, ivar 0\n"},
     {"DEF FNT(X) = X * 3\nA = FNT(B + 1)", "LET { + float t0 fvar 2, int 1 | * float t1 ftemp 0, int 3 } ftemp 1, fvar 1\n"},

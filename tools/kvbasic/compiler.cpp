@@ -120,7 +120,7 @@ const Builtin builtins[] = {
 
 // Classic functions this runtime has no counterpart for.
 const std::set<std::string> unavailable = {
-    "LOG", "EXP", "CINT", "CSNG", "CDBL", "CLNG", "HEX$", "OCT$", "FRE", "PEEK", "LOF",
+    "LOG", "EXP", "CSNG", "CDBL", "CLNG", "HEX$", "OCT$", "FRE", "PEEK", "LOF",
     "MKI$", "MKS$", "CVI", "CVS", "LCASE$", "LTRIM$", "RTRIM$", "ERL",
 };
 
@@ -506,7 +506,7 @@ class Compiler {
                 e->name = "ERR";
                 return e;
             }
-            bool known = unavailable.count(t.text) || t.text == "SQR" || t.text == "SGN" || t.text == "RND" ||
+            bool known = unavailable.count(t.text) || t.text == "SQR" || t.text == "SGN" || t.text == "RND" || t.text == "CINT" ||
                          t.text == "TAB" || t.text == "SPC";
             for (const Builtin& b : builtins)
                 if (t.text == b.name) known = true;
@@ -727,6 +727,11 @@ class Compiler {
             count(1, 1);
             numeric(a[0], col);
             return ftemp(b, "^", false, a[0], Operand{"single 0.5", VF, 1});
+        }
+        if (n == "CINT") {
+            count(1, 1);
+            numeric(a[0], col);
+            return toint(b, a[0]);
         }
         if (n == "SGN") {
             count(1, 1);
