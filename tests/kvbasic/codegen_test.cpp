@@ -60,6 +60,20 @@ const ListingCase expressions[] = {
     // An integer argument of a single-precision parameter is widened first.
     {"DEF FNT(X) = X * 2\nA = FNT(20000)", "LET { + float t0 int 20000, single 0 | * float t1 ftemp 0, int 2 } ftemp 1, fvar 1\n"},
     {"A = ERR", "LET fvar 0, fvar 1\n"},
+    // Every kind of operand: constants of the three pools, literals, arrays.
+    {"A& = 100000& + L&(2) * 1.5",
+     "DIM larr 0 (int 10)\nLET { * float t0 larr 0 (int 2), single 1.5 | + float t1 long 100000, ftemp 0 | < float t2 ftemp 1, int 0 | "
+     "> float t3 ftemp 1, int 0 | - int t4 itemp 2, itemp 3 | * float t5 itemp 4, single 0.5 | + float t6 ftemp 1, ftemp 5 } ftemp 6, "
+     "lvar 0\n"},
+    // Whole numbers are stored without rounding.
+    {"A& = B& * 2 + LEN(S$)", "LET { * float t0 lvar 1, int 2 | + float t1 ftemp 0, fn LEN (svar 0) } ftemp 1, lvar 0\n"},
+    {"A% = INT(B / 2)", "LET { / float t0 fvar 1, int 2 } fn INT (ftemp 0), ivar 0\n"},
+    {"A& = 7%", "LET int 7, lvar 0\n"},
+    {"DIM S$(3): S$(I%) = S$(I% + 1) + \"!\"",
+     "DIM sarr 0 (int 3)\nLET { + int t0 ivar 0, int 1 | + float t1 sarr 0 (itemp 0), lit \"!\" } stemp 1, sarr 0 (ivar 0)\n"},
+    {"DIM N%(5): A% = N%(1) + N%(2)", "DIM iarr 0 (int 5)\nLET { + int t0 iarr 0 (int 1), iarr 0 (int 2) } itemp 0, ivar 0\n"},
+    {"A% = \"X\" <> B$", "LET { <> float t0 lit \"X\", svar 0 } itemp 0, ivar 0\n"},
+    {"A = 1E-5 + .5", "LET { + float t0 single 1e-05, single 0.5 } ftemp 0, fvar 1\n"},
     {"A(I%, 2) = 1", "DIM farr 0 (int 10, int 10)\nLET int 1, farr 0 (ivar 0, int 2)\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Expressions, Listings, testing::ValuesIn(expressions));

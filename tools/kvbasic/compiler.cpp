@@ -58,9 +58,12 @@ struct Operand {
     std::string ref;
     VT vt = VF;
     int kind = 0;
+    bool whole = false;  // a floating value known to be a whole number
 };
 
 bool isintkind(const Operand& o) { return o.kind == 6 || o.kind == 7 || o.kind == 8 || o.kind == 34; }
+// Whole numbers need no rounding where an integer is needed.
+bool iswhole(const Operand& o) { return o.whole || isintkind(o) || o.kind == 10 || o.kind == 11 || o.kind == 12; }
 
 // The instructions of one expression block.
 struct Block {
@@ -590,7 +593,7 @@ class Compiler {
     }
     Operand toint(Block& b, const Operand& x) {
         if (isintkind(x)) return x;
-        return itemp(b, "\\", false, rounded(b, x), intconst(1));
+        return itemp(b, "\\", false, iswhole(x) ? x : rounded(b, x), intconst(1));
     }
     Operand notof(Block& b, const Operand& x) { return itemp(b, "-", true, intconst(-1), toint(b, x)); }
     // The value as a variable of the type with this suffix would hold it.
@@ -616,7 +619,7 @@ class Compiler {
                 if (e->vt == VI) return intconst(int(e->value));
                 if (e->vt == VL) return Operand{"long " + std::to_string((long long)e->value), VL, 12};
                 if (std::fabs(e->value) > 3.4028234e38) fail(e->col, "number out of the single-precision range");
-                return Operand{"single " + singletext(e->value), VF, 1};
+                return Operand{"single " + singletext(e->value), VF, 1, float(e->value) == std::floor(float(e->value))};
             case Expr::str:
                 return Operand{"lit " + quote(e->text), VS, 31};
             case Expr::var:
@@ -664,7 +667,9 @@ class Compiler {
         if (op == "AND" || op == "OR") return itemp(b, op, true, toint(b, x), toint(b, y));
         if (op == "+" || op == "-" || op == "*") {
             if (intmode) return itemp(b, op, true, x, y);
-            return ftemp(b, op, false, x, y);
+            Operand r = ftemp(b, op, false, x, y);
+            r.whole = iswhole(x) && iswhole(y);
+            return r;
         }
         if (op == "/") {
             // Division is always in floating point: an integer pair is widened
@@ -775,7 +780,8 @@ class Compiler {
         if (!a.empty()) ref += ")";
         const wkvlisting::Function* f = wkvlisting::findfunction(n, int(a.size()));
         if (!f) fail(col, "the function " + n + " is not available in this runtime");
-        return Operand{ref, f->token >= 100 ? VS : VF, 253};
+        static const std::set<std::string> counts = {"INT", "FIX", "LEN", "ASC", "INSTR", "CSRLIN", "POS"};
+        return Operand{ref, f->token >= 100 ? VS : VF, 253, counts.count(n) > 0};
     }
 
     // One statement argument: the expression block and its result reference.
@@ -1298,7 +1304,7 @@ void Compiler::assignment() {
     Block b;
     Operand r = gen(e, b);
     if ((r.vt == VS) != (tg.vt == VS)) fail(e->col, "type mismatch in the assignment");
-    if ((tg.vt == VI || tg.vt == VL) && !isintkind(r)) r = rounded(b, r);
+    if ((tg.vt == VI || tg.vt == VL) && !iswhole(r)) r = rounded(b, r);
     std::string src = argtext(b, r);
     emit("LET " + src + ", " + tg.text);
 }
