@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "kvbasic/compiler.h"
 #include "listing/kvasm.h"
@@ -55,6 +57,17 @@ std::string statementlines(const std::string& source) {
     std::size_t end = out.rfind("END\n");
     if (end != std::string::npos && end + 4 == out.size()) out.erase(end);
     return out;
+}
+
+std::string shortname(const char* source) {
+    std::string out;
+    for (const char* c = source; *c && out.size() < 40; ++c)
+        if (std::isalnum(uint8_t(*c))) out += *c;
+        else if (!out.empty() && out.back() != '_') out += '_';
+    // Sources that differ only in their operators stay apart.
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "_%04x", unsigned(std::hash<std::string>{}(source) & 0xFFFF));
+    return out + tag;
 }
 
 std::vector<std::string> linesof(const std::string& text) {

@@ -35,6 +35,9 @@ struct ListingCase {
     const char* listing;
 };
 class Listings : public testing::TestWithParam<ListingCase> {};
+// Test names show a case by the letters and digits of its source.
+std::string shortname(const char* source);
+inline void PrintTo(const ListingCase& c, std::ostream* os) { *os << shortname(c.source); }
 
 // The lines of a text (a last line feed ends the last line).
 std::vector<std::string> linesof(const std::string& text);

@@ -18,6 +18,8 @@ struct Case {
     const char* diagnostic;  // one of its diagnostics, "LINE:COLUMN: message"
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << shortname(c.source); }
+
 class Errors : public testing::TestWithParam<Case> {};
 
 TEST_P(Errors, AreReportedWhereTheyAre) {
@@ -73,6 +75,8 @@ const Case errors[] = {
     {"70000 PRINT", "1:1: line number 70000 is out of range (0 to 65529)"},
     {"TOTAL = 1", "1:1: expected a statement, found TO"},
     {"POKE 1, 2", "1:1: the statement POKE is not available in this runtime"},
+    {"WIDTH 40", "1:1: the statement WIDTH is not available in this runtime"},
+    {"KEY OFF: WIDTH 80", "1:1: warning: KEY ON and KEY OFF have no effect: there is no function-key line"},
     {"GOTO", "1:5: expected a line number or a label at the end of the line"},
     {"PRINT 1: 2", "1:10: expected a statement, found 2"},
     {"PRINT 1 ELSE", "1:9: expected an expression, found ELSE"},

@@ -19,6 +19,8 @@ struct Example {
     const char* events;
 };
 
+void PrintTo(const Example& e, std::ostream* os) { *os << e.name; }
+
 struct Outcome {
     RunResult result;
     std::string screen, picture;

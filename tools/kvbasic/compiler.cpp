@@ -2001,6 +2001,19 @@ void Compiler::extension(const std::string& kw, int col) {
         "POKE", "SOUND", "PLAY", "DRAW", "WIDTH", "KEY", "VIEW", "WINDOW", "SHELL", "TRON", "TROFF",
         "OPTION", "ERASE", "CLEAR", "RUN", "RSET", "ERROR", "RESUME",
     };
+    // Classic programs often start by hiding the function-key line and
+    // setting 80 columns, which this runtime's screen already is.
+    if (kw == "KEY" && (iskw("ON") || isname("OFF"))) {
+        next();
+        warn(col, "KEY ON and KEY OFF have no effect: there is no function-key line");
+        return;
+    }
+    if (kw == "WIDTH" && peek().type == Tok::number && peek().value == 80) {
+        std::size_t at = p;
+        next();
+        if (atend()) return;
+        p = at;
+    }
     if (unsupported.count(kw)) fail(col, "the statement " + kw + " is not available in this runtime");
     fail(col, "expected a statement, found " + kw);
 }
