@@ -881,6 +881,7 @@ class Compiler {
     void graphics(const std::string& kw);
     void record(const std::string& kw);
     int point(std::string& x, std::string& y);
+    std::string twopoints(bool firstoptional);
     std::vector<std::string> optionals(std::size_t most);
 };
 
@@ -1759,6 +1760,17 @@ int Compiler::point(std::string& x, std::string& y) {
     return step;
 }
 
+// [STEP] (x1, y1) - [STEP] (x2, y2) as the operands STEP flag, x1, y1, STEP
+// flag, x2, y2; the first point may be left out where LINE allows it.
+std::string Compiler::twopoints(bool firstoptional) {
+    std::string x1 = omitted, y1 = omitted, x2, y2;
+    int s1 = 0;
+    if (!firstoptional || !ispunct("-")) s1 = point(x1, y1);
+    expectpunct("-");
+    int s2 = point(x2, y2);
+    return std::to_string(s1) + ", " + x1 + ", " + y1 + ", " + std::to_string(s2) + ", " + x2 + ", " + y2;
+}
+
 // Arguments after a comma that may each be left out; gives how many commas
 // were read (the list ends at the statement's end).
 std::vector<std::string> Compiler::optionals(std::size_t most) {
@@ -1782,11 +1794,7 @@ void Compiler::graphics(const std::string& kw) {
         return;
     }
     if (kw == "LINE") {
-        std::string x1 = omitted, y1 = omitted, x2, y2;
-        int s1 = 0;
-        if (!ispunct("-")) s1 = point(x1, y1);
-        expectpunct("-");
-        int s2 = point(x2, y2);
+        std::string corners = twopoints(true);
         std::string colour = omitted, style = omitted;
         int box = 0;
         if (acceptpunct(",")) {
@@ -1802,8 +1810,7 @@ void Compiler::graphics(const std::string& kw) {
                 if (acceptpunct(",")) style = numexpr();
             }
         }
-        emit("LINE " + std::to_string(s1) + ", " + x1 + ", " + y1 + ", " + std::to_string(s2) + ", " + x2 + ", " + y2 +
-             ", " + colour + ", " + std::to_string(box) + ", " + style);
+        emit("LINE " + corners + ", " + colour + ", " + std::to_string(box) + ", " + style);
         return;
     }
     if (kw == "CIRCLE") {
@@ -1842,13 +1849,9 @@ void Compiler::graphics(const std::string& kw) {
         return ref + ")";
     };
     if (kw == "GETG") {
-        std::string x1, y1, x2, y2;
-        int s1 = point(x1, y1);
-        expectpunct("-");
-        int s2 = point(x2, y2);
+        std::string corners = twopoints(false);
         expectpunct(",");
-        emit("GETG " + std::to_string(s1) + ", " + x1 + ", " + y1 + ", " + std::to_string(s2) + ", " + x2 + ", " + y2 +
-             ", " + element());
+        emit("GETG " + corners + ", " + element());
         return;
     }
     if (kw == "PUTG") {
