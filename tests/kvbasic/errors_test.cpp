@@ -108,6 +108,7 @@ const Case errors[] = {
     {"LOCATE 1, 2, 3, 4", "1:17: LOCATE takes a row, a column and the cursor switch"},
     {"'$TEXTAREA: 1, 2", "1:1: $TEXTAREA needs four numbers: first column, first row, last column, last row"},
     {"'$TEXTAREA: 1, 1, 90, 25", "1:1: $TEXTAREA outside columns 1 to 80 and rows 1 to 25"},
+    {"'$TEXTAREA: 10, 1, 5, 25", "1:1: $TEXTAREA with a first column or row after the last"},
     {"'$TITLE: \"A title of more than thirty letters\"", "1:1: warning: title longer than 30 characters is cut"},
     {"'$FROB", "1:1: warning: unknown metacommand $FROB ignored"},
     {"A = &H", "1:5: digits expected after &H"},
@@ -179,9 +180,10 @@ TEST(Tool, ListingAssemblesToTheSameFile) {
     shell(bin + "/kvasm --launcher " + bin + "/kvstub -o " + dir + "/again " + dir + "/hi.kvs", &status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(readtext(dir + "/again"), program);
-    shell(bin + "/kvbasic --title Other -o " + dir + "/other " + dir + "/hi.bas", &status);
+    shell(bin + "/kvbasic --title Other --textarea 11,3,50,14 --listing -o " + dir + "/other " + dir + "/hi.bas", &status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(readtext(dir + "/other").find("Other"), std::string::npos);
+    EXPECT_NE(readtext(dir + "/other.kvs").find("leftcol 11\ntoprow 3\nrightcol 50\nbottomrow 14\n"), std::string::npos);
 }
 
 TEST(Tool, HelpVersionAndUsageErrors) {
@@ -193,6 +195,9 @@ TEST(Tool, HelpVersionAndUsageErrors) {
     EXPECT_EQ(shell(bin + "/kvbasic", &status), "kvbasic: no source file given (try --help)\n");
     EXPECT_EQ(status, 2);
     EXPECT_EQ(shell(bin + "/kvbasic --frobnicate x.bas", &status), "kvbasic: unknown option --frobnicate (try --help)\n");
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(shell(bin + "/kvbasic --textarea 1,1,81,25 x.bas", &status),
+              "kvbasic: --textarea: outside columns 1 to 80 and rows 1 to 25\n");
     EXPECT_EQ(status, 2);
     shell(bin + "/kvbasic /nonexistent/x.bas", &status);
     EXPECT_EQ(status, 1);

@@ -17,6 +17,12 @@
 
 namespace kvbasic {
 
+std::string checkarea(const int area[4]) {
+    if (area[0] < 1 || area[1] < 1 || area[2] > 80 || area[3] > 25) return "outside columns 1 to 80 and rows 1 to 25";
+    if (area[0] > area[2] || area[1] > area[3]) return "with a first column or row after the last";
+    return "";
+}
+
 std::string formatdiagnostic(const std::string& file, const Diagnostic& d) {
     return file + ":" + std::to_string(d.line) + ":" + std::to_string(d.col) + ": " +
            (d.warning ? "warning: " : "") + d.message;
@@ -1009,8 +1015,8 @@ void Compiler::metacommand(const std::string& text, int col) {
         if (std::sscanf(rest.c_str(), "%d , %d , %d , %d", &v[0], &v[1], &v[2], &v[3]) != 4 &&
             std::sscanf(rest.c_str(), "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]) != 4)
             fail(col, "$TEXTAREA needs four numbers: first column, first row, last column, last row");
-        if (v[0] < 1 || v[1] < 1 || v[2] > 80 || v[3] > 25 || v[0] > v[2] || v[1] > v[3])
-            fail(col, "$TEXTAREA outside columns 1 to 80 and rows 1 to 25");
+        std::string bad = checkarea(v);
+        if (!bad.empty()) fail(col, "$TEXTAREA " + bad);
         std::copy(v, v + 4, area);
         havearea = true;
     } else {
@@ -2089,6 +2095,10 @@ std::string Compiler::finish() {
     if (t.size() > 30) t.resize(30);
     out += "; compiled by kvbasic\n";
     out += "title " + quote(t) + "\n";
+    if (options.havearea) {
+        std::copy(options.area, options.area + 4, area);
+        havearea = true;
+    }
     if (havearea) {
         out += "leftcol " + std::to_string(area[0]) + "\ntoprow " + std::to_string(area[1]) + "\nrightcol " +
                std::to_string(area[2]) + "\nbottomrow " + std::to_string(area[3]) + "\n";

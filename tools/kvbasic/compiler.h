@@ -12,7 +12,13 @@ namespace kvbasic {
 struct Options {
     std::string title;       // the window title; the source's $TITLE or the file name otherwise
     bool havetitle = false;  // title given on the command line (wins over $TITLE)
+    int area[4] = {0, 0, 0, 0};  // text area given on the command line: left, top, right, bottom
+    bool havearea = false;       // (wins over $TEXTAREA)
 };
+
+// Checks a text area (columns 1-80, rows 1-25, first not after last); gives
+// the message when it is not one, "" when it is.
+std::string checkarea(const int area[4]);
 
 struct Result {
     bool ok = false;                // no errors (warnings may be present)

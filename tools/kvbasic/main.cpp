@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -15,7 +16,8 @@
 namespace {
 
 const char usage[] =
-    "Usage: kvbasic [-o OUTPUT] [--listing] [--title TITLE] [--launcher FILE] FILE.BAS\n"
+    "Usage: kvbasic [-o OUTPUT] [--listing] [--title TITLE] [--textarea L,T,R,B]\n"
+    "               [--launcher FILE] FILE.BAS\n"
     "Compiles a BASIC program into a compiled program file (the launcher, then\n"
     "the program image) that wkvlib12 runs.\n"
     "\n"
@@ -25,6 +27,8 @@ const char usage[] =
     "                       (the program's name with the extension .kvs)\n"
     "  --title TITLE        the window title (default: the source's $TITLE\n"
     "                       metacommand, else the file name without extension)\n"
+    "  --textarea L,T,R,B   the text area: first and last column and row\n"
+    "                       (default: the source's $TEXTAREA, else 1,1,80,25)\n"
     "  -l, --launcher FILE  the launcher to put in front (default: kvstub\n"
     "                       beside kvbasic)\n"
     "  -h, --help           show this help and exit\n"
@@ -97,6 +101,16 @@ int main(int argc, char** argv) {
         } else if (a.rfind("--title=", 0) == 0) {
             options.title = a.substr(8);
             options.havetitle = true;
+        } else if (a == "--textarea" || a.rfind("--textarea=", 0) == 0) {
+            std::string v = a.size() > 10 ? a.substr(11) : "";
+            if (a.size() == 10 && !value(v)) return usageerror("option --textarea needs four numbers");
+            int* t = options.area;
+            char end;
+            if (std::sscanf(v.c_str(), "%d,%d,%d,%d%c", &t[0], &t[1], &t[2], &t[3], &end) != 4)
+                return usageerror("--textarea: expected LEFT,TOP,RIGHT,BOTTOM, not " + v);
+            std::string bad = kvbasic::checkarea(t);
+            if (!bad.empty()) return usageerror("--textarea: " + bad);
+            options.havearea = true;
         } else if (a == "-l" || a == "--launcher") {
             if (!value(launcherpath)) return usageerror("option " + a + " needs a file name");
         } else if (a.rfind("--launcher=", 0) == 0) {
