@@ -128,18 +128,19 @@ TEST(Runs, TrappedErrorsGoOnAndSetErr) {
 TEST(Runs, ChainKeepsCommonVariables) {
     InDirectory here;
     std::string second = listingof(
-        "COMMON N$, T\n"
-        "PRINT \"second: \"; N$; T; X\n");
+        "COMMON N$, T, V%()\n"
+        "PRINT \"second: \"; N$; T; X; V%(2)\n");
     std::vector<uint8_t> file;
     std::string err;
     ASSERT_TRUE(wkvasm::assemble(second, file, err)) << err;
     writetext(here.dir + "/SECOND.EXE", std::string(file.begin(), file.end()));
     BasicRun r = runbasic(
-        "COMMON N$, T\n"
+        "COMMON N$, T, V%()\n"
+        "DIM V%(3): V%(2) = 7\n"
         "X = 5: N$ = \"kept\": T = 42\n"
         "PRINT \"first\"\n"
         "CHAIN \"SECOND.EXE\"\n");
-    EXPECT_EQ(rowsof(r.screen), (std::vector<std::string>{"first", "second: kept 42  0"}));
+    EXPECT_EQ(rowsof(r.screen), (std::vector<std::string>{"first", "second: kept 42  0  7"}));
 }
 
 }  // namespace

@@ -332,6 +332,8 @@ class Compiler {
             if (arrays.size() >= 100) fail(col, "too many arrays (at most 100)");
             it = arrays.emplace(k, Array{int(arrays.size()), dims, false, vt}).first;
             arrayorder.push_back(k);
+        } else if (it->second.dims == -1) {
+            it->second.dims = dims;  // a COMMON array takes its dimensions from its first use
         } else if (it->second.dims != dims) {
             fail(col, "wrong number of subscripts for " + k.substr(0, k.size() - 1) + " (" +
                           std::to_string(it->second.dims) + " expected)");
@@ -1653,8 +1655,6 @@ void Compiler::dimstatement() {
         if (!ispunct("(")) fail("DIM needs the array's bounds in parentheses" + describe());
         std::vector<EP> bounds = arglist();
         if (bounds.empty()) fail(n.col, "DIM needs at least one bound");
-        auto it = arrays.find(k);
-        if (it != arrays.end() && it->second.dims == -1) it->second.dims = int(bounds.size());
         Array& a = array(k, vt, int(bounds.size()), n.col);
         a.dimmed = true;
         std::string s = "DIM " + std::string(arrword[vt]) + " " + std::to_string(a.number) + " (";
