@@ -90,6 +90,13 @@ const ListingCase statements[] = {
     {"10 IF A THEN 10 ELSE PRINT 1",
      "L10:\nIF { <> float t0 fvar 1, int 0 } itemp 0, _1\nGOTO L10\nGOTO _2\n_1:\nPRINT int 1\n_2:\n"},
     {"FORI=1TO10STEP2:NEXT", "FOR int 1, int 10, int 2, fvar 1, _1\nNEXT\n_1:\n"},
+    // Crunched keywords where the classic reading makes sense; names elsewhere.
+    {"10 IFA=1THENPRINTA ELSE10",
+     "L10:\nIF { = float t0 fvar 1, int 1 } itemp 0, _1\nPRINT fvar 1\nGOTO _2\n_1:\nGOTO L10\n_2:\n"},
+    {"IFA$=\"Y\"THENGOSUB20\n20 RETURN", "IF { = float t0 svar 0, lit \"Y\" } itemp 0, _1\nGOSUB L20\n_1:\nL20:\nRETURN\n"},
+    {"TOTAL = 1: INTEREST = TOTAL * 2: ORDER = 3: REMAINDER = 4: ENDING = NOTE",
+     "LET int 1, fvar 1\nLET { * float t0 fvar 1, int 2 } ftemp 0, fvar 2\nLET int 3, fvar 3\nLET int 4, fvar 4\n"
+     "LET fvar 6, fvar 5\n"},
     {"FOR I = 1 TO 2: FOR J = 1 TO 2: NEXT J, I",
      "FOR int 1, int 2, int 1, fvar 1, _1\nFOR int 1, int 2, int 1, fvar 2, _2\nNEXT\n_2:\nNEXT\n_1:\n"},
     {"WHILE A < 3: A = A + 1: WEND",
@@ -139,6 +146,42 @@ TEST(Runs, CompiledProgramsShowTheirResults) {
         {"3,4"});
     EXPECT_EQ(rowsof(r.screen), (std::vector<std::string>{" 100  200  300", "Jello 5 JELLO",
                                                           "-25536  3.5  0.5 -3  1  6", "X, Y? 3,4", " 7", " 4"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Runs, ModernProgramsWithLabelsAndBlocks) {
+    BasicRun r = runbasic(
+        "' lower case, labels, blocks\n"
+        "defint a-z\n"
+        "total& = 0: n = 0\n"
+        "do\n"
+        "    input \"score\"; s\n"
+        "    if s < 0 then exit do\n"
+        "    select case s\n"
+        "    case is >= 90: grade$ = \"A\"\n"
+        "    case 70 to 89: grade$ = \"B\"\n"
+        "    case else: grade$ = \"C\"\n"
+        "    end select\n"
+        "    n = n + 1: total& = total& + s\n"
+        "    gosub report\n"
+        "loop\n"
+        "if n = 0 then\n"
+        "    print \"none\"\n"
+        "elseif n = 1 then\n"
+        "    print \"one\"\n"
+        "else\n"
+        "    print n; \"scores, mean\"; total& / n\n"
+        "end if\n"
+        "end\n"
+        "report:\n"
+        "    print \"grade \"; grade$\n"
+        "    return\n",
+        {"95", "72", "40", "-1"});
+    EXPECT_EQ(rowsof(r.screen), (std::vector<std::string>{"score? 95", "grade A", "score? 72", "grade B", "score? 40",
+                                                          "grade C", "score? -1", " 3 scores, mean 69"}));
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ const Case errors[] = {
     {"DEFINT Z-A", "1:8: letter range runs backwards"},
     {"OPEN \"F\" FOR UPDATE AS 1", "1:14: unknown file mode UPDATE"},
     {"70000 PRINT", "1:1: line number 70000 is out of range (0 to 65529)"},
-    {"TOTAL = 1", "1:1: expected a statement, found TO"},
+    {"FORMAT = 1", "1:11: expected TO at the end of the line"},
     {"POKE 1, 2", "1:1: the statement POKE is not available in this runtime"},
     {"WIDTH 40", "1:1: the statement WIDTH is not available in this runtime"},
     {"KEY OFF: WIDTH 80", "1:1: warning: KEY ON and KEY OFF have no effect: there is no function-key line"},

@@ -57,6 +57,52 @@ const std::set<std::string>& wholewords() {
 
 bool isnamechar(char c) { return std::isalnum(uint8_t(c)) || c == '.'; }
 
+// Keywords that start a statement, and those that stand between the parts
+// of one.
+const std::set<std::string> statementwords = {
+    "PRINT", "LPRINT", "INPUT", "LINE", "IF", "GOTO", "GOSUB", "RETURN", "FOR", "NEXT", "WHILE", "WEND",
+    "ON", "STOP", "DIM", "DATA", "READ", "RESTORE", "RANDOMIZE", "SWAP", "CLS", "LOCATE", "COLOR", "BEEP",
+    "SCREEN", "CIRCLE", "PSET", "PRESET", "PAINT", "GET", "PUT", "PALETTE", "OPEN", "CLOSE", "FIELD",
+    "WRITE", "KILL", "MKDIR", "RMDIR", "CHAIN", "COMMON", "END", "REM", "DEFINT", "DEFSNG", "DEFSTR",
+    "DEFDBL", "DEF", "LSET",
+};
+const std::set<std::string> infixwords = {"TO", "THEN", "ELSE", "STEP", "GOTO", "GOSUB", "AND", "OR",
+                                          "XOR", "MOD", "EQV", "IMP", "AS"};
+// Those that may follow a name directly (ORDER and MODE stay names).
+const std::set<std::string> afternamewords = {"TO", "THEN", "ELSE", "STEP", "GOTO", "GOSUB"};
+
+// The keyword a longer word up (upper case, starting at st in the line s)
+// begins with, where the classic cruncher's reading of it makes sense: a
+// statement keyword at the start of a statement (FORI=1 is FOR I=1, PRINTI
+// is PRINT I), unless the word is assigned to (ENDING=1, REMAINDER=5) and
+// the keyword is not FOR or IF; an infix keyword after a number, a string
+// or a closing parenthesis (1TO10, "Y"THEN), before nothing but digits
+// (THEN100), or after a name for the words of afternamewords. Elsewhere the
+// word is a name (TOTAL, INTEREST, ORDER). "" when it is a name.
+std::string leadingkeyword(const std::string& up, const std::string& s, std::size_t st,
+                           const std::vector<Token>& before) {
+    const Token* prev = before.empty() ? nullptr : &before.back();
+    bool stmtstart = !prev || (prev->type == Tok::punct && prev->text == ":") ||
+                     (prev->type == Tok::keyword && (prev->text == "THEN" || prev->text == "ELSE"));
+    bool aftervalue = prev && (prev->type == Tok::number || prev->type == Tok::string ||
+                               (prev->type == Tok::punct && prev->text == ")"));
+    bool aftername = prev && prev->type == Tok::name;
+    std::size_t e = st;
+    while (e < s.size() && isnamechar(s[e])) ++e;
+    if (e < s.size() && std::strchr("%&!#$", s[e]) && s[e]) ++e;
+    while (e < s.size() && s[e] == ' ') ++e;
+    bool assigned = e < s.size() && s[e] == '=';
+    // FN always starts a function's name, as classic BASIC reserves it.
+    if (up.compare(0, 2, "FN") == 0) return "FN";
+    for (const std::string& k : crunched()) {
+        if (up.compare(0, k.size(), k) != 0) continue;
+        bool digits = up.size() > k.size() && up.find_first_not_of("0123456789", k.size()) == std::string::npos;
+        if (stmtstart && statementwords.count(k) && (!assigned || k == "FOR" || k == "IF")) return k;
+        if (infixwords.count(k) && (aftervalue || digits || (aftername && afternamewords.count(k)))) return k;
+    }
+    return "";
+}
+
 }  // namespace
 
 bool iskeyword(const std::string& word) {
@@ -192,11 +238,7 @@ std::vector<Line> lex(const std::string& source, std::vector<Diagnostic>& diags)
                 } else if (up.back() == '$' && iskeyword(word)) {
                     kw = word;
                 } else {
-                    for (const std::string& k : crunched())
-                        if (up.compare(0, k.size(), k) == 0) {
-                            kw = k;
-                            break;
-                        }
+                    kw = leadingkeyword(up, s, st, line.tokens);
                 }
                 if (!kw.empty()) {
                     i = st + kw.size();
