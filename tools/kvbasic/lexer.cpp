@@ -11,8 +11,8 @@ namespace kvbasic {
 
 namespace {
 
-// Keywords recognised at the start of any word, as the classic interpreters
-// crunched them: FORI is FOR I, TOTAL is TO TAL.
+// The classic keywords, which may also begin a longer word (FORI is FOR I
+// at the start of a statement; see leadingkeyword).
 const std::vector<std::string>& crunched() {
     static const std::vector<std::string> words = [] {
         std::vector<std::string> w = {

@@ -1,8 +1,8 @@
 // The BASIC source reader: splits each source line into tokens the way the
-// classic interpreters crunched a typed line. A keyword of the classic set is
-// recognised wherever a word starts, so keywords may run together with names
-// and numbers (FORI=1TO10 is FOR I = 1 TO 10); the newer block keywords (DO,
-// LOOP, SELECT, CASE...) count only as whole words.
+// classic interpreters crunched a typed line, so keywords may run together
+// with names and numbers (FORI=1TO10 is FOR I = 1 TO 10) where that reading
+// makes sense, and longer words stay names elsewhere (TOTAL, INTEREST); the
+// newer block keywords (DO, LOOP, SELECT, CASE...) count only as whole words.
 #pragma once
 
 #include <string>
