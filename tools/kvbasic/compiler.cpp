@@ -1338,12 +1338,33 @@ void Compiler::printstatement(int kind) {
     };
     if (acceptkw("USING")) {
         if (kind == 2) fail("PRINT # USING is not available");
-        std::string fmt = strexpr();
+        EP fe = expression();
+        std::string fmt = strarg(fe);
         expectpunct(";");
+        // The fields of a literal format, in order: true for a field with a
+        // decimal point. The runtime cuts the fraction off a number in a
+        // field without one; classic BASIC rounds it, so such a number is
+        // rounded here first.
+        std::vector<bool> fields;
+        if (fe->k == Expr::str) {
+            const std::string& f = fe->text;
+            for (std::size_t i = 0; i < f.size();) {
+                if (f[i] != '#') {
+                    ++i;
+                    continue;
+                }
+                bool point = false;
+                for (; i < f.size() && (f[i] == '#' || f[i] == '.' || f[i] == ','); ++i) point = point || f[i] == '.';
+                fields.push_back(point);
+            }
+        }
         std::vector<std::string> items;
         bool trailing = false;
         while (!atend()) {
-            items.push_back(argument(expression()));
+            Block b;
+            Operand r = gen(expression(), b);
+            if (r.vt != VS && items.size() < fields.size() && !fields[items.size()] && !iswhole(r)) r = rounded(b, r);
+            items.push_back(argtext(b, r));
             trailing = false;
             if (acceptpunct(";") || acceptpunct(",")) trailing = true;
             else if (!atend()) fail("expected ';' or ','" + describe());
