@@ -104,6 +104,16 @@ TEST(Package, HoldsEverythingAndRunsFromAScratchRoot) {
                    shellquote(usr + "/lib/wkvlib12/kvstub") + " && cmp -n 19995 " + shellquote(dir + "/zeros") +
                    " /dev/zero && test -x " + shellquote(dir + "/mine"));
     EXPECT_EQ(made.status, 0) << made.err;
+
+    // So does the installed BASIC compiler, where the build has one.
+    if (filesize(usr + "/bin/kvbasic") > 0) {
+        writetext(dir + "/mine.bas", "PRINT \"mine\"\n");
+        outcome compiled = sh(shellquote(usr + "/bin/kvbasic") + " -o " + shellquote(dir + "/basic") + " " +
+                              shellquote(dir + "/mine.bas") + " && cmp -n 19995 " + shellquote(dir + "/basic") + " " +
+                              shellquote(usr + "/lib/wkvlib12/kvstub"));
+        EXPECT_EQ(compiled.status, 0) << compiled.err;
+        EXPECT_EQ(compiled.err, "");
+    }
 }
 
 bool optionchar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }

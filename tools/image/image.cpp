@@ -1,5 +1,8 @@
 #include "image.h"
 
+#include <unistd.h>
+
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -183,6 +186,16 @@ bool readfile(const std::string& path, std::vector<uint8_t>& out) {
     if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
+}
+
+std::string installedlauncher() {
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return {};
+    std::string path(self, std::size_t(n));
+    path.erase(path.find_last_of('/') + 1);
+    path += WKV_LAUNCHER_FROM_BIN;
+    return access(path.c_str(), R_OK) == 0 ? path : std::string();
 }
 
 bool readlauncher(const std::string& path, std::vector<uint8_t>& out, std::string& err) {

@@ -83,5 +83,8 @@ bool writefile(const std::string& path, const std::vector<uint8_t>& bytes);
 // "PATH: cannot read: REASON" or "PATH: launcher is N bytes long, more than
 // 19995" in err.
 bool readlauncher(const std::string& path, std::vector<uint8_t>& out, std::string& err);
+// The launcher installed with the tools (WKV_LAUNCHER_FROM_BIN from the
+// running program's directory), "" when there is none, as in a build folder.
+std::string installedlauncher();
 
 }  // namespace wkvimage

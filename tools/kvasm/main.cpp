@@ -1,8 +1,5 @@
 // kvasm: assembles a program listing into a compiled program file.
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
 
 #include <cstdio>
 #include <cstring>
@@ -36,18 +33,6 @@ const char usage[] =
 int error(const std::string& message) {
     std::cerr << "kvasm: " << message << "\n";
     return 1;
-}
-
-// The launcher installed with kvasm, "" when there is none (as in the build
-// tree, where the tests rely on zeros).
-std::string installedlauncher() {
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return {};
-    std::string path(self, std::size_t(n));
-    path.erase(path.find_last_of('/') + 1);
-    path += WKV_LAUNCHER_FROM_BIN;
-    return access(path.c_str(), R_OK) == 0 ? path : std::string();
 }
 
 }  // namespace
@@ -89,7 +74,8 @@ int main(int argc, char** argv) {
     }
     if (!haveinput) return error("no listing given (try --help)");
     if (nolauncher && !launcherpath.empty()) return error("--launcher and --no-launcher exclude each other");
-    if (!nolauncher && launcherpath.empty()) launcherpath = installedlauncher();
+    // The build tree has none, and its tests rely on zeros.
+    if (!nolauncher && launcherpath.empty()) launcherpath = wkvimage::installedlauncher();
 
     std::string listing;
     if (input == "-") {

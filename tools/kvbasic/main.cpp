@@ -30,7 +30,7 @@ const char usage[] =
     "  --textarea L,T,R,B   the text area: first and last column and row\n"
     "                       (default: the source's $TEXTAREA, else 1,1,80,25)\n"
     "  -l, --launcher FILE  the launcher to put in front (default: kvstub\n"
-    "                       beside kvbasic)\n"
+    "                       beside kvbasic, else the installed one)\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "\n"
@@ -144,7 +144,12 @@ int main(int argc, char** argv) {
     if (!r.ok) return 1;
 
     bool defaultlauncher = launcherpath.empty();
-    if (defaultlauncher) launcherpath = besideself("kvstub");
+    if (defaultlauncher) {
+        // Beside kvbasic in a build folder, or where it is installed.
+        launcherpath = besideself("kvstub");
+        std::string installed = wkvimage::installedlauncher();
+        if (access(launcherpath.c_str(), R_OK) != 0 && !installed.empty()) launcherpath = installed;
+    }
     std::vector<uint8_t> launcher;
     std::string err;
     bool havelauncher = wkvimage::readlauncher(launcherpath, launcher, err);
