@@ -1,9 +1,12 @@
 // The statement dispatcher and the control-flow statements.
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "console/console.h"
 #include "core/core.h"
+#include "core/opcodes.h"
 #include "expr/expr.h"
 #include "expr/fastpath.h"
 #include "files/files.h"
@@ -248,129 +251,118 @@ void nextstatement(forframe* frames, int& forp) {
     }
 }
 
-// Every statement but the hot ones, with runpoint just past its opcode.
-// Returns true when the activation ends at once (RETURN to the paint
-// handler's marker).
-[[gnu::noinline]] bool statement(uint8_t op, forframe* frames, int& forp, char* text) {
-    operandlayout item;  // the item of PRINT, PRINT #, WRITE # and COLOR
-    switch (op) {
-    case 0x00: done = 1; break;
-    case 0x02: chain(op, text); break;
-    case 0x03: case 0x04: rtfield(op); break;
-    case 0x05: case 0x06: case 0xF5: rtput(op); break;
-    case 0x07: case 0x08: case 0xF4: rtget(op); break;
-    case 0x0A: rtsetcom(op); break;
-    case 0x0B: rtcbutton(op); break;
-    case 0x0C: case 0x0D: case 0x0E: rtbutton(op); break;
-    case 0x0F: rtscrollarea(op); break;
-    case 0x10: rtmainmenu(op); break;
-    case 0x11: rtaddsubmenu(op); break;
-    case 0x12: case 0x13: rtmenuitem(op); break;
-    case 0x14: rtscreen(op); break;
-    case 0x15: rtline(op); break;
-    case 0x16:
-        operandblock(op);
-        item = readoperand(text);
-        rtcolor(item.value, 0, op);
-        break;
-    case 0x17: rtcircle(op); break;
-    case 0x18: rtpaint(op); break;
-    case 0x19: case 0x1A: rtpset(op); break;
-    case 0x1B: rtgetg(op); break;
-    case 0x1C: rtputg(op); break;
-    case 0x1D: rtposition(op); break;
-    case 0x1E: rtcreatefont(op); break;
-    case 0x1F: proconpaint(op); break;
-    case 0x20: rtpalette(op); break;
-    case 0x21: rtrandomize(op); break;
-    case 0x22: rtselectfont(op); break;
-    case 0xFC:
-        operandblock(op);
-        assignrest(op, text);
-        break;
-    case 0xC8: case 0xCE: case 0xD1:
-        operandblock(op);
-        item = readoperand(text);
-        rtprint(op, item.kind, item.value, text, item.len, item.number);
-        break;
-    case 0xCF: makedim(op); break;
-    case 0xD2: case 0xED: input(op, text); break;
-    case 0xD3:
-        docrlf(bottomrow);
-        currentcol = int16_t(currentcol + 1);
-        break;
-    case 0xD4: procgosub(op); break;
-    case 0xD5: {
-        if (runtimegosubp <= 0) {
-            displayrterror(526);
-            break;
-        }
-        if (runtimegosubp > maxgosubs) runtimegosubp = maxgosubs;
-        uint32_t entry = runtimegosubs[--runtimegosubp];
-        if (entry == paintmarker) return true;
-        runpoint = uint16_t(entry);
-        break;
-    }
-    case 0xD6: procstop(op); break;
-    case 0xD7: {
-        operandblock(op);
-        int row = getintresult();
-        operandblock(op);
-        int col = getintresult();
-        operandblock(op);
-        int cursor = getintresult();
-        rtlocate(row, col, cursor);
-        break;
-    }
-    case 0xDD: proccls(op); break;
-    case 0xDE: procbeep(op); break;
-    case 0xDF: procdata(op); break;
-    case 0xE0: datapointer = uint32_t(readaddress()) + 1; break;
-    case 0xE1: rtfread(op); break;
-    case 0xE2: rtprintu(op); break;
-    case 0xE3: case 0xE6: rtprintuc(op); break;
-    case 0xE4: {
-        operandblock(op);
-        item = readoperand(text);
-        operandblock(op);
-        int background = getintresult();
-        rtcolor(item.value, background, op);
-        break;
-    }
-    case 0xE5: rtopen(op); break;
-    case 0xE7: rtclose(op); break;
-    case 0xE8: case 0xEA: case 0xEB:
-        operandblock(op);
-        item = readoperand(text);
-        rtfprint(op, item.kind, tosingle(item.value), text, item.len, item.number);
-        break;
-    case 0xEC:
-        operandblock(op);
-        currentfile = getintresult();
-        break;
-    case 0xEE: rtfinput(op); break;
-    case 0xEF: forstatement(frames, forp); break;
-    case 0xF1: cprinterflag = 1; break;
-    case 0xF2: {
-        operandblock(op);
-        int16_t v = getintresult();
-        debuglevel = (v == 5 || v == 7) ? v : 7;
-        break;
-    }
-    case 0xF3: rtflineinput(op); break;
-    case 0xF6: case 0xF7: case 0xF8: rtfilestuff(op); break;
-    case 0xF9: cprinterflag = 0; break;
-    case 0xFA: case 0xFB:
-        operandblock(op);
-        item = readoperand(text);
-        rtfwrite(op, item.kind, tosingle(item.value), text, item.len, item.number);
-        break;
-    default:
-        displayrterror(999);
-        break;
-    }
-    return false;
+// The activation of execute: its FOR frames (slots 1 to 49; slot 0 never
+// holds one), the string buffer of its statements, and whether a RETURN
+// took the paint handler's marker, which ends the activation at once.
+struct activation {
+    forframe frames[maxforframes + 1];
+    int forp = 0;
+    bool leave = false;
+    char text[stringbufsize];
+};
+
+// The dispatcher's own statement handlers (the opcode table names them),
+// each with runpoint just past its opcode.
+void procend(uint8_t, activation&) { done = 1; }
+void procchain(uint8_t op, activation& a) { chain(op, a.text); }
+void procassign(uint8_t op, activation& a) {  // LET, and FLET into a FIELD buffer
+    operandblock(op);
+    assignrest(op, a.text);
 }
+void procgoto(uint8_t, activation& a) {
+    uint16_t target = readaddress();
+    jumpto(target, a.frames, a.forp);
+}
+void procif(uint8_t op, activation& a) {
+    operandblock(op);
+    int16_t cond = getintresult();
+    uint16_t target = readaddress();
+    if (cond != -1) jumpto(target, a.frames, a.forp);
+}
+void procfor(uint8_t, activation& a) { forstatement(a.frames, a.forp); }
+void procnext(uint8_t, activation& a) { nextstatement(a.frames, a.forp); }
+void procreturn(uint8_t, activation& a) {
+    if (runtimegosubp <= 0) {
+        displayrterror(526);
+        return;
+    }
+    if (runtimegosubp > maxgosubs) runtimegosubp = maxgosubs;
+    uint32_t entry = runtimegosubs[--runtimegosubp];
+    if (entry == paintmarker) a.leave = true;
+    else runpoint = uint16_t(entry);
+}
+void proccolor(uint8_t op, activation& a) {
+    operandblock(op);
+    operandlayout item = readoperand(a.text);
+    int background = 0;  // COLOR with one value leaves the background as it is
+    if (op == 0xE4) {
+        operandblock(op);
+        background = getintresult();
+    }
+    rtcolor(item.value, background, op);
+}
+void procprint(uint8_t op, activation& a) {
+    operandblock(op);
+    operandlayout item = readoperand(a.text);
+    rtprint(op, item.kind, item.value, a.text, item.len, item.number);
+}
+void procfprint(uint8_t op, activation& a) {
+    operandblock(op);
+    operandlayout item = readoperand(a.text);
+    rtfprint(op, item.kind, tosingle(item.value), a.text, item.len, item.number);
+}
+void procfwrite(uint8_t op, activation& a) {
+    operandblock(op);
+    operandlayout item = readoperand(a.text);
+    rtfwrite(op, item.kind, tosingle(item.value), a.text, item.len, item.number);
+}
+void procinput(uint8_t op, activation& a) { input(op, a.text); }
+void procnewline(uint8_t, activation&) {
+    docrlf(bottomrow);
+    currentcol = int16_t(currentcol + 1);
+}
+void proclocate(uint8_t op, activation&) {
+    operandblock(op);
+    int row = getintresult();
+    operandblock(op);
+    int col = getintresult();
+    operandblock(op);
+    int cursor = getintresult();
+    rtlocate(row, col, cursor);
+}
+void procrestore(uint8_t, activation&) { datapointer = uint32_t(readaddress()) + 1; }
+void procfile(uint8_t op, activation&) {
+    operandblock(op);
+    currentfile = getintresult();
+}
+void procprinteron(uint8_t, activation&) { cprinterflag = 1; }
+void procprinteroff(uint8_t, activation&) { cprinterflag = 0; }
+void proctraplevel(uint8_t op, activation&) {
+    operandblock(op);
+    int16_t v = getintresult();
+    debuglevel = (v == 5 || v == 7) ? v : 7;
+}
+void procbad(uint8_t, activation&) { displayrterror(999); }
+
+using handlerfn = void (*)(uint8_t op, activation& a);
+
+// A table entry for a handler of either form.
+template <auto handler>
+void runhandler(uint8_t op, activation& a) {
+    if constexpr (std::is_invocable_v<decltype(handler), int>) handler(op);
+    else handler(op, a);
+}
+
+constexpr std::array<handlerfn, 256> makehandlers() {
+    std::array<handlerfn, 256> table{};
+    for (handlerfn& h : table) h = procbad;
+#define WKV_HANDLER(code, mnemonic, layout, handler) table[code] = runhandler<handler>;
+    WKV_OPCODES(WKV_HANDLER)
+#undef WKV_HANDLER
+    return table;
+}
+
+constexpr std::array<handlerfn, 256> handlers = makehandlers();
 
 }  // namespace
 
@@ -391,10 +383,11 @@ void execute(int level) {
         firstemptyblock = 0;
         runpoint = 0;
     }
-    forframe frames[maxforframes + 1];  // slots 1 to 49 hold frames
+    activation act;
+    forframe* const frames = act.frames;
     frames[0] = forframe{};
-    int forp = 0;
-    char text[stringbufsize];
+    int& forp = act.forp;
+    char* const text = act.text;
     uint16_t pc = runpoint;
     done = 0;
     while (done == 0) {
@@ -501,7 +494,8 @@ void execute(int level) {
         }
         default:
             runpoint = pc;
-            if (statement(op, frames, forp, text)) return;
+            handlers[op](op, act);
+            if (act.leave) return;
             pc = runpoint;
             break;
         }
