@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "core/core.h"
+#include "core/decoded.h"
 #include "core/opcodes.h"
 #include "expr/expr.h"
 #include "expr/fastpath.h"
@@ -162,6 +163,7 @@ void chain(uint8_t op, char* text) {
         endprocess(235);
     }
     readrt(text, 1);
+    forgetdecoded();  // the byte-code is the new program's
 }
 
 void forstatement(forframe* frames, int& forp) {
@@ -206,9 +208,13 @@ void forstatement(forframe* frames, int& forp) {
     }
 }
 
+inline bool simpleloop(const forframe& f) {
+    return f.fortype == kintvar || f.fortype == ksinglevar || f.fortype == klongvar;
+}
+
 [[gnu::noinline]] bool nextother(forframe& f) {
-    // Long variables and array elements: read, add in single precision and
-    // store back, reading the subscripts again each time.
+    // Array elements: read, add in single precision and store back, reading
+    // the subscripts again each time.
     runpoint = f.forarraypt;
     float v = tosingle(fetchnumber(f.fortype, f.fornumber)) + (f.forsteptype ? float(f.forstepi) : f.forstep);
     runpoint = f.forarraypt;
@@ -217,8 +223,8 @@ void forstatement(forframe* frames, int& forp) {
     return f.forstepi >= 0 ? v <= limit : v >= limit;
 }
 
-// The step of a NEXT on an integer or single loop variable, and the test
-// whether the loop goes on.
+// The step of a NEXT on an integer, single or long loop variable, and the
+// test whether the loop goes on.
 [[gnu::always_inline]] inline bool nextsimple(forframe& f) {
     if (f.fortype == kintvar) {
         int16_t& var = runtimeintvars[f.fornumber];
@@ -228,9 +234,18 @@ void forstatement(forframe* frames, int& forp) {
         if (f.fortoptype) return f.forstepi >= 0 ? v <= f.fortopi : v >= f.fortopi;
         return f.forstepi >= 0 ? double(v) <= double(f.fortop) : double(v) >= double(f.fortop);
     }
-    float& var = runtimedvars[f.fornumber];
-    float v = f.forsteptype ? var + float(f.forstepi) : var + f.forstep;
-    var = v;
+    float step = f.forsteptype ? float(f.forstepi) : f.forstep;
+    float v;
+    if (f.fortype == klongvar) {
+        // As for every other kind: the value read in single precision.
+        int32_t& var = runtimelongvars[f.fornumber];
+        v = tosingle(double(var)) + step;
+        var = toint32(v);
+    } else {
+        float& var = runtimedvars[f.fornumber];
+        v = var + step;
+        var = v;
+    }
     float limit = f.fortoptype ? float(f.fortopi) : f.fortop;
     return f.forstepi >= 0 ? v <= limit : v >= limit;
 }
@@ -242,7 +257,7 @@ void nextstatement(forframe* frames, int& forp) {
         return;
     }
     forframe& f = frames[forp];
-    bool again = f.fortype == kintvar || f.fortype == ksinglevar ? nextsimple(f) : nextother(f);
+    bool again = simpleloop(f) ? nextsimple(f) : nextother(f);
     if (again) {
         runpoint = f.foryes;
     } else {
@@ -382,6 +397,7 @@ void execute(int level) {
         cprinterflag = 0;
         firstemptyblock = 0;
         runpoint = 0;
+        forgetdecoded();  // the byte-code may have been loaded since the last run
     }
     activation act;
     forframe* const frames = act.frames;
@@ -395,6 +411,36 @@ void execute(int level) {
         if (messagecheck() > 0) {
             done = 1;
             break;
+        }
+        uint32_t decoded = decodedat[pc];
+        if (decoded == 0) [[unlikely]] decoded = decodestatement(pc);
+        if (decoded >= 2) {
+            const microop* m = runmicroops(&decodedops[decoded - 2]);
+            if (m->code <= mletdone) {
+                pc = m->at;
+                continue;
+            }
+            switch (m->code) {
+            case mif:
+                runpoint = m->at;
+                if (*static_cast<const int16_t*>(m->a) != -1) jumpto(m->target, frames, forp);
+                pc = runpoint;
+                continue;
+            default: {  // the general form of the rest of the statement
+                uint16_t code = m->code;
+                runpoint = m->at;
+                if (code == mletgeneral || code == mifgeneral) evaluatefrom(runpoint);
+                if (code == mletrest || code == mletgeneral) {
+                    assignrest(0x3D, text);
+                } else {
+                    int16_t cond = getintresult();  // any kind, with its tail
+                    uint16_t target = readaddress();
+                    if (cond != -1) jumpto(target, frames, forp);
+                }
+                pc = runpoint;
+                continue;
+            }
+            }
         }
         const uint8_t* code = runtime;
         uint8_t op = code[pc];
@@ -413,42 +459,13 @@ void execute(int level) {
             }
             continue;
         }
-        if (op == 0x3D) {
-            if (code[uint16_t(pc + 1)] == kexprend) pc = uint16_t(pc + 2);
-            else pc = evaluatefast(pc);
-            // The common cases inline: an integer source into an integer
-            // variable, a single or floating source into a single
-            // variable, each through an empty target block.
-            uint8_t st = code[pc];
-            if (code[uint16_t(pc + 4)] == kexprend) {
-                uint8_t tt = code[uint16_t(pc + 5)];
-                uint16_t sn = be16(code + pc + 1);
-                uint16_t tn = be16(code + pc + 6);
-                if (tt == kintvar && (st == kinttemp || st == kintvar || st == kintconst)) {
-                    runtimeintvars[tn] = st == kinttemp ? istatementarea[sn]
-                                       : st == kintvar ? runtimeintvars[sn] : runtimeintc[sn];
-                    pc = uint16_t(pc + 8);
-                    continue;
-                }
-                double d;
-                if (tt == ksinglevar && fastdouble(st, sn, d)) {
-                    runtimedvars[tn] = tosingle(d);
-                    pc = uint16_t(pc + 8);
-                    continue;
-                }
-            }
-            runpoint = pc;
-            assignrest(op, text);
-            pc = runpoint;
-            continue;
-        }
         switch (op) {
         case 0xF0: {
-            // Loops on a single variable, or on an integer one with a
-            // single step or limit; any other loop variable goes through
-            // getdata and putdata.
+            // Loops on a single or long variable, or on an integer one with
+            // a single step or limit; array elements go through getdata and
+            // putdata.
             forframe& f = frames[forp];
-            if (forp > 0 && (f.fortype == ksinglevar || f.fortype == kintvar)) {
+            if (forp > 0 && simpleloop(f)) {
                 if (nextsimple(f)) {
                     pc = f.foryes;
                 } else {
@@ -466,29 +483,6 @@ void execute(int level) {
             uint16_t target = uint16_t(code[uint16_t(pc + 2)] << 8 | code[uint16_t(pc + 3)]);
             runpoint = uint16_t(pc + 4);
             jumpto(target, frames, forp);
-            pc = runpoint;
-            break;
-        }
-        case 0xCA: {
-            if (code[uint16_t(pc + 1)] == kexprend) pc = uint16_t(pc + 2);
-            else pc = evaluatefast(pc);
-            int16_t cond;
-            uint8_t k = code[pc];
-            uint16_t n = be16(code + pc + 1);
-            if (k == kinttemp) cond = istatementarea[n];
-            else if (k == kintvar) cond = runtimeintvars[n];
-            else if (k == kintconst) cond = runtimeintc[n];
-            else {
-                runpoint = pc;
-                cond = getintresult();  // any other kind, with its tail
-                uint16_t target = readaddress();
-                if (cond != -1) jumpto(target, frames, forp);
-                pc = runpoint;
-                break;
-            }
-            uint16_t target = be16(code + pc + 5);
-            runpoint = uint16_t(pc + 7);
-            if (cond != -1) jumpto(target, frames, forp);
             pc = runpoint;
             break;
         }

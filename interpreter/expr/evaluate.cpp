@@ -40,12 +40,6 @@ inline double fetchdouble(uint8_t k, uint16_t n) {
     }
 }
 
-void divisionbyzero(uint8_t slot) {
-    displayrterror(1005);
-    istatementarea[slot] = 0;
-    statementarea[slot] = 0;
-}
-
 // Relational result: -1 true, 0 false.
 inline int16_t truth(bool b) { return b ? -1 : 0; }
 
@@ -128,6 +122,12 @@ void floatop(uint8_t op, uint8_t slot, int k1, int k2, double d1, double d2) {
 }
 
 }  // namespace
+
+void divisionbyzero(uint8_t slot) {
+    displayrterror(1005);
+    istatementarea[slot] = 0;
+    statementarea[slot] = 0;
+}
 
 double power(double x, double y) {
     double r = std::pow(x, y);

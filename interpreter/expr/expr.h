@@ -22,6 +22,11 @@ void matherr(int kind);
 // x to the power y with the library's errors reported through matherr.
 double power(double x, double y);
 
+// Division by zero in an instruction with result slot 'slot': error 1005
+// (runpoint on the byte after the instruction), and when it is trapped 0 in
+// both temporaries of the slot.
+void divisionbyzero(uint8_t slot);
+
 // ---- built-in functions (kind 253) -------------------------------------------
 // Numeric functions return their result; string functions fill buf
 // (stringbufsize bytes, zero-terminated) and return the length. Each reads its
