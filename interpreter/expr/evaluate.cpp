@@ -108,8 +108,19 @@ void floatop(uint8_t op, uint8_t slot, int k1, int k2, double d1, double d2) {
     uint16_t n2 = readword();
     getdata(k2, n2, &v2, buf2, &len2, &e2);
     if (op == opadd) {
-        stringtosv(0, k1, n1, kstringtemp, slot, e1, buf1, len1);
-        stringtosv(1, k2, n2, kstringtemp, slot, e2, buf2, len2);
+        // A string read that stopped short of maxstringlen holds exactly the
+        // characters the copy would gather from the descriptor again, so
+        // the copy takes them from the buffer (as a function result). Not
+        // for a second operand that is the destination itself, which the
+        // first copy has changed by then.
+        auto whole = [](uint8_t k, int32_t len) {
+            return (k == kstringvar || k == kstringtemp || k == kstringelem) && len < maxstringlen;
+        };
+        if (whole(k1, len1)) stringtosv(0, kfunction, 0, kstringtemp, slot, 0, buf1, len1);
+        else stringtosv(0, k1, n1, kstringtemp, slot, e1, buf1, len1);
+        if (whole(k2, len2) && !(k2 == kstringtemp && n2 == slot))
+            stringtosv(1, kfunction, 0, kstringtemp, slot, 0, buf2, len2);
+        else stringtosv(1, k2, n2, kstringtemp, slot, e2, buf2, len2);
         return;
     }
     double d1 = 0, d2 = 0;
