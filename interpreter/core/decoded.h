@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#include "core/bytecode.h"
+#include "expr/expr.h"
 #include "values/values.h"
 
 // How a micro-operation reads one operand.
@@ -78,10 +80,6 @@ uint32_t decodestatement(uint16_t pc);
 // Drops every decoded statement.
 void forgetdecoded();
 
-// Runs the micro-operations from m up to the statement's final one and
-// returns that; a final LET store is carried out too.
-const microop* runmicroops(const microop* m);
-
 // Reads an operand cell as a double.
 [[gnu::always_inline]] inline double loadcell(uint8_t tag, const void* p) {
     switch (tag) {
@@ -89,5 +87,113 @@ const microop* runmicroops(const microop* m);
     case tagdouble: return *static_cast<const double*>(p);
     case tagint: return *static_cast<const int16_t*>(p);
     default: return *static_cast<const int32_t*>(p);
+    }
+}
+
+namespace microops {
+
+// The operand reads of the floating-mode forms, by tag.
+template <uint8_t tag>
+[[gnu::always_inline]] inline double cell(const void* p) {
+    if constexpr (tag == tagfloat) return *static_cast<const float*>(p);
+    else if constexpr (tag == tagdouble) return *static_cast<const double*>(p);
+    else if constexpr (tag == tagint) return *static_cast<const int16_t*>(p);
+    else return *static_cast<const int32_t*>(p);
+}
+
+[[gnu::always_inline]] inline int16_t& intresult(const microop* m) { return *static_cast<int16_t*>(m->r); }
+[[gnu::always_inline]] inline double& doubleresult(const microop* m) { return *static_cast<double*>(m->r); }
+[[gnu::always_inline]] inline int16_t truth(bool b) { return b ? -1 : 0; }
+
+// Division by zero: error 1005 at the instruction's end.
+[[gnu::noinline]] inline void zerodivisor(const microop* m) {
+    runpoint = m->at;
+    divisionbyzero(m->slot);
+}
+
+// One floating-mode operation on two values.
+template <uint16_t base>
+[[gnu::always_inline]] inline void floatop(const microop* m, double d1, double d2) {
+    if constexpr (base == mfadd) doubleresult(m) = d1 + d2;
+    else if constexpr (base == mfaddi) intresult(m) = toint16(d1 + d2);
+    else if constexpr (base == mfsub) doubleresult(m) = d1 - d2;
+    else if constexpr (base == mfsubi) intresult(m) = toint16(d1 - d2);
+    else if constexpr (base == mfmul) doubleresult(m) = d1 * d2;
+    else if constexpr (base == mfmuli) intresult(m) = toint16(d1 * d2);
+    else if constexpr (base == mfdiv || base == mfdivi) {
+        if (d2 == 0) zerodivisor(m);
+        else if constexpr (base == mfdivi) intresult(m) = toint16(d1 / d2);
+        else doubleresult(m) = d1 / d2;
+    } else if constexpr (base == mfidiv) {
+        int i2 = toint16(d2);
+        if (d2 == 0 || i2 == 0) zerodivisor(m);
+        else intresult(m) = int16_t(uint16_t(toint16(d1) / i2));
+    } else if constexpr (base == mfpow) {
+        runpoint = m->at;
+        doubleresult(m) = power(d1, d2);
+    }
+    else if constexpr (base == mfeq) intresult(m) = truth(d1 == d2);
+    else if constexpr (base == mflt) intresult(m) = truth(d1 < d2);
+    else if constexpr (base == mfgt) intresult(m) = truth(d1 > d2);
+    else if constexpr (base == mfle) intresult(m) = truth(d1 <= d2);
+    else if constexpr (base == mfge) intresult(m) = truth(d1 >= d2);
+    else if constexpr (base == mfne) intresult(m) = truth(d1 != d2);
+    else if constexpr (base == mfand) intresult(m) = int16_t(toint16(d1) & toint16(d2));
+    else if constexpr (base == mfior) intresult(m) = int16_t(toint16(d1) | toint16(d2));
+}
+
+}  // namespace microops
+
+// Runs the micro-operations from m up to the statement's final one and
+// returns that; a final LET store is carried out too. Inlined into the
+// dispatcher's loop.
+[[gnu::always_inline]] inline const microop* runmicroops(const microop* m) {
+    using namespace microops;
+    const auto i1 = [&] { return *static_cast<const int16_t*>(m->a); };
+    const auto i2 = [&] { return *static_cast<const int16_t*>(m->b); };
+    for (;; ++m) {
+        switch (m->code) {
+        case miadd: intresult(m) = int16_t(uint16_t(i1() + i2())); continue;
+        case misub: intresult(m) = int16_t(uint16_t(i1() - i2())); continue;
+        case mimul: intresult(m) = int16_t(uint16_t(i1() * i2())); continue;
+        case midiv: {
+            int a = i1(), b = i2();
+            if (b == 0) zerodivisor(m);
+            else intresult(m) = int16_t(uint16_t(a / b));
+            continue;
+        }
+        case mipow: {
+            int a = i1(), b = i2();
+            runpoint = m->at;
+            double p = power(a, b);
+            statementarea[m->slot] = p;
+            istatementarea[m->slot] = toint16(p);
+            continue;
+        }
+        case mieq: intresult(m) = truth(i1() == i2()); continue;
+        case milt: intresult(m) = truth(i1() < i2()); continue;
+        case migt: intresult(m) = truth(i1() > i2()); continue;
+        case mile: intresult(m) = truth(i1() <= i2()); continue;
+        case mige: intresult(m) = truth(i1() >= i2()); continue;
+        case mine: intresult(m) = truth(i1() != i2()); continue;
+        case miand: intresult(m) = int16_t(i1() & i2()); continue;
+        case mior: intresult(m) = int16_t(i1() | i2()); continue;
+        case mnop: continue;
+#define WKV_TAGPAIR(name, x, y) \
+        case m##name + 4 * x + y: floatop<m##name>(m, cell<x>(m->a), cell<y>(m->b)); continue;
+#define WKV_FLOAT_FORMS(name)                                                                     \
+        WKV_TAGPAIR(name, 0, 0) WKV_TAGPAIR(name, 0, 1) WKV_TAGPAIR(name, 0, 2) WKV_TAGPAIR(name, 0, 3) \
+        WKV_TAGPAIR(name, 1, 0) WKV_TAGPAIR(name, 1, 1) WKV_TAGPAIR(name, 1, 2) WKV_TAGPAIR(name, 1, 3) \
+        WKV_TAGPAIR(name, 2, 0) WKV_TAGPAIR(name, 2, 1) WKV_TAGPAIR(name, 2, 2) WKV_TAGPAIR(name, 2, 3) \
+        WKV_TAGPAIR(name, 3, 0) WKV_TAGPAIR(name, 3, 1) WKV_TAGPAIR(name, 3, 2) WKV_TAGPAIR(name, 3, 3)
+        WKV_FLOAT_MICROOPS(WKV_FLOAT_FORMS)
+#undef WKV_FLOAT_FORMS
+#undef WKV_TAGPAIR
+        case mletint: *static_cast<int16_t*>(m->r) = i1(); return m;
+        case mletintf: *static_cast<int16_t*>(m->r) = toint16(loadcell(m->t1, m->a)); return m;
+        case mletsingle: *static_cast<float*>(m->r) = tosingle(loadcell(m->t1, m->a)); return m;
+        case mletlong: *static_cast<int32_t*>(m->r) = toint32(loadcell(m->t1, m->a)); return m;
+        default: return m;
+        }
     }
 }

@@ -103,7 +103,7 @@ Captured instructions(uint8_t op, uint8_t mode, bool decoded, bool* alldecoded) 
 }  // namespace
 
 TEST(Decoded, EveryInstructionAndOperandKindAgreesWithTheEvaluator) {
-    const uint8_t ops[] = {add, sub, mul, dvd, idiv, power, eq, lt, gt, le, ge, ne, band, bor, 0};
+    const uint8_t ops[] = {add, sub, mul, dvd, idiv, emit::power, eq, lt, gt, le, ge, ne, band, bor, 0};
     for (uint8_t mode : {intmode, floatmode}) {
         for (uint8_t op : ops) {
             bool decodedall = false, generalall = true;
@@ -196,7 +196,7 @@ TEST(Decoded, ErrorsReportTheRunPointOfTheirInstruction) {
     } cases[] = {
         {"integer division", false, dvd, intmode, 1005},
         {"floating \\", false, idiv, floatmode, 1005},
-        {"floating power", false, power, floatmode, 2002},  // 0 ^ -1
+        {"floating power", false, emit::power, floatmode, 2002},  // 0 ^ -1
         {"in an IF", true, dvd, floatmode, 1005},
     };
     for (const Case& k : cases) {
@@ -206,7 +206,7 @@ TEST(Decoded, ErrorsReportTheRunPointOfTheirInstruction) {
         uint16_t zero = im.addint(0), minus = im.addint(-1);
         // A first instruction that runs fine, then the failing one.
         std::vector<Instr> ins = {{add, intmode, 3, ic(zero), ic(zero)},
-                                  {k.op, k.mode, 4, k.op == power ? ic(zero) : fv(1), k.op == power ? ic(minus) : ic(zero)}};
+                                  {k.op, k.mode, 4, k.op == emit::power ? ic(zero) : fv(1), k.op == emit::power ? ic(minus) : ic(zero)}};
         uint16_t start = c.here();
         if (k.inif) c.ifnot(Arg{ins, it(4)}, "end");
         else c.let(Arg{ins, it(4)}, val(iv(0)));
