@@ -40,63 +40,91 @@ bool cellof(uint8_t kind, uint16_t n, const void*& cell, uint8_t& tag) {
 
 bool isintkind(uint8_t k) { return k == kintvar || k == kintconst || k == kinttemp; }
 
-// Decodes the instruction at p into m; false when the general evaluator
-// must take it.
-bool decodeinstruction(const uint8_t* code, uint32_t p, microop& m) {
+// The cell the previous micro-operation of a statement always writes, and
+// whether it holds an integer; none after one that may leave it unwritten
+// (division and power report errors, an unknown operator writes nothing).
+struct written {
+    const void* cell = nullptr;
+    bool integer = false;
+    // An operand read from that cell takes the value from the register.
+    uint8_t tag(const void* c, uint8_t t) const {
+        if (c != cell) return t;
+        if (integer && t == tagint) return tagaccint;
+        if (!integer && t == tagdouble) return tagaccdouble;
+        return t;
+    }
+};
+
+uint16_t intcode(uint8_t op) {
+    switch (op) {
+    case 43: return miadd;
+    case 45: return misub;
+    case 42: return mimul;
+    case 47: case 92: return midiv;
+    case 94: return mipow;
+    case 61: return mieq;
+    case 60: return milt;
+    case 62: return migt;
+    case 219: return mile;
+    case 217: return mige;
+    case 220: return mine;
+    case 218: return miand;
+    case 216: return mior;
+    default: return mnop;
+    }
+}
+
+// Floating mode: the integer rules single out operands of integer kinds (+)
+// and integer variables (-, *, /).
+uint16_t floatcode(uint8_t op, uint8_t k1, uint8_t k2) {
+    bool bothint = isintkind(k1) && isintkind(k2);
+    bool bothvar = k1 == kintvar && k2 == kintvar;
+    switch (op) {
+    case 43: return bothint ? mfaddi : mfadd;
+    case 45: return bothvar ? mfsubi : mfsub;
+    case 42: return bothvar ? mfmuli : mfmul;
+    case 47: return bothvar ? mfdivi : mfdiv;
+    case 92: return mfidiv;
+    case 94: return mfpow;
+    case 61: return mfeq;
+    case 60: return mflt;
+    case 62: return mfgt;
+    case 219: return mfle;
+    case 217: return mfge;
+    case 220: return mfne;
+    case 218: return mfand;
+    case 216: return mfior;
+    default: return mnop;
+    }
+}
+
+bool writesalways(uint16_t base) {
+    return base != midiv && base != mipow && base != mnop && base != mfdiv && base != mfdivi &&
+           base != mfidiv && base != mfpow;
+}
+
+// Decodes the instruction at p into m, after the micro-operation that wrote
+// 'last' (updated); false when the general evaluator must take it.
+bool decodeinstruction(const uint8_t* code, uint32_t p, microop& m, written& last) {
     uint8_t op = code[p], mode = code[p + 1], slot = code[p + 2];
     uint8_t k1 = code[p + 3], k2 = code[p + 6];
     uint8_t t1, t2;
     if (!cellof(k1, be16(code + p + 4), m.a, t1) || !cellof(k2, be16(code + p + 7), m.b, t2)) return false;
+    if (mode == 1 && (t1 != tagint || t2 != tagint)) return false;  // never emitted; the general path decides
+    uint16_t base = mode == 1 ? intcode(op) : floatcode(op, k1, k2);
+    t1 = last.tag(m.a, t1);
+    t2 = last.tag(m.b, t2);
     m.t1 = 0;
     m.slot = slot;
     m.at = uint16_t(p + 9);
     m.target = 0;
-    m.r = &istatementarea[slot];
-    if (mode == 1) {
-        if (t1 != tagint || t2 != tagint) return false;  // never emitted; the general path decides
-        switch (op) {
-        case 43: m.code = miadd; break;
-        case 45: m.code = misub; break;
-        case 42: m.code = mimul; break;
-        case 47: case 92: m.code = midiv; break;
-        case 94: m.code = mipow; break;
-        case 61: m.code = mieq; break;
-        case 60: m.code = milt; break;
-        case 62: m.code = migt; break;
-        case 219: m.code = mile; break;
-        case 217: m.code = mige; break;
-        case 220: m.code = mine; break;
-        case 218: m.code = miand; break;
-        case 216: m.code = mior; break;
-        default: m.code = mnop; break;
-        }
-        return true;
-    }
-    // Floating mode: the integer rules single out operands of integer
-    // kinds (+) and integer variables (-, *, /).
-    bool bothint = isintkind(k1) && isintkind(k2);
-    bool bothvar = k1 == kintvar && k2 == kintvar;
-    uint16_t base;
-    switch (op) {
-    case 43: base = bothint ? mfaddi : mfadd; break;
-    case 45: base = bothvar ? mfsubi : mfsub; break;
-    case 42: base = bothvar ? mfmuli : mfmul; break;
-    case 47: base = bothvar ? mfdivi : mfdiv; break;
-    case 92: base = mfidiv; break;
-    case 94: base = mfpow; break;
-    case 61: base = mfeq; break;
-    case 60: base = mflt; break;
-    case 62: base = mfgt; break;
-    case 219: base = mfle; break;
-    case 217: base = mfge; break;
-    case 220: base = mfne; break;
-    case 218: base = mfand; break;
-    case 216: base = mfior; break;
-    default: m.code = mnop; return true;
-    }
-    m.code = uint16_t(base + 4 * t1 + t2);
-    if (base == mfadd || base == mfsub || base == mfmul || base == mfdiv || base == mfpow)
-        m.r = &statementarea[slot];
+    bool floating = base == mfadd || base == mfsub || base == mfmul || base == mfdiv || base == mfpow;
+    m.r = floating ? static_cast<void*>(&statementarea[slot]) : &istatementarea[slot];
+    if (base == mnop) m.code = mnop;
+    else if (mode == 1) m.code = uint16_t(base + 2 * (t1 == tagaccint) + (t2 == tagaccint));
+    else m.code = uint16_t(base + tags * t1 + t2);
+    if (writesalways(base)) last = written{m.r, !floating};
+    else last = written{};
     return true;
 }
 
@@ -123,6 +151,7 @@ uint32_t decodestatement(uint16_t pc) {
     final.code = op == 0x3D ? mletgeneral : mifgeneral;
     uint32_t lead = uint32_t(pc) + 1;
     uint32_t s = 0;  // the result reference, once the block is decoded
+    written last;
     if (lead + 1 < decodelimit && code[lead + 1] == kexprend) {
         s = lead + 2;  // an empty block: the evaluator does not run
     } else {
@@ -135,7 +164,7 @@ uint32_t decodestatement(uint16_t pc) {
                 s = q + 1;
                 break;
             }
-            if (!decodeinstruction(code, q, ops[n])) break;
+            if (!decodeinstruction(code, q, ops[n], last)) break;
             ++n;
             q += 9;
         }
@@ -155,7 +184,7 @@ uint32_t decodestatement(uint16_t pc) {
         } else if (plain && op == 0x3D && code[s + 4] == kexprend) {
             uint16_t tn = be16(code + s + 6);
             final.a = cell;
-            final.t1 = tag;
+            final.t1 = last.tag(cell, tag);
             final.at = uint16_t(s + 8);
             switch (code[s + 5]) {
             case kintvar: final.code = tag == tagint ? mletint : mletintf; final.r = &runtimeintvars[tn]; break;

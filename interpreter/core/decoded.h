@@ -22,8 +22,10 @@
 #include "expr/expr.h"
 #include "values/values.h"
 
-// How a micro-operation reads one operand.
-enum : uint8_t { tagfloat, tagdouble, tagint, taglong };
+// How a micro-operation reads one operand: from its cell, or (acc...) the
+// value the previous micro-operation of the statement has just written into
+// that cell, kept in a register (the cell is written all the same).
+enum : uint8_t { tagfloat, tagdouble, tagint, taglong, tagaccdouble, tagaccint, tags };
 
 struct microop {
     uint16_t code;   // the operation (microcode below)
@@ -37,21 +39,30 @@ struct microop {
     void* r;         // the result cell
 };
 
+// The integer-mode operations, each in four forms: the operands from their
+// cells or from the register (code = the operation's first code + 2 * a + b,
+// a and b 1 for the register).
+#define WKV_INT_MICROOPS(X) \
+    X(iadd) X(isub) X(imul) X(idiv) X(ipow) X(ieq) X(ilt) X(igt) X(ile) X(ige) X(ine) X(iand) X(ior)
+
 // The floating-mode operations, each in one form per pair of operand tags
-// (code = the operation's first code + 4 * t1 + t2); the ...i forms deliver
-// an integer by the integer rules.
+// (code = the operation's first code + tags * t1 + t2); the ...i forms
+// deliver an integer by the integer rules.
 #define WKV_FLOAT_MICROOPS(X) \
     X(fadd) X(faddi) X(fsub) X(fsubi) X(fmul) X(fmuli) X(fdiv) X(fdivi) X(fidiv) X(fpow) \
     X(feq) X(flt) X(fgt) X(fle) X(fge) X(fne) X(fand) X(fior)
 
 enum microcode : uint16_t {
     // integer mode, 16-bit operands, result in the integer temporary
-    miadd, misub, mimul, midiv, mipow, mieq, milt, migt, mile, mige, mine, miand, mior,
+#define WKV_INT_CODE(name) m##name, m##name##last = m##name + 3,
+    WKV_INT_MICROOPS(WKV_INT_CODE)
+#undef WKV_INT_CODE
     mnop,  // an operator outside the table: computes nothing
-#define WKV_FLOAT_CODE(name) m##name, m##name##last = m##name + 15,
+#define WKV_FLOAT_CODE(name) m##name, m##name##last = m##name + tags * tags - 1,
     WKV_FLOAT_MICROOPS(WKV_FLOAT_CODE)
 #undef WKV_FLOAT_CODE
     // final operations: the stores of LET, carried out by runmicroops
+    // (t1 says how the source is read)
     mletint,     // integer variable := integer cell
     mletintf,    // integer variable := int(floating cell)
     mletsingle,  // single variable := the cell rounded to single
@@ -92,17 +103,30 @@ void forgetdecoded();
 
 namespace microops {
 
-// The operand reads of the floating-mode forms, by tag.
+// The operand reads by tag.
 template <uint8_t tag>
-[[gnu::always_inline]] inline double cell(const void* p) {
+[[gnu::always_inline]] inline double cell(const void* p, int acci, double accd) {
     if constexpr (tag == tagfloat) return *static_cast<const float*>(p);
     else if constexpr (tag == tagdouble) return *static_cast<const double*>(p);
     else if constexpr (tag == tagint) return *static_cast<const int16_t*>(p);
-    else return *static_cast<const int32_t*>(p);
+    else if constexpr (tag == taglong) return *static_cast<const int32_t*>(p);
+    else if constexpr (tag == tagaccdouble) return accd;
+    else return acci;
+}
+template <uint8_t acc>
+[[gnu::always_inline]] inline int intcell(const void* p, int acci) {
+    if constexpr (acc) return acci;
+    else return *static_cast<const int16_t*>(p);
+}
+// A final operation's source, by its tag.
+[[gnu::always_inline]] inline double source(const microop* m, int acci, double accd) {
+    switch (m->t1) {
+    case tagaccint: return acci;
+    case tagaccdouble: return accd;
+    default: return loadcell(m->t1, m->a);
+    }
 }
 
-[[gnu::always_inline]] inline int16_t& intresult(const microop* m) { return *static_cast<int16_t*>(m->r); }
-[[gnu::always_inline]] inline double& doubleresult(const microop* m) { return *static_cast<double*>(m->r); }
 [[gnu::always_inline]] inline int16_t truth(bool b) { return b ? -1 : 0; }
 
 // Division by zero: error 1005 at the instruction's end.
@@ -111,35 +135,75 @@ template <uint8_t tag>
     divisionbyzero(m->slot);
 }
 
+// The results: into the cell, and into the register for the next
+// micro-operation.
+struct results {
+    int i = 0;
+    double d = 0;
+    [[gnu::always_inline]] void integer(const microop* m, int16_t v) {
+        *static_cast<int16_t*>(m->r) = v;
+        i = v;
+    }
+    [[gnu::always_inline]] void floating(const microop* m, double v) {
+        *static_cast<double*>(m->r) = v;
+        d = v;
+    }
+};
+
+// One integer-mode operation on two values.
+template <uint16_t base>
+[[gnu::always_inline]] inline void intop(const microop* m, int a, int b, results& out) {
+    if constexpr (base == miadd) out.integer(m, int16_t(uint16_t(a + b)));
+    else if constexpr (base == misub) out.integer(m, int16_t(uint16_t(a - b)));
+    else if constexpr (base == mimul) out.integer(m, int16_t(uint16_t(a * b)));
+    else if constexpr (base == midiv) {
+        if (b == 0) zerodivisor(m);
+        else out.integer(m, int16_t(uint16_t(a / b)));
+    } else if constexpr (base == mipow) {
+        runpoint = m->at;
+        double p = power(a, b);
+        statementarea[m->slot] = p;
+        istatementarea[m->slot] = toint16(p);
+    }
+    else if constexpr (base == mieq) out.integer(m, truth(a == b));
+    else if constexpr (base == milt) out.integer(m, truth(a < b));
+    else if constexpr (base == migt) out.integer(m, truth(a > b));
+    else if constexpr (base == mile) out.integer(m, truth(a <= b));
+    else if constexpr (base == mige) out.integer(m, truth(a >= b));
+    else if constexpr (base == mine) out.integer(m, truth(a != b));
+    else if constexpr (base == miand) out.integer(m, int16_t(a & b));
+    else if constexpr (base == mior) out.integer(m, int16_t(a | b));
+}
+
 // One floating-mode operation on two values.
 template <uint16_t base>
-[[gnu::always_inline]] inline void floatop(const microop* m, double d1, double d2) {
-    if constexpr (base == mfadd) doubleresult(m) = d1 + d2;
-    else if constexpr (base == mfaddi) intresult(m) = toint16(d1 + d2);
-    else if constexpr (base == mfsub) doubleresult(m) = d1 - d2;
-    else if constexpr (base == mfsubi) intresult(m) = toint16(d1 - d2);
-    else if constexpr (base == mfmul) doubleresult(m) = d1 * d2;
-    else if constexpr (base == mfmuli) intresult(m) = toint16(d1 * d2);
+[[gnu::always_inline]] inline void floatop(const microop* m, double d1, double d2, results& out) {
+    if constexpr (base == mfadd) out.floating(m, d1 + d2);
+    else if constexpr (base == mfaddi) out.integer(m, toint16(d1 + d2));
+    else if constexpr (base == mfsub) out.floating(m, d1 - d2);
+    else if constexpr (base == mfsubi) out.integer(m, toint16(d1 - d2));
+    else if constexpr (base == mfmul) out.floating(m, d1 * d2);
+    else if constexpr (base == mfmuli) out.integer(m, toint16(d1 * d2));
     else if constexpr (base == mfdiv || base == mfdivi) {
         if (d2 == 0) zerodivisor(m);
-        else if constexpr (base == mfdivi) intresult(m) = toint16(d1 / d2);
-        else doubleresult(m) = d1 / d2;
+        else if constexpr (base == mfdivi) out.integer(m, toint16(d1 / d2));
+        else out.floating(m, d1 / d2);
     } else if constexpr (base == mfidiv) {
         int i2 = toint16(d2);
         if (d2 == 0 || i2 == 0) zerodivisor(m);
-        else intresult(m) = int16_t(uint16_t(toint16(d1) / i2));
+        else out.integer(m, int16_t(uint16_t(toint16(d1) / i2)));
     } else if constexpr (base == mfpow) {
         runpoint = m->at;
-        doubleresult(m) = power(d1, d2);
+        out.floating(m, power(d1, d2));
     }
-    else if constexpr (base == mfeq) intresult(m) = truth(d1 == d2);
-    else if constexpr (base == mflt) intresult(m) = truth(d1 < d2);
-    else if constexpr (base == mfgt) intresult(m) = truth(d1 > d2);
-    else if constexpr (base == mfle) intresult(m) = truth(d1 <= d2);
-    else if constexpr (base == mfge) intresult(m) = truth(d1 >= d2);
-    else if constexpr (base == mfne) intresult(m) = truth(d1 != d2);
-    else if constexpr (base == mfand) intresult(m) = int16_t(toint16(d1) & toint16(d2));
-    else if constexpr (base == mfior) intresult(m) = int16_t(toint16(d1) | toint16(d2));
+    else if constexpr (base == mfeq) out.integer(m, truth(d1 == d2));
+    else if constexpr (base == mflt) out.integer(m, truth(d1 < d2));
+    else if constexpr (base == mfgt) out.integer(m, truth(d1 > d2));
+    else if constexpr (base == mfle) out.integer(m, truth(d1 <= d2));
+    else if constexpr (base == mfge) out.integer(m, truth(d1 >= d2));
+    else if constexpr (base == mfne) out.integer(m, truth(d1 != d2));
+    else if constexpr (base == mfand) out.integer(m, int16_t(toint16(d1) & toint16(d2)));
+    else if constexpr (base == mfior) out.integer(m, int16_t(toint16(d1) | toint16(d2)));
 }
 
 }  // namespace microops
@@ -149,50 +213,33 @@ template <uint16_t base>
 // dispatcher's loop.
 [[gnu::always_inline]] inline const microop* runmicroops(const microop* m) {
     using namespace microops;
-    const auto i1 = [&] { return *static_cast<const int16_t*>(m->a); };
-    const auto i2 = [&] { return *static_cast<const int16_t*>(m->b); };
+    results acc;
     for (;; ++m) {
         switch (m->code) {
-        case miadd: intresult(m) = int16_t(uint16_t(i1() + i2())); continue;
-        case misub: intresult(m) = int16_t(uint16_t(i1() - i2())); continue;
-        case mimul: intresult(m) = int16_t(uint16_t(i1() * i2())); continue;
-        case midiv: {
-            int a = i1(), b = i2();
-            if (b == 0) zerodivisor(m);
-            else intresult(m) = int16_t(uint16_t(a / b));
-            continue;
-        }
-        case mipow: {
-            int a = i1(), b = i2();
-            runpoint = m->at;
-            double p = power(a, b);
-            statementarea[m->slot] = p;
-            istatementarea[m->slot] = toint16(p);
-            continue;
-        }
-        case mieq: intresult(m) = truth(i1() == i2()); continue;
-        case milt: intresult(m) = truth(i1() < i2()); continue;
-        case migt: intresult(m) = truth(i1() > i2()); continue;
-        case mile: intresult(m) = truth(i1() <= i2()); continue;
-        case mige: intresult(m) = truth(i1() >= i2()); continue;
-        case mine: intresult(m) = truth(i1() != i2()); continue;
-        case miand: intresult(m) = int16_t(i1() & i2()); continue;
-        case mior: intresult(m) = int16_t(i1() | i2()); continue;
+#define WKV_INT_FORM(name, x, y) \
+        case m##name + 2 * x + y: intop<m##name>(m, intcell<x>(m->a, acc.i), intcell<y>(m->b, acc.i), acc); continue;
+#define WKV_INT_FORMS(name) WKV_INT_FORM(name, 0, 0) WKV_INT_FORM(name, 0, 1) WKV_INT_FORM(name, 1, 0) WKV_INT_FORM(name, 1, 1)
+        WKV_INT_MICROOPS(WKV_INT_FORMS)
+#undef WKV_INT_FORMS
+#undef WKV_INT_FORM
         case mnop: continue;
 #define WKV_TAGPAIR(name, x, y) \
-        case m##name + 4 * x + y: floatop<m##name>(m, cell<x>(m->a), cell<y>(m->b)); continue;
-#define WKV_FLOAT_FORMS(name)                                                                     \
-        WKV_TAGPAIR(name, 0, 0) WKV_TAGPAIR(name, 0, 1) WKV_TAGPAIR(name, 0, 2) WKV_TAGPAIR(name, 0, 3) \
-        WKV_TAGPAIR(name, 1, 0) WKV_TAGPAIR(name, 1, 1) WKV_TAGPAIR(name, 1, 2) WKV_TAGPAIR(name, 1, 3) \
-        WKV_TAGPAIR(name, 2, 0) WKV_TAGPAIR(name, 2, 1) WKV_TAGPAIR(name, 2, 2) WKV_TAGPAIR(name, 2, 3) \
-        WKV_TAGPAIR(name, 3, 0) WKV_TAGPAIR(name, 3, 1) WKV_TAGPAIR(name, 3, 2) WKV_TAGPAIR(name, 3, 3)
+        case m##name + tags * x + y: floatop<m##name>(m, cell<x>(m->a, acc.i, acc.d), cell<y>(m->b, acc.i, acc.d), acc); continue;
+#define WKV_TAGROW(name, x) \
+        WKV_TAGPAIR(name, x, 0) WKV_TAGPAIR(name, x, 1) WKV_TAGPAIR(name, x, 2) \
+        WKV_TAGPAIR(name, x, 3) WKV_TAGPAIR(name, x, 4) WKV_TAGPAIR(name, x, 5)
+#define WKV_FLOAT_FORMS(name) \
+        WKV_TAGROW(name, 0) WKV_TAGROW(name, 1) WKV_TAGROW(name, 2) WKV_TAGROW(name, 3) WKV_TAGROW(name, 4) WKV_TAGROW(name, 5)
         WKV_FLOAT_MICROOPS(WKV_FLOAT_FORMS)
 #undef WKV_FLOAT_FORMS
+#undef WKV_TAGROW
 #undef WKV_TAGPAIR
-        case mletint: *static_cast<int16_t*>(m->r) = i1(); return m;
-        case mletintf: *static_cast<int16_t*>(m->r) = toint16(loadcell(m->t1, m->a)); return m;
-        case mletsingle: *static_cast<float*>(m->r) = tosingle(loadcell(m->t1, m->a)); return m;
-        case mletlong: *static_cast<int32_t*>(m->r) = toint32(loadcell(m->t1, m->a)); return m;
+        case mletint:
+            *static_cast<int16_t*>(m->r) = m->t1 == tagaccint ? int16_t(acc.i) : *static_cast<const int16_t*>(m->a);
+            return m;
+        case mletintf: *static_cast<int16_t*>(m->r) = toint16(source(m, acc.i, acc.d)); return m;
+        case mletsingle: *static_cast<float*>(m->r) = tosingle(source(m, acc.i, acc.d)); return m;
+        case mletlong: *static_cast<int32_t*>(m->r) = toint32(source(m, acc.i, acc.d)); return m;
         default: return m;
         }
     }

@@ -64,10 +64,13 @@ struct Captured {
 };
 
 // Every instruction op mode a, b into slot 5, its two cells and any error
-// captured after it; decoded or through the general evaluator.
-Captured instructions(uint8_t op, uint8_t mode, bool decoded, bool* alldecoded) {
+// captured after it; decoded or through the general evaluator. Chained:
+// two more instructions that read the results of the ones before them (the
+// decoded form passes them on in a register) and a store of the last one.
+Captured instructions(uint8_t op, uint8_t mode, bool decoded, bool* alldecoded, bool chained = false) {
     Program p;
     std::vector<Ref> v = operands(p, mode == intmode);
+    if (chained) v = {v[0], v[2], v[3], v.back()};  // 7, 0, the constant 7, the last kind
     uint16_t marki = p.im.addint(1111), zero = p.im.addint(0);
     uint16_t markf = p.im.addsingle("2222"), fzero = p.im.addsingle("0");
     int n = 0;
@@ -76,8 +79,23 @@ Captured instructions(uint8_t op, uint8_t mode, bool decoded, bool* alldecoded) 
             p.c.let(expr({{add, intmode, 5, ic(marki), ic(zero)}}, it(5)), val(iv(41)));
             p.c.let(expr({{add, floatmode, 5, fc(markf), fc(fzero)}}, ft(5)), val(fv(41)));
             p.cases.push_back(p.c.here());
-            Arg e = decoded ? expr({{op, mode, 5, a, b}}, it(5)) : expr({p.general(), {op, mode, 5, a, b}}, it(5));
-            p.c.let(e, val(iv(42)));
+            std::vector<Instr> ins = {{op, mode, 5, a, b}};
+            // Chained, a value in the register first, so that an error of
+            // the instruction under test leaves something to tell apart.
+            if (chained && mode == intmode) ins.insert(ins.begin(), {add, mode, 5, ic(marki), ic(marki)});
+            if (chained && mode == floatmode) ins.insert(ins.begin(), {add, mode, 5, fc(markf), fc(markf)});
+            if (chained && mode == intmode) {
+                ins.push_back({sub, intmode, 6, it(5), a});
+                ins.push_back({add, intmode, 6, b, it(6)});
+            } else if (chained) {
+                ins.push_back({sub, floatmode, 6, ft(5), it(5)});
+                ins.push_back({add, floatmode, 6, it(5), ft(6)});
+                ins.push_back({mul, floatmode, 7, ft(6), ft(6)});
+            }
+            if (!decoded) ins.insert(ins.begin(), p.general());
+            Ref result = chained ? (mode == intmode ? it(6) : ft(7)) : it(5);
+            p.c.let(Arg{ins, result}, val(chained ? fv(uint16_t(2000 + n)) : iv(42)));
+            p.c.let(Arg{{}, chained && mode == intmode ? it(6) : ft(6)}, val(iv(uint16_t(3000 + n))));
             p.c.let(val(it(5)), val(iv(uint16_t(100 + n))));
             p.c.let(val(ft(5)), val(fv(uint16_t(100 + n))));
             p.c.let(val(fv(0)), val(fv(uint16_t(1000 + n))));
@@ -96,6 +114,8 @@ Captured instructions(uint8_t op, uint8_t mode, bool decoded, bool* alldecoded) 
         r.ints.push_back(runtimeintvars[100 + i]);
         r.singles.push_back(std::bit_cast<uint32_t>(runtimedvars[100 + i]));
         r.errors.push_back(std::bit_cast<uint32_t>(runtimedvars[1000 + i]));
+        r.singles.push_back(std::bit_cast<uint32_t>(runtimedvars[2000 + i]));
+        r.ints.push_back(runtimeintvars[3000 + i]);
     }
     return r;
 }
@@ -114,6 +134,19 @@ TEST(Decoded, EveryInstructionAndOperandKindAgreesWithTheEvaluator) {
             EXPECT_EQ(d.ints, g.ints) << "op " << int(op) << " mode " << int(mode);
             EXPECT_EQ(d.singles, g.singles) << "op " << int(op) << " mode " << int(mode);
             EXPECT_EQ(d.errors, g.errors) << "op " << int(op) << " mode " << int(mode);
+        }
+    }
+}
+
+TEST(Decoded, ChainedInstructionsAgreeWithTheEvaluator) {
+    const uint8_t ops[] = {add, sub, mul, dvd, idiv, emit::power, lt, band, 0};
+    for (uint8_t mode : {intmode, floatmode}) {
+        for (uint8_t op : ops) {
+            bool decodedall = false, generalall = true;
+            Captured d = instructions(op, mode, true, &decodedall, true);
+            Captured g = instructions(op, mode, false, &generalall, true);
+            EXPECT_TRUE(decodedall);
+            EXPECT_EQ(d, g) << "op " << int(op) << " mode " << int(mode);
         }
     }
 }
