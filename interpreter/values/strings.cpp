@@ -86,10 +86,13 @@ inline void linkto(uint8_t* block, uint32_t next) {
 }
 
 // The next block of a chain in a heap of 'blocks' blocks, or -1 when the
-// link does not continue it.
+// link does not continue it. Chains mostly run through consecutive blocks;
+// that case is tested first as its own branch, so that the walk does not
+// wait for each link before it goes on to the next block.
 inline int32_t nextof(const uint8_t* heap, uint32_t blocks, uint32_t b) {
     const uint8_t* k = heap + 8 * std::size_t(b);
     uint32_t link = uint32_t(k[0] << 8 | k[1]);
+    if (link == b + 1 && link < blocks) [[likely]] return int32_t(b + 1);
     if (link == 0 || link == 0xFFFF || link <= b || link >= blocks) return -1;
     return int32_t(link);
 }
