@@ -183,13 +183,17 @@ uint32_t decodestatement(uint16_t pc) {
             final.at = uint16_t(s + 7);
         } else if (plain && op == 0x3D && code[s + 4] == kexprend) {
             uint16_t tn = be16(code + s + 6);
+            uint8_t t = last.tag(cell, tag);
             final.a = cell;
-            final.t1 = last.tag(cell, tag);
+            final.t1 = t;
             final.at = uint16_t(s + 8);
             switch (code[s + 5]) {
-            case kintvar: final.code = tag == tagint ? mletint : mletintf; final.r = &runtimeintvars[tn]; break;
-            case ksinglevar: final.code = mletsingle; final.r = &runtimedvars[tn]; break;
-            case klongvar: final.code = mletlong; final.r = &runtimelongvars[tn]; break;
+            case kintvar:
+                final.code = uint16_t((tag == tagint ? mletint : mletintf) + t);
+                final.r = &runtimeintvars[tn];
+                break;
+            case ksinglevar: final.code = uint16_t(mletsingle + t); final.r = &runtimedvars[tn]; break;
+            case klongvar: final.code = uint16_t(mletlong + t); final.r = &runtimelongvars[tn]; break;
             default: final.at = uint16_t(s); break;  // the general store
             }
         }

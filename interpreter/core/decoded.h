@@ -52,6 +52,11 @@ struct microop {
     X(fadd) X(faddi) X(fsub) X(fsubi) X(fmul) X(fmuli) X(fdiv) X(fdivi) X(fidiv) X(fpow) \
     X(feq) X(flt) X(fgt) X(fle) X(fge) X(fne) X(fand) X(fior)
 
+// The final stores of LET: integer variable := integer cell (letint) or
+// int(floating cell) (letintf); single variable := the cell rounded to
+// single; long variable := the cell truncated to 32 bits.
+#define WKV_LET_MICROOPS(X) X(letint) X(letintf) X(letsingle) X(letlong)
+
 enum microcode : uint16_t {
     // integer mode, 16-bit operands, result in the integer temporary
 #define WKV_INT_CODE(name) m##name, m##name##last = m##name + 3,
@@ -61,12 +66,11 @@ enum microcode : uint16_t {
 #define WKV_FLOAT_CODE(name) m##name, m##name##last = m##name + tags * tags - 1,
     WKV_FLOAT_MICROOPS(WKV_FLOAT_CODE)
 #undef WKV_FLOAT_CODE
-    // final operations: the stores of LET, carried out by runmicroops
-    // (t1 says how the source is read)
-    mletint,     // integer variable := integer cell
-    mletintf,    // integer variable := int(floating cell)
-    mletsingle,  // single variable := the cell rounded to single
-    mletlong,    // long variable := the cell truncated to 32 bits
+    // final operations: the stores of LET, carried out by runmicroops, each
+    // in one form per tag of its source (code = first code + t1)
+#define WKV_FINAL_CODE(name) m##name, m##name##last = m##name + tags - 1,
+    WKV_LET_MICROOPS(WKV_FINAL_CODE)
+#undef WKV_FINAL_CODE
     // and the rest, carried out by the dispatcher
     mletrest,    // LET: the general form from the source reference at 'at'
     mletgeneral, // LET: the general evaluator from the instruction at 'at'
@@ -74,7 +78,7 @@ enum microcode : uint16_t {
     mifrest,     // IF: the general form from the condition reference at 'at'
     mifgeneral,  // IF: the general evaluator from the instruction at 'at'
     mfinal = mletint,
-    mletdone = mletlong,  // the last final operation runmicroops carries out
+    mletdone = mletlonglast,  // the last final operation runmicroops carries out
     mcodes = mifgeneral + 1,
 };
 
@@ -90,16 +94,6 @@ uint32_t decodestatement(uint16_t pc);
 
 // Drops every decoded statement.
 void forgetdecoded();
-
-// Reads an operand cell as a double.
-[[gnu::always_inline]] inline double loadcell(uint8_t tag, const void* p) {
-    switch (tag) {
-    case tagfloat: return *static_cast<const float*>(p);
-    case tagdouble: return *static_cast<const double*>(p);
-    case tagint: return *static_cast<const int16_t*>(p);
-    default: return *static_cast<const int32_t*>(p);
-    }
-}
 
 namespace microops {
 
@@ -117,14 +111,6 @@ template <uint8_t acc>
 [[gnu::always_inline]] inline int intcell(const void* p, int acci) {
     if constexpr (acc) return acci;
     else return *static_cast<const int16_t*>(p);
-}
-// A final operation's source, by its tag.
-[[gnu::always_inline]] inline double source(const microop* m, int acci, double accd) {
-    switch (m->t1) {
-    case tagaccint: return acci;
-    case tagaccdouble: return accd;
-    default: return loadcell(m->t1, m->a);
-    }
 }
 
 [[gnu::always_inline]] inline int16_t truth(bool b) { return b ? -1 : 0; }
@@ -206,6 +192,20 @@ template <uint16_t base>
     else if constexpr (base == mfior) out.integer(m, int16_t(toint16(d1) | toint16(d2)));
 }
 
+// The final store of a LET from a source of the given tag.
+template <uint16_t base, uint8_t tag>
+[[gnu::always_inline]] inline void store(const microop* m, const results& acc) {
+    if constexpr (base == mletint) {
+        if constexpr (tag == tagaccint) *static_cast<int16_t*>(m->r) = int16_t(acc.i);
+        else *static_cast<int16_t*>(m->r) = *static_cast<const int16_t*>(m->a);  // only integer cells
+    } else {
+        double v = cell<tag>(m->a, acc.i, acc.d);
+        if constexpr (base == mletintf) *static_cast<int16_t*>(m->r) = toint16(v);
+        else if constexpr (base == mletsingle) *static_cast<float*>(m->r) = tosingle(v);
+        else *static_cast<int32_t*>(m->r) = toint32(v);
+    }
+}
+
 }  // namespace microops
 
 // Runs the micro-operations from m up to the statement's final one and
@@ -234,12 +234,14 @@ template <uint16_t base>
 #undef WKV_FLOAT_FORMS
 #undef WKV_TAGROW
 #undef WKV_TAGPAIR
-        case mletint:
-            *static_cast<int16_t*>(m->r) = m->t1 == tagaccint ? int16_t(acc.i) : *static_cast<const int16_t*>(m->a);
-            return m;
-        case mletintf: *static_cast<int16_t*>(m->r) = toint16(source(m, acc.i, acc.d)); return m;
-        case mletsingle: *static_cast<float*>(m->r) = tosingle(source(m, acc.i, acc.d)); return m;
-        case mletlong: *static_cast<int32_t*>(m->r) = toint32(source(m, acc.i, acc.d)); return m;
+#define WKV_LET_FORM(name, x) \
+        case m##name + x: store<m##name, x>(m, acc); return m;
+#define WKV_LET_FORMS(name) \
+        WKV_LET_FORM(name, 0) WKV_LET_FORM(name, 1) WKV_LET_FORM(name, 2) \
+        WKV_LET_FORM(name, 3) WKV_LET_FORM(name, 4) WKV_LET_FORM(name, 5)
+        WKV_LET_MICROOPS(WKV_LET_FORMS)
+#undef WKV_LET_FORMS
+#undef WKV_LET_FORM
         default: return m;
         }
     }
