@@ -4,14 +4,14 @@
 #include <cstring>
 
 #include "core/core.h"
-#include "expr/fastpath.h"
 
 uint32_t decodedat[65536];
 
-// Room for every statement of any image: a LET or IF takes at most one
-// micro-operation per 9 bytes of instructions plus one final one, and the
-// smallest such statement is 8 bytes long.
-constexpr uint32_t maxdecodedops = 65536 / 8 + 65536 / 9 + 16;
+// Room for every statement and block of any image: each takes at most one
+// micro-operation per 9 bytes of instructions plus one final one; the
+// smallest LET or IF is 8 bytes long, the smallest block with instructions
+// 11.
+constexpr uint32_t maxdecodedops = 65536 / 8 + 65536 / 11 + 65536 / 9 + 16;
 microop decodedops[maxdecodedops];
 
 namespace {
@@ -128,10 +128,40 @@ bool decodeinstruction(const uint8_t* code, uint32_t p, microop& m, written& las
     return true;
 }
 
+// Decodes the instructions of a block from q (just past its lead byte) into
+// ops, at most room - 1 of them. Returns the offset of the result reference
+// after the end marker, or 0 with q on the first instruction the general
+// evaluator must take.
+uint32_t decodeblockat(const uint8_t* code, uint32_t& q, microop* ops, uint32_t room, uint32_t& n,
+                       written& last) {
+    for (;;) {
+        // The general evaluator ends a block that runs past the code; leave
+        // it to that.
+        if (q > runpointmax || q + 9 > decodelimit || n + 1 >= room) return 0;
+        if (code[q] == kexprend) return q + 1;
+        if (!decodeinstruction(code, q, ops[n], last)) return 0;
+        ++n;
+        q += 9;
+    }
+}
+
+// Appends the n micro-operations already in place and the final one.
+uint32_t keep(uint32_t n, const microop& final) {
+    uint32_t first = decodedcount;
+    decodedops[first + n] = final;
+    decodedcount += n + 1;
+    return first + 2;
+}
+
 }  // namespace
 
+uint32_t decodedblock[65536];
+
 void forgetdecoded() {
-    if (anydecoded) std::memset(decodedat, 0, sizeof decodedat);
+    if (anydecoded) {
+        std::memset(decodedat, 0, sizeof decodedat);
+        std::memset(decodedblock, 0, sizeof decodedblock);
+    }
     anydecoded = false;
     decodedcount = 0;
 }
@@ -156,18 +186,7 @@ uint32_t decodestatement(uint16_t pc) {
         s = lead + 2;  // an empty block: the evaluator does not run
     } else {
         uint32_t q = lead + 1;
-        for (;;) {
-            // The general evaluator ends a block that runs past the code;
-            // leave it to that.
-            if (q > runpointmax || q + 9 > decodelimit || n + 1 >= room) break;
-            if (code[q] == kexprend) {
-                s = q + 1;
-                break;
-            }
-            if (!decodeinstruction(code, q, ops[n], last)) break;
-            ++n;
-            q += 9;
-        }
+        s = decodeblockat(code, q, ops, room, n, last);
         if (s == 0) final.at = uint16_t(q);
     }
     if (s != 0) {
@@ -198,9 +217,34 @@ uint32_t decodestatement(uint16_t pc) {
             }
         }
     }
-    uint32_t first = decodedcount;
-    ops[n] = final;
-    decodedcount += n + 1;
-    return decodedat[pc] = first + 2;
+    return decodedat[pc] = keep(n, final);
+}
+
+uint32_t decodeblock(uint16_t lead) {
+    anydecoded = true;
+    microop* ops = &decodedops[decodedcount];
+    uint32_t room = maxdecodedops - decodedcount;
+    if (room < 1) return decodedblock[lead] = 1;
+    uint32_t n = 0;
+    written last;
+    uint32_t q = uint32_t(lead) + 1;
+    microop final{};
+    uint32_t s = decodeblockat(runtime, q, ops, room, n, last);
+    final.code = s ? mblockend : mblockgeneral;
+    final.at = uint16_t(s ? s : q);
+    return decodedblock[lead] = keep(n, final);
+}
+
+void runblock(uint16_t lead) {
+    uint32_t d = decodedblock[lead];
+    if (d == 0) [[unlikely]] d = decodeblock(lead);
+    if (d < 2) [[unlikely]] {
+        evaluatefrom(uint16_t(lead + 1));
+        return;
+    }
+    const microop* m = runmicroops(&decodedops[d - 2]);
+    uint16_t at = m->at;
+    if (m->code == mblockend) runpoint = at;
+    else evaluatefrom(at);
 }
 

@@ -1,4 +1,5 @@
-// The decoded form of the dispatcher's hot statements (LET and IF).
+// The decoded form of the dispatcher's hot statements (LET and IF) and of
+// every other expression block.
 //
 // The byte-code does not change between loads, so the first time the
 // dispatcher reaches a LET or IF at an offset it decodes the statement once:
@@ -6,8 +7,9 @@
 // numeric cells become micro-operations holding the addresses of those cells
 // and the operation the kinds select (the floating-mode integer rules depend
 // on the kinds only), and the end of the statement becomes one final
-// micro-operation. Later passes run the micro-operations instead of reading
-// the byte-code again. Everything the decoder does not take (functions,
+// micro-operation. Every other expression block is decoded the same way by
+// the offset of its lead byte, the first time evaluate() runs it. Later
+// passes run the micro-operations instead of reading the byte-code again. Everything the decoder does not take (functions,
 // arrays, strings, a target block with instructions) is left to the general
 // evaluator and handlers from the first byte they would read, so every
 // result, error and run point is the one the byte-code path gives.
@@ -77,9 +79,11 @@ enum microcode : uint16_t {
     mif,         // IF on an integer cell, address field already read
     mifrest,     // IF: the general form from the condition reference at 'at'
     mifgeneral,  // IF: the general evaluator from the instruction at 'at'
+    mblockend,     // a block: its result reference is at 'at'
+    mblockgeneral, // a block: the general evaluator from the instruction at 'at'
     mfinal = mletint,
     mletdone = mletlonglast,  // the last final operation runmicroops carries out
-    mcodes = mifgeneral + 1,
+    mcodes = mblockgeneral + 1,
 };
 
 // Per byte-code offset: 0 not decoded yet, 1 not decodable, otherwise the
@@ -92,7 +96,15 @@ extern microop decodedops[];
 // micro-operations is full).
 uint32_t decodestatement(uint16_t pc);
 
-// Drops every decoded statement.
+// Per byte-code offset of a block's lead byte, as decodedat.
+extern uint32_t decodedblock[65536];
+uint32_t decodeblock(uint16_t lead);
+
+// Runs the expression block whose lead byte is at 'lead' from its decoded
+// form and leaves runpoint on its result reference, as evaluate() does.
+void runblock(uint16_t lead);
+
+// Drops every decoded statement and block.
 void forgetdecoded();
 
 namespace microops {

@@ -9,7 +9,6 @@
 #include "core/decoded.h"
 #include "core/opcodes.h"
 #include "expr/expr.h"
-#include "expr/fastpath.h"
 #include "files/files.h"
 #include "graphics/graphics.h"
 #include "load/load.h"
@@ -54,7 +53,7 @@ namespace {
 // without running the evaluator.
 inline void operandblock(int op) {
     if (peekbyte(1) == kexprend) runpoint = uint16_t(runpoint + 2);
-    else runpoint = evaluatefast(runpoint);
+    else runblock(runpoint);
 }
 
 // A jump from the current position (just past the statement's address

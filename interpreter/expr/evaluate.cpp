@@ -6,7 +6,7 @@
 
 #include "core/core.h"
 #include "expr/expr.h"
-#include "expr/fastpath.h"
+#include "core/decoded.h"
 #include "values/values.h"
 
 namespace {
@@ -162,34 +162,7 @@ void matherr(int kind) { displayrterror(2000 + kind); }
     runpoint = uint16_t(runpointmax > 10 && runpointmax - 10 < 65536 ? runpointmax - 10 : 0xFFF0);
 }
 
-void evaluate(int rtcmd) { evaluatefrom(uint16_t(runpoint + 1)); }  // the lead byte is not interpreted
-
-int16_t* const intoperandtable[256] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, runtimeintvars, nullptr, runtimeintc, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, istatementarea,
-};
-
-// + 43, - 45, * 42, AND 218, OR 216, = 61, < 60, > 62, <= 219, >= 217, <> 220.
-const uint8_t fastopindex[256] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 1, 0, 2, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 6, 8, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 5, 10, 4, 9, 11, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-};
+void evaluate(int rtcmd) { runblock(runpoint); }
 
 // The instruction loop keeps its byte-code position in a local and hands it
 // back through runpoint only around calls that read operands themselves

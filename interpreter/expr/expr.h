@@ -5,8 +5,13 @@
 #include <cstdint>
 
 // Runs the expression block at runpoint into the temporaries and leaves
-// runpoint on the result reference that follows the end marker.
+// runpoint on the result reference that follows the end marker (through the
+// block's decoded form, core/decoded.h).
 void evaluate(int rtcmd);
+
+// The general evaluator: runs instructions from pc (an instruction, or the
+// end marker) and leaves runpoint after the end marker.
+void evaluatefrom(uint16_t pc);
 
 // Read the operand reference at runpoint (with its tail).
 int16_t getintresult();

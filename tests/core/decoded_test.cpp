@@ -11,6 +11,7 @@
 
 #include "core/core.h"
 #include "core/decoded.h"
+#include "files/files.h"
 #include "support/emit.h"
 #include "support/files.h"
 #include "support/run.h"
@@ -274,4 +275,24 @@ TEST(Decoded, ChainForgetsTheDecodedForm) {
     RunResult r = runimage(image(c1, im1));
     EXPECT_EQ(r.exitcode, 0);
     EXPECT_EQ(runtimeintvars[1], 3);
+}
+
+// The same for the blocks of other statements (here the file number
+// statement, whose block's lead byte is at offset 1 in both programs).
+TEST(Decoded, ChainForgetsDecodedBlocks) {
+    std::string dir = tempdir();
+    std::string second = dir + "/SECOND.EXE";
+    wkvimage::Image im2;
+    Code c2;
+    c2.byte(0xEC).arg(expr({{mul, intmode, 0, ic(im2.addint(3)), ic(im2.addint(4))}}, it(0)));
+    c2.end();
+    writeimage(image(c2, im2), second);
+
+    wkvimage::Image im1;
+    Code c1;
+    c1.byte(0xEC).arg(expr({{add, floatmode, 0, fc(im1.addsingle("1")), fc(im1.addsingle("2"))}}, it(0)));
+    c1.chain(val(lit(im1.addliteral(second))));
+    RunResult r = runimage(image(c1, im1));
+    EXPECT_EQ(r.exitcode, 0);
+    EXPECT_EQ(currentfile, 12);
 }
