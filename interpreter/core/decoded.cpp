@@ -150,7 +150,7 @@ uint32_t keep(uint32_t n, const microop& final) {
     uint32_t first = decodedcount;
     decodedops[first + n] = final;
     decodedcount += n + 1;
-    return first + 2;
+    return first + decodedfirst;
 }
 
 }  // namespace
@@ -169,13 +169,14 @@ void forgetdecoded() {
 uint32_t decodestatement(uint16_t pc) {
     anydecoded = true;
     const uint8_t op = runtime[pc];
-    if (op != 0x3D && op != 0xCA) return decodedat[pc] = 1;
+    if (op == 0xF0) return decodedat[pc] = decodednext;
+    if (op != 0x3D && op != 0xCA) return decodedat[pc] = decodedbytes;
     const uint8_t* code = runtime;
     // The instructions go straight into the store; the final operation
     // needs one more entry.
     microop* ops = &decodedops[decodedcount];
     uint32_t room = maxdecodedops - decodedcount;
-    if (room < 1) return decodedat[pc] = 1;
+    if (room < 1) return decodedat[pc] = decodedbytes;
     uint32_t n = 0;
     microop final{};
     final.code = op == 0x3D ? mletgeneral : mifgeneral;
@@ -224,7 +225,7 @@ uint32_t decodeblock(uint16_t lead) {
     anydecoded = true;
     microop* ops = &decodedops[decodedcount];
     uint32_t room = maxdecodedops - decodedcount;
-    if (room < 1) return decodedblock[lead] = 1;
+    if (room < 1) return decodedblock[lead] = decodedbytes;
     uint32_t n = 0;
     written last;
     uint32_t q = uint32_t(lead) + 1;
@@ -238,11 +239,11 @@ uint32_t decodeblock(uint16_t lead) {
 void runblock(uint16_t lead) {
     uint32_t d = decodedblock[lead];
     if (d == 0) [[unlikely]] d = decodeblock(lead);
-    if (d < 2) [[unlikely]] {
+    if (d < decodedfirst) [[unlikely]] {
         evaluatefrom(uint16_t(lead + 1));
         return;
     }
-    const microop* m = runmicroops(&decodedops[d - 2]);
+    const microop* m = runmicroops(&decodedops[d - decodedfirst]);
     uint16_t at = m->at;
     if (m->code == mblockend) runpoint = at;
     else evaluatefrom(at);

@@ -86,14 +86,16 @@ enum microcode : uint16_t {
     mcodes = mblockgeneral + 1,
 };
 
-// Per byte-code offset: 0 not decoded yet, 1 not decodable, otherwise the
-// index of the statement's first micro-operation plus 2.
+// Per byte-code offset: 0 not decoded yet, decodedbytes when the statement
+// runs from its bytes, decodednext for NEXT (which runs from the FOR frame),
+// otherwise decodedfirst plus the index of its first micro-operation.
+enum : uint32_t { decodedbytes = 1, decodednext = 2, decodedfirst = 3 };
 extern uint32_t decodedat[65536];
 extern microop decodedops[];
 
 // Decodes the statement whose opcode is at pc and returns its decodedat
-// entry (1 for every statement that is not LET or IF, and when the store of
-// micro-operations is full).
+// entry (decodedbytes for every statement that is not LET, IF or NEXT, and
+// when the store of micro-operations is full).
 uint32_t decodestatement(uint16_t pc);
 
 // Per byte-code offset of a block's lead byte, as decodedat.

@@ -415,8 +415,8 @@ void execute(int level) {
         }
         uint32_t decoded = decodedat[pc];
         if (decoded == 0) [[unlikely]] decoded = decodestatement(pc);
-        if (decoded >= 2) {
-            const microop* m = runmicroops(&decodedops[decoded - 2]);
+        if (decoded >= decodedfirst) {
+            const microop* m = runmicroops(&decodedops[decoded - decodedfirst]);
             if (m->code <= mletdone) {
                 pc = m->at;
                 continue;
@@ -443,10 +443,7 @@ void execute(int level) {
             }
             }
         }
-        const uint8_t* code = runtime;
-        uint8_t op = code[pc];
-        pc = uint16_t(pc + 1);
-        if (op == 0xF0 && frames[forp].forquick) {  // slot 0 never holds a frame
+        if (decoded == decodednext && frames[forp].forquick) {  // slot 0 never holds a frame
             // NEXT of an integer loop with integer step and limit.
             forframe& f = frames[forp];
             int16_t& var = runtimeintvars[f.fornumber];
@@ -460,6 +457,9 @@ void execute(int level) {
             }
             continue;
         }
+        const uint8_t* code = runtime;
+        uint8_t op = code[pc];
+        pc = uint16_t(pc + 1);
         switch (op) {
         case 0xF0: {
             // Loops on a single or long variable, or on an integer one with

@@ -108,7 +108,7 @@ Captured instructions(uint8_t op, uint8_t mode, bool decoded, bool* alldecoded, 
     *alldecoded = true;
     for (uint16_t at : p.cases) {
         uint32_t d = decodedat[at];
-        if (d < 2 || decodedops[d - 2].code >= mfinal) *alldecoded = false;
+        if (d < decodedfirst || decodedops[d - decodedfirst].code >= mfinal) *alldecoded = false;
     }
     Captured r;
     for (int i = 0; i < n; ++i) {
@@ -178,7 +178,7 @@ TEST(Decoded, StoresAgreeWithTheGeneralAssignment) {
         EXPECT_EQ(runimage(image(p.c, p.im)).exitcode, 0);
         for (uint16_t at : p.cases) {
             uint32_t d = decodedat[at];
-            EXPECT_TRUE(d >= 2 && (decodedops[d - 2].code <= mletdone) == decoded) << at;
+            EXPECT_TRUE(d >= decodedfirst && (decodedops[d - decodedfirst].code <= mletdone) == decoded) << at;
         }
         Captured r;
         for (int i = 0; i < n; ++i) {
