@@ -9,10 +9,11 @@
 // on the kinds only), and the end of the statement becomes one final
 // micro-operation. Every other expression block is decoded the same way by
 // the offset of its lead byte, the first time evaluate() runs it. Later
-// passes run the micro-operations instead of reading the byte-code again. Everything the decoder does not take (functions,
-// arrays, strings, a target block with instructions) is left to the general
-// evaluator and handlers from the first byte they would read, so every
-// result, error and run point is the one the byte-code path gives.
+// passes run the micro-operations instead of reading the byte-code again.
+// Everything the decoder does not take (functions, arrays, strings, a
+// target block with instructions) is left to the general evaluator and
+// handlers from the first byte they would read, so every result, error and
+// run point is the one the byte-code path gives.
 //
 // A load replaces the byte-code: forgetdecoded() must run before the new
 // code executes (execute(0) and CHAIN call it).
