@@ -130,6 +130,17 @@ template <uint8_t acc>
 
 [[gnu::always_inline]] inline int16_t truth(bool b) { return b ? -1 : 0; }
 
+// The relations in the order of their codes in both modes: = < > <= >= <>.
+template <int k, class T>
+[[gnu::always_inline]] inline bool relation(T a, T b) {
+    if constexpr (k == 0) return a == b;
+    else if constexpr (k == 1) return a < b;
+    else if constexpr (k == 2) return a > b;
+    else if constexpr (k == 3) return a <= b;
+    else if constexpr (k == 4) return a >= b;
+    else return a != b;
+}
+
 // Division by zero: error 1005 at the instruction's end.
 [[gnu::noinline]] inline void zerodivisor(const microop* m) {
     runpoint = m->at;
@@ -166,12 +177,7 @@ template <uint16_t base>
         statementarea[m->slot] = p;
         istatementarea[m->slot] = toint16(p);
     }
-    else if constexpr (base == mieq) out.integer(m, truth(a == b));
-    else if constexpr (base == milt) out.integer(m, truth(a < b));
-    else if constexpr (base == migt) out.integer(m, truth(a > b));
-    else if constexpr (base == mile) out.integer(m, truth(a <= b));
-    else if constexpr (base == mige) out.integer(m, truth(a >= b));
-    else if constexpr (base == mine) out.integer(m, truth(a != b));
+    else if constexpr (base >= mieq && base <= mine) out.integer(m, truth(relation<(base - mieq) / 4>(a, b)));
     else if constexpr (base == miand) out.integer(m, int16_t(a & b));
     else if constexpr (base == mior) out.integer(m, int16_t(a | b));
 }
@@ -197,12 +203,8 @@ template <uint16_t base>
         runpoint = m->at;
         out.floating(m, power(d1, d2));
     }
-    else if constexpr (base == mfeq) out.integer(m, truth(d1 == d2));
-    else if constexpr (base == mflt) out.integer(m, truth(d1 < d2));
-    else if constexpr (base == mfgt) out.integer(m, truth(d1 > d2));
-    else if constexpr (base == mfle) out.integer(m, truth(d1 <= d2));
-    else if constexpr (base == mfge) out.integer(m, truth(d1 >= d2));
-    else if constexpr (base == mfne) out.integer(m, truth(d1 != d2));
+    else if constexpr (base >= mfeq && base <= mfne)
+        out.integer(m, truth(relation<(base - mfeq) / (tags * tags)>(d1, d2)));
     else if constexpr (base == mfand) out.integer(m, int16_t(toint16(d1) & toint16(d2)));
     else if constexpr (base == mfior) out.integer(m, int16_t(toint16(d1) | toint16(d2)));
 }
