@@ -275,9 +275,13 @@ void moresvdata(int32_t theneed) {
     svdatamax += int32_t((svdata.size() - oldsize) / 2);
 }
 
-// Gathers the characters of a string source (whole, up to 65535) into buf.
+// Gathers the characters of a string source (whole, up to 65535) and points
+// chars at them: a copy in buf for the sources in the string heap, which the
+// destination's changes could overwrite; the literal pool or the caller's
+// buffer as they are.
 static uint32_t gathersource(int type1, uint16_t fromnum, int32_t sarraye, const char* name,
-                             int32_t namelen, uint8_t* buf, int errvar, int errtemp) {
+                             int32_t namelen, uint8_t* buf, const uint8_t** chars, int errvar, int errtemp) {
+    *chars = buf;
     switch (type1) {
     case kstringvar: {
         uint8_t* d = stringvardesc(fromnum);
@@ -296,13 +300,13 @@ static uint32_t gathersource(int type1, uint16_t fromnum, int32_t sarraye, const
     case kliteral: {
         uint32_t off, len;
         if (!literalentry(fromnum, &off, &len)) { displayrterror(522); return 0; }
-        std::memcpy(buf, &sliteralbuf[off], len);
+        if (len) *chars = &sliteralbuf[off];
         return len;
     }
     case kfunction: {
-        uint32_t len = uint32_t(std::clamp<int32_t>(namelen, 0, maxstringlen));
-        if (name) std::memcpy(buf, name, len);
-        return name ? len : 0;
+        if (!name) return 0;
+        *chars = reinterpret_cast<const uint8_t*>(name);
+        return uint32_t(std::clamp<int32_t>(namelen, 0, maxstringlen));
     }
     case ksingleconst:
         displayrterror(600);
@@ -316,7 +320,8 @@ void stringtosv(int addnew, int type1, uint16_t fromnum, int type2, uint16_t ton
                 int32_t sarraye, const char* name, int32_t namelen) {
     uint8_t* d = stringtempdesc(tonum);
     if (!d) { displayrterror(513); return; }
-    uint32_t srclen = gathersource(type1, fromnum, sarraye, name, namelen, gathered, 514, 514);
+    const uint8_t* src;
+    uint32_t srclen = gathersource(type1, fromnum, sarraye, name, namelen, gathered, &src, 514, 514);
     if (addnew == 0) {
         uint16_t oldlen = desclength(d);
         if (oldlen > 0) erasestring(descblock(d), oldlen);
@@ -327,7 +332,7 @@ void stringtosv(int addnew, int type1, uint16_t fromnum, int type2, uint16_t ton
             setdescblock(d, findfree(0));  // recorded, not taken
             return;
         }
-        fillchain(d, -1, 0, gathered, srclen);
+        fillchain(d, -1, 0, src, srclen);
         return;
     }
     // Append: the store holds at most 65535 characters per string.
@@ -341,7 +346,7 @@ void stringtosv(int addnew, int type1, uint16_t fromnum, int type2, uint16_t ton
         d[0] = 0;
         d[1] = uint8_t(newlen >> 8);
         d[2] = uint8_t(newlen);
-        fillchain(d, -1, b, gathered, srclen);
+        fillchain(d, -1, b, src, srclen);
         return;
     }
     // Walk to the block holding the last old character.
@@ -357,24 +362,25 @@ void stringtosv(int addnew, int type1, uint16_t fromnum, int type2, uint16_t ton
         // A damaged chain: start the temporary afresh with the new part.
         d[1] = uint8_t(srclen >> 8);
         d[2] = uint8_t(srclen);
-        fillchain(d, -1, 0, gathered, srclen);
+        fillchain(d, -1, 0, src, srclen);
         return;
     }
     d[1] = uint8_t(newlen >> 8);
     d[2] = uint8_t(newlen);
     uint32_t used = oldlen - 6 * (nblocks - 1);
     uint32_t n = std::min(6 - used, srclen);
-    std::memcpy(&svdata[8 * b + 2 + used], gathered, n);
+    std::memcpy(&svdata[8 * b + 2 + used], src, n);
     setlink(b, 0xFFFF);
-    if (n < srclen) fillchain(d, b, b + 1, gathered + n, srclen - n);
+    if (n < srclen) fillchain(d, b, b + 1, src + n, srclen - n);
 }
 
 int comparestring(int type1, uint16_t num1, int32_t elem1, const char* buf1, int32_t len1,
                   int type2, uint16_t num2, int32_t elem2, const char* buf2, int32_t len2) {
-    uint32_t l1 = gathersource(type1 == ksingleconst ? -1 : type1, num1, elem1, buf1, len1, gathered, 518, 517);
-    uint32_t l2 = gathersource(type2 == ksingleconst ? -1 : type2, num2, elem2, buf2, len2, gathered2, 520, 519);
+    const uint8_t *c1, *c2;
+    uint32_t l1 = gathersource(type1 == ksingleconst ? -1 : type1, num1, elem1, buf1, len1, gathered, &c1, 518, 517);
+    uint32_t l2 = gathersource(type2 == ksingleconst ? -1 : type2, num2, elem2, buf2, len2, gathered2, &c2, 520, 519);
     if (l1 < l2) return -1;
     if (l1 > l2) return 1;
-    int c = l1 ? std::memcmp(gathered, gathered2, l1) : 0;
+    int c = l1 ? std::memcmp(c1, c2, l1) : 0;
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
