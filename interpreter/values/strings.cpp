@@ -130,11 +130,27 @@ void releasevalue(uint8_t* d, bool element) {
 // Normalises a caller's 32-bit length to what a descriptor can hold.
 inline uint32_t storablelength(int32_t len) { return len <= 0 ? 0 : uint32_t(len) & 0xFFFF; }
 
-// Copies the characters of one block: six, or the n < 6 that remain.
-inline void fillblock(uint8_t* block, const uint8_t* chars, uint32_t n) {
-    if (n >= 6) std::memcpy(block + 2, chars, 6);
-    else std::memcpy(block + 2, chars, n);
+// Copies the n <= 6 characters of one block, touching no byte beyond them:
+// two overlapping fixed-size moves instead of a loop over the bytes.
+inline void copychars(uint8_t* to, const uint8_t* from, uint32_t n) {
+    if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else if (n >= 2) {
+        uint16_t a, b;
+        std::memcpy(&a, from, 2);
+        std::memcpy(&b, from + n - 2, 2);
+        std::memcpy(to, &a, 2);
+        std::memcpy(to + n - 2, &b, 2);
+    } else if (n == 1) {
+        *to = *from;
+    }
 }
+
+inline void fillblock(uint8_t* block, const uint8_t* chars, uint32_t n) { copychars(block + 2, chars, n); }
 
 // Writes a value into a variable or array element descriptor: inline up to
 // 3 characters, otherwise a first-fit chain from firstemptyblock.
@@ -232,9 +248,7 @@ uint32_t readdescriptor(const uint8_t* d, bool inlinechars, uint8_t* out, uint32
     uint32_t b = descblock(d);
     while (got < len && b < blocks) {
         uint32_t n = std::min<uint32_t>(6, len - got);
-        const uint8_t* chars = heap + 8 * std::size_t(b) + 2;
-        if (n == 6) std::memcpy(out + got, chars, 6);
-        else std::memcpy(out + got, chars, n);
+        copychars(out + got, heap + 8 * std::size_t(b) + 2, n);
         got += n;
         if (got >= len) break;
         int32_t next = nextof(heap, blocks, b);
@@ -369,7 +383,7 @@ void stringtosv(int addnew, int type1, uint16_t fromnum, int type2, uint16_t ton
     d[2] = uint8_t(newlen);
     uint32_t used = oldlen - 6 * (nblocks - 1);
     uint32_t n = std::min(6 - used, srclen);
-    std::memcpy(&svdata[8 * b + 2 + used], src, n);
+    copychars(&svdata[8 * b + 2 + used], src, n);
     setlink(b, 0xFFFF);
     if (n < srclen) fillchain(d, b, b + 1, src + n, srclen - n);
 }
