@@ -67,6 +67,10 @@ RunResult runcall(const std::function<void()>& body) {
         body();
     } catch (const processended& e) {
         result.exitcode = e.code;
+        // What the process's exit handlers do: files and the printer are
+        // closed, so nothing of this run stays open into the next one.
+        closeallfiles();
+        closeprinter();
     }
     capture = nullptr;
     endprocesshook = nullptr;
