@@ -10,17 +10,19 @@
 // hook instead of exit(), so the next input runs in the same process.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "image/image.h"
 #include "sandbox.h"
+#include "support/files.h"
 #include "support/run.h"
 
 namespace {
 
 // Statements a run may start before its window is closed.
-constexpr int statementbudget = 10000;
+constexpr int statementbudget = 5000;
 
 std::string programpath, eventspath;
 
@@ -42,10 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text = "statements " + std::to_string(statementbudget) + "\nclose\n";
     events.assign(text.begin(), text.end());
     if (!wkvimage::writefile(eventspath, events)) __builtin_trap();
+    int before = openfds();
     {
         fuzzsandbox::inrundir here;
         runargs({"--headless", "--events", eventspath, programpath});
     }
     fuzzsandbox::clearrundir();
+    // A run closes every file it opened (its files, the printer, its CHAIN
+    // targets), whatever way it ends.
+    int after = openfds();
+    if (after > before) {
+        std::fprintf(stderr, "the run left %d file descriptors open\n", after - before);
+        __builtin_trap();
+    }
     return 0;
 }

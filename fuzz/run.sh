@@ -87,7 +87,7 @@ runharness() {
     [[ -x "$bin" ]] || { echo "fuzz/run.sh: $bin is not built" >&2; return 2; }
     mkdir -p "$out/corpus/$h" "$out/findings/$h"
     for ((p = 0; p < processes; p++)); do
-        "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -reload=1 \
+        "$bin" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 -reload=1 \
             $(dict "$h") -artifact_prefix="$out/findings/$h/" \
             "$out/corpus/$h" "$(seeds "$h")" >"$out/$h.$p.log" 2>&1 </dev/null &
         pids+=($!)

@@ -199,6 +199,21 @@ void init(int* argc, char*** argv, bool confine) {
     *argc = int(arguments.size());
     *argv = pointers.data();
 
+    // In libFuzzer's modes that run the inputs in child processes (merging,
+    // minimizing, fork and jobs) this process only supervises: the sandbox
+    // would be inherited and keep the children from making their scratch
+    // directories, so each child confines itself instead.
+    for (const std::string& a : arguments) {
+        auto nonzero = [&](const char* flag) {
+            size_t n = std::strlen(flag);
+            return a.compare(0, n, flag) == 0 && a.size() > n && a.substr(n) != "0";
+        };
+        if (nonzero("-merge=") || nonzero("-set_cover_merge=") || nonzero("-minimize_crash=") ||
+            nonzero("-cleanse_crash=") || nonzero("-fork=") || nonzero("-jobs=") || nonzero("-workers="))
+            confine = false;
+    }
+    for (const std::string& a : arguments)
+        if (a.rfind("-merge_inner=", 0) == 0 || a.rfind("-minimize_crash_internal_step=", 0) == 0) confine = true;
     if (!confine) return;
     // The harness rewrites its own files in the scratch directory before
     // every run, so a program may change them too.

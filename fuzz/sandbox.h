@@ -20,7 +20,9 @@ namespace fuzzsandbox {
 //     device files (/dev/null, /dev/zero, /dev/urandom), so that no fuzzed
 //     OPEN can read a terminal, a pipe or a kernel log and wait for ever.
 // Ends the process with a message when the kernel has no Landlock: fuzzed
-// file statements must not run unconfined.
+// file statements must not run unconfined. In libFuzzer's modes that run
+// the inputs in child processes (-merge, -minimize_crash, -fork, -jobs) the
+// supervising process stays unconfined and every child confines itself.
 void init(int* argc, char*** argv, bool confine);
 
 // The scratch directory itself (for files that the harness writes and the
