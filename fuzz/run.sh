@@ -50,7 +50,8 @@ done
 for n in "$seconds" "$processes" "$jobs"; do
     [[ "$n" =~ ^[1-9][0-9]*$ ]] || { echo "fuzz/run.sh: '$n' is not a positive number" >&2; exit 2; }
 done
-build=$(cd "$build" 2>/dev/null && pwd) || { echo "fuzz/run.sh: no fuzz build at $build (cmake --workflow --preset fuzz)" >&2; exit 2; }
+[[ -d "$build/bin" ]] || { echo "fuzz/run.sh: no fuzz build at $build (cmake --workflow --preset fuzz)" >&2; exit 2; }
+build=$(cd "$build" && pwd)
 keep=1
 if [[ -z "$out" ]]; then
     out=$(mktemp -d "${TMPDIR:-/tmp}/wkvfuzzrun.XXXXXX")
