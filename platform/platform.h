@@ -1,6 +1,7 @@
 // Our window, drawing and messaging layer: a small USER/GDI-like service set
 // with an emulated 256-colour palette display, drawn by an SDL2 backend in a
-// real window or by a headless backend for automation and tests.
+// real window, by a headless backend for automation and tests, or (in the
+// WebAssembly build) by a web backend into the page's canvas.
 //
 // Model in a few words:
 // - The display has 8 bits per pixel and a system palette of 256 entries;
@@ -101,10 +102,11 @@ inline constexpr int COLOR_GRAYTEXT = 11;
 COLORREF GetSysColor(int index);  // explicit RGB; 0 for unknown indexes
 
 // ---- backend and display settings ------------------------------------------------
-enum class Backend { automatic, sdl, headless };
+enum class Backend { automatic, sdl, headless, web };
 
 struct Settings {
-  Backend backend = Backend::automatic;  // automatic: sdl when a display can be opened, else headless
+  Backend backend = Backend::automatic;  // automatic: sdl when a display can be opened, else headless;
+                                         // in the WebAssembly build web (the page's canvas)
   int screenwidth = 1024;                // emulated display size (SM_CXSCREEN, SM_CYSCREEN)
   int screenheight = 768;
   int scale = 0;                         // sdl: whole-number zoom; 0 chooses from the desktop size

@@ -96,6 +96,9 @@ bool parsebackend(const std::string& name, Backend& out) {
 Backend init() {
   if (backendimpl) return backendimpl->kind();
   Backend want = currentsettings.backend;
+#ifdef __EMSCRIPTEN__
+  if (want == Backend::automatic || want == Backend::web) backendimpl = makeweb();
+#else
   if (want == Backend::automatic) {
     const char* d = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
@@ -104,6 +107,7 @@ Backend init() {
     backendimpl = makesdl();
     if (!backendimpl) std::fprintf(stderr, "wkvlib12: no display could be opened; running headless\n");
   }
+#endif
   if (!backendimpl) backendimpl = makeheadless();
   chosen = backendimpl->kind();
   for (Window* w : state.windows) notifybackend(w);

@@ -69,8 +69,8 @@ RunResult runcall(const std::function<void()>& body) {
         result.exitcode = e.code;
         // What the process's exit handlers do: files and the printer are
         // closed, so nothing of this run stays open into the next one.
-        closeallfiles();
-        closeprinter();
+        (void)closeallfiles();
+        (void)closeprinter();
     }
     capture = nullptr;
     endprocesshook = nullptr;
