@@ -1,10 +1,12 @@
-// Regression tests made from the findings of the fuzz harnesses (fuzz/):
-// each finding keeps its input in tests/data/fuzzed/ and a test of the
-// behaviour it showed.
+// Regression tests made from the findings of the fuzz harnesses (fuzz/),
+// each finding with its input in tests/data/fuzzed/ and a test of the
+// behaviour it showed, and the in-process behaviour the program fuzzer
+// relies on: runs that end the process leave it as they found it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -65,6 +67,32 @@ TEST(Fuzzed, StoppingInitializationErrorClosesFilesAsTheProcessEndDoes) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 235);
     EXPECT_EQ(readtext("OUT.TXT"), expected);
+}
+
+// The fuzzer runs program after program in one process and keeps its own
+// signal handlers (Ctrl-C ends the campaign): a run that ends the process,
+// through an error stop, puts back the handlers it found, as a run that
+// returns does.
+TEST(Fuzzed, RunsThatEndTheProcessPutBackTheSignalHandlers) {
+    std::vector<uint8_t> ends, stops;
+    std::string err;
+    ASSERT_TRUE(wkvasm::assemble("    END\n", ends, err)) << err;
+    ASSERT_TRUE(wkvasm::assemble("    CHAIN lit \"MISSING.EXE\"\n", stops, err)) << err;
+    indir here;
+    ASSERT_TRUE(wkvimage::writefile("ends.exe", ends));
+    ASSERT_TRUE(wkvimage::writefile("stops.exe", stops));
+    // A run that returns leaves the handlers as it found them, whatever
+    // earlier tests left.
+    EXPECT_EQ(runfile("ends.exe").exitcode, 0);
+
+    struct sigaction mine {}, before {}, after {};
+    mine.sa_handler = [](int) {};
+    sigemptyset(&mine.sa_mask);
+    ASSERT_EQ(sigaction(SIGINT, &mine, &before), 0);
+    EXPECT_EQ(runfile("stops.exe").exitcode, 235);
+    sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, mine.sa_handler);
+    sigaction(SIGINT, &before, nullptr);
 }
 
 // Every program image the program fuzzer found a fault with runs to an
