@@ -276,7 +276,11 @@ template <uint16_t base, uint8_t tag>
         WKV_LET_MICROOPS(WKV_LET_FORMS)
 #undef WKV_LET_FORMS
 #undef WKV_LET_FORM
-        default: left = acc.left; return m;
+        case mletrest: case mletgeneral: case mif: case mifrest: case mifgeneral: case mblockend:
+        case mblockgeneral:
+            left = acc.left;
+            return m;
+        default: __builtin_unreachable();  // the decoder writes no other code
         }
     }
 }
