@@ -413,10 +413,12 @@ void execute(int level) {
     uint32_t left = 0;  // statements still to go on the pump's grant
     done = 0;
     while (done == 0) {
-        runpoint = pc;
+        // runpoint is set here only for the pump (a paint handler run saves
+        // it); every path below that hands over to other code sets it.
         if (left != 0) {
             --left;
         } else {
+            runpoint = pc;
             pumpsettle(0);
             if (messagecheck() > 0) {
                 done = 1;
