@@ -426,6 +426,7 @@ void execute(int level) {
             }
             left = pumpgrantnext();
         }
+    statement:
         uint32_t decoded = decodedat[pc];
         if (decoded == 0) [[unlikely]] decoded = decodestatement(pc);
         if (decoded >= decodedfirst) {
@@ -467,6 +468,12 @@ void execute(int level) {
             var = v;
             if (f.forquick == 1 ? v <= f.fortopi : v >= f.fortopi) {
                 pc = f.foryes;
+                // The next pass starts at once when it is on the pump's
+                // grant (this NEXT cannot have ended the run).
+                if (left != 0) {
+                    --left;
+                    goto statement;
+                }
             } else {
                 pc = f.forno;
                 --forp;

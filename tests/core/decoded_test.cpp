@@ -333,8 +333,9 @@ TEST(Decoded, ThePumpCountsEveryStatementOnce) {
             EXPECT_EQ(pumpgrant, 0u) << k.name;
             return int64_t(pumpcalls - before);
         };
-        // 500 more passes of the statement and NEXT
-        EXPECT_EQ(calls(600) - calls(100), 1000) << k.name;
+        // 2900 more passes of the statement and NEXT: grants run out on
+        // both
+        EXPECT_EQ(calls(3000) - calls(100), 5800) << k.name;
     }
 }
 
