@@ -52,13 +52,14 @@ void pututf8(std::string& out, uint32_t cp) {
 
 }  // namespace
 
+uint32_t cp437codepoint(uint8_t c) { return c == 0 ? 0x20 : cp437[c]; }
+
 std::string cp437toutf8(const char* s, size_t len) {
   std::string out;
   if (!s) return out;
   out.reserve(len);
   for (size_t i = 0; i < len; ++i) {
-    uint8_t c = static_cast<uint8_t>(s[i]);
-    pututf8(out, c == 0 ? 0x20 : cp437[c]);
+    pututf8(out, cp437codepoint(static_cast<uint8_t>(s[i])));
   }
   return out;
 }

@@ -13,10 +13,6 @@ namespace plat {
 
 namespace {
 
-// Host polls aim at about one per millisecond; the call counter between
-// polls adapts to how fast the caller runs.
-constexpr int MINPOLLINTERVAL = 16;
-constexpr int MAXPOLLINTERVAL = 1 << 20;
 constexpr uint64_t PRESENTMS = 15;  // at most about 60 frames a second
 constexpr uint64_t BLINKMS = 530;
 
@@ -113,7 +109,8 @@ struct Sdl final : BackendImpl {
   int scale = 1;
   int expectw = -1, expecth = -1;  // host size we asked for
   bool shownonhost = false;
-  uint64_t lastpoll = 0, lastpresent = 0, lastblink = 0;
+  PollPacer pacer;
+  uint64_t lastpresent = 0, lastblink = 0;
   bool blinkon = true;
   bool cursorshown = true;
   bool textawaiting = false;
@@ -330,11 +327,7 @@ struct Sdl final : BackendImpl {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
     uint64_t now = SDL_GetTicks64();
-    uint64_t elapsed = now - lastpoll;
-    if (elapsed < 1) pollinterval = std::min(pollinterval * 2, MAXPOLLINTERVAL);
-    else if (elapsed > 2) pollinterval = std::max(pollinterval / 2, MINPOLLINTERVAL);
-    lastpoll = now;
-    detail::pollcountdown = pollinterval;
+    pacer(now);
     if (now - lastblink >= BLINKMS) {
       lastblink = now;
       blinkon = !blinkon;
@@ -452,7 +445,7 @@ std::unique_ptr<BackendImpl> makesdl() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   auto b = std::make_unique<Sdl>();
-  b->lastpoll = b->lastpresent = b->lastblink = SDL_GetTicks64();
+  b->pacer.last = b->lastpresent = b->lastblink = SDL_GetTicks64();
   return b;
 }
 

@@ -31,7 +31,6 @@ constexpr int FRAME = 4;
 constexpr int CAPTION = 20;
 constexpr int MENUBAR = 18;
 constexpr int MAXWINDOWSIDE = 8192;
-constexpr UINT SC_MOUSEMENU = 0xF090;  // a click on a menu bar title; lParam: title index
 constexpr BYTE KEY_HARDWARE = 0x80;    // the message came from the keyboard or mouse
 
 Window* win(HWND h) { return checked(h, Kind::window); }
@@ -88,6 +87,7 @@ const Settings& settings() { return currentsettings; }
 bool parsebackend(const std::string& name, Backend& out) {
   if (name == "sdl") out = Backend::sdl;
   else if (name == "headless") out = Backend::headless;
+  else if (name == "terminal") out = Backend::terminal;
   else if (name == "auto" || name == "automatic") out = Backend::automatic;
   else return false;
   return true;
@@ -100,9 +100,13 @@ Backend init() {
     const char* d = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
     if ((d && *d) || (wl && *wl)) backendimpl = makesdl();
+    if (!backendimpl) backendimpl = maketerminal();
   } else if (want == Backend::sdl) {
     backendimpl = makesdl();
     if (!backendimpl) std::fprintf(stderr, "wkvlib12: no display could be opened; running headless\n");
+  } else if (want == Backend::terminal) {
+    backendimpl = maketerminal();
+    if (!backendimpl) std::fprintf(stderr, "wkvlib12: standard input and output are not a terminal; running headless\n");
   }
   if (!backendimpl) backendimpl = makeheadless();
   chosen = backendimpl->kind();
@@ -134,6 +138,18 @@ void shutdown() {
   detail::pending = 0;
   detail::pollcountdown = 1;
   displayinit();
+}
+
+void settextscreen(std::function<bool(TextScreen&)> source) { state.textscreen = std::move(source); }
+
+void PollPacer::operator()(uint64_t now) {
+  constexpr int MINPOLLINTERVAL = 16;
+  constexpr int MAXPOLLINTERVAL = 1 << 20;
+  uint64_t elapsed = now - last;
+  if (elapsed < 1) pollinterval = std::min(pollinterval * 2, MAXPOLLINTERVAL);
+  else if (elapsed > 2) pollinterval = std::max(pollinterval / 2, MINPOLLINTERVAL);
+  last = now;
+  detail::pollcountdown = pollinterval;
 }
 
 void updatepending() {
@@ -1224,7 +1240,20 @@ void runsystemmenu(Window* w) {
   w = toplevel(w);
   if (!w || state.openmenu) return;
   Menu* m = menuof(GetSystemMenu(w, false));
-  UINT id = trackmenu(w, m, 0, 0, true);
+  UINT id = 0;
+  if (m && backend()->kind() == Backend::terminal) {
+    // A terminal has no fonts to choose: it shows the standard items only,
+    // without what the program appended after them.
+    Menu* shown = newmenu(true);
+    for (const MenuItem& it : m->items) {
+      if (it.flags & MF_SEPARATOR) break;
+      shown->items.push_back(it);
+    }
+    id = trackmenu(w, shown, 0, 0, true);
+    DestroyMenu(shown);
+  } else {
+    id = trackmenu(w, m, 0, 0, true);
+  }
   if (id && IsWindow(w)) PostMessage(w, WM_SYSCOMMAND, id, 0);
 }
 
@@ -1341,6 +1370,18 @@ void runbarmenu(Window* w, int index, bool open = true) {
 }
 
 }  // namespace
+
+std::string menulabel(const std::string& text, int& ul) { return unprefix(label(text), ul); }
+
+POINT menuitempoint(const Menu* m, int i) {
+  int top = 1;
+  for (int k = 0; m && k < static_cast<int>(m->items.size()); ++k) {
+    int h = (m->items[k].flags & MF_SEPARATOR) ? SEPH : ITEMH;
+    if (k == i) return POINT{PAD, top + h / 2};
+    top += h;
+  }
+  return POINT{PAD, top};
+}
 
 bool composemenu(std::vector<uint32_t>& out, int& x, int& y, int& w, int& h) {
   Menu* m = menuof(state.openmenu);
