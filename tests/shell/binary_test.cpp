@@ -12,6 +12,7 @@
 
 #include "image/image.h"
 #include "listing/kvasm.h"
+#include "support/compiled.h"
 #include "support/files.h"
 
 namespace {
@@ -20,12 +21,6 @@ const std::string bin = WKV_BIN_DIR;
 
 // A shell script standing in for a program the launcher starts.
 void writescript(const std::string& path, const std::string& text) { chmod(writetext(path, text).c_str(), 0755); }
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 struct outcome {
     int status = -1;  // exit status
@@ -47,16 +42,6 @@ outcome sh(const std::string& command) {
     o.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     o.err = readtext(errfile);
     return o;
-}
-
-// A compiled program: the real launcher with the listing's image behind it.
-void compile(const std::string& listing, const std::string& path) {
-    std::vector<uint8_t> launcher, file;
-    ASSERT_TRUE(wkvimage::readfile(bin + "/kvstub", launcher));
-    std::string err;
-    ASSERT_TRUE(wkvasm::assemble(listing, file, err, &launcher)) << err;
-    ASSERT_TRUE(wkvimage::writefile(path, file));
-    chmod(path.c_str(), 0755);
 }
 
 TEST(Launcher, IsExactly19995Bytes) {

@@ -18,17 +18,12 @@
 
 #include "image/image.h"
 #include "listing/kvasm.h"
+#include "support/compiled.h"
 #include "support/files.h"
 
 namespace {
 
-const std::string bin = WKV_BIN_DIR;
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+const std::string& bin = bindir;
 
 std::string run(const std::string& command) {
     std::string out;
@@ -39,16 +34,6 @@ std::string run(const std::string& command) {
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     pclose(p);
     return out;
-}
-
-// A compiled program: the real launcher with the listing's image behind it.
-void compile(const std::string& listing, const std::string& path) {
-    std::vector<uint8_t> launcher, file;
-    ASSERT_TRUE(wkvimage::readfile(bin + "/kvstub", launcher));
-    std::string err;
-    ASSERT_TRUE(wkvasm::assemble(listing, file, err, &launcher)) << err;
-    ASSERT_TRUE(wkvimage::writefile(path, file));
-    chmod(path.c_str(), 0755);
 }
 
 // One tmux server with one 100 x 30 terminal running a compiled program
@@ -236,9 +221,9 @@ TEST(Terminal, InputIsAnsweredByKeys) {
     t.expectrestored(0);
 }
 
-TEST(Terminal, InkeyGetsExtendedKeysWithTheirModifiers) {
-    Term t(R"(title "Keys"
-    PRINT lit "ready"
+// Waits for a key with INKEY$; q ends the program, any other key goes on
+// at the label show.
+const char keyloop[] = R"(
 loop:
     LET fn INKEY$, svar 0
     IF { = float t1 svar 0, lit "" } itemp 1, got
@@ -246,7 +231,12 @@ loop:
 got:
     IF { = float t1 svar 0, lit "q" } itemp 1, show
     END
-show:
+show:)";
+
+TEST(Terminal, InkeyGetsExtendedKeysWithTheirModifiers) {
+    Term t(std::string(R"(title "Keys"
+    PRINT lit "ready"
+)") + keyloop + R"(
     PRINTSEMI lit "key"
     PRINTSEMI fn LEN (svar 0)
     PRINT fn ASC (fn RIGHT$ (svar 0, int 1))
@@ -272,20 +262,13 @@ show:
 }
 
 TEST(Terminal, ButtonsAndMenusAreChosenWithTheMouse) {
-    Term t(R"(title "Mouse"
+    Term t(std::string(R"(title "Mouse"
     LET fn MOUSEON, fvar 0
     MENU lit "&File", lit "", lit "", lit "", lit "", lit ""
     SUBMENU int 1, lit "&Bravo", int 66
     SUBMENU int 1, lit "&Quit", int 113
     BUTTON lit "Alpha", int 65, int 0, int 1, int 0, int 20, int 5, int 10, int 1, int 0, int 0
-loop:
-    LET fn INKEY$, svar 0
-    IF { = float t1 svar 0, lit "" } itemp 1, got
-    GOTO loop
-got:
-    IF { = float t1 svar 0, lit "q" } itemp 1, show
-    END
-show:
+)") + keyloop + R"(
     LOCATE int 10, int 1, int 32001
     PRINTSEMI lit "got "
     PRINT svar 0
@@ -371,8 +354,21 @@ TEST(Terminal, IsRestoredAfterSigterm) {
     ASSERT_TRUE(t.waitfortext("waiting")) << t.screen();
     int pid = t.programpid();
     ASSERT_GT(pid, 0);
+    // The launcher became the interpreter: the shell waits for the program.
+    char exe[4096] = {};
+    ASSERT_GT(readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1), 0);
+    EXPECT_TRUE(std::string(exe).ends_with("/wkvlib12")) << exe;
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     t.expectrestored(0);
+}
+
+TEST(Terminal, AskedForWithoutATerminalRunsHeadlessWithANote) {
+    std::string dir = tempdir("wkvnoterm");
+    compile("    PRINT lit \"hi\"\n    END\n", dir + "/prog");
+    std::string out = run("env -u DISPLAY -u WAYLAND_DISPLAY " + quote(bin + "/wkvlib12") + " --terminal --dump-screen " +
+                          quote(dir + "/screen.txt") + " " + quote(dir + "/prog") + " </dev/null 2>&1; echo \"EXIT=$?\"");
+    EXPECT_EQ(out, "wkvlib12: standard input and output are not a terminal; running headless\nEXIT=0\n");
+    EXPECT_EQ(readtext(dir + "/screen.txt").substr(0, 3), "hi\n");
 }
 
 }  // namespace
