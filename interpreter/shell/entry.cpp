@@ -167,10 +167,11 @@ static void shownscreen(uint8_t shown[26][81]) {
 }
 
 // The main window's text cells for a host that shows characters: the
-// visible part of the screen in text mode; none in the graphics modes,
-// which the host shows from the pixels.
+// visible part of the screen in text mode; none in the graphics modes and
+// while the program paints the window itself (ON PAINT), which the host
+// shows from the pixels.
 static bool textscreen(TextScreen& t) {
-    if (screenmode != 0 || charxsize <= 0 || charysize <= 0) return false;
+    if (screenmode != 0 || backflag != 0 || charxsize <= 0 || charysize <= 0) return false;
     static uint8_t shown[26][81];
     shownscreen(shown);
     t.cols = rightcol - leftcol + 1;
