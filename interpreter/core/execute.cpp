@@ -142,7 +142,9 @@ void input(uint8_t op, char* text) {
     case ksinglevar: case ksingleelem: case kintvar: case kintelem: case klongvar: case klongelem: {
         int32_t len = std::min<int32_t>(std::max<int32_t>(rtinputstring(text, 0), 0), maxstringlen);
         if (op == 0xD2) cprint2(13);
-        putdata(type, number, texttodouble(text, std::size_t(len)));
+        // The reply converts as VAL converts: rounded to single precision
+        // before the store gives it the target's own kind.
+        putdata(type, number, tosingle(decimalvalue(text, len)));
         return;
     }
     default: return;

@@ -57,10 +57,12 @@ void rtrandomize(int op);
 // The number at the start of s (len bytes): leading white space, an optional
 // sign, digits with an optional decimal point, an optional exponent (E or e,
 // optional sign, digits). Stops at the first byte that does not fit; 0 when
-// nothing fits. Used by VAL and by READ into single and integer targets.
+// nothing fits. The one conversion of numbers from text: VAL, INPUT, INPUT #,
+// READ into single and integer targets, and the image's single constants.
 double decimalvalue(const char* s, int32_t len);
 // Leading white space, an optional sign and decimal digits; the value keeps
-// its low 32 bits. Used by READ into long targets.
+// its low 32 bits. Used by READ into long targets and the image's integer
+// and long constants.
 int32_t decimallong(const char* s, int32_t len);
 
 // ---- the clock -------------------------------------------------------------------

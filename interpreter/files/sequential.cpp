@@ -123,33 +123,6 @@ itemresult readitem(fcblayout& f, bool numberstyle, char* item, int& len) {
     return itemok;
 }
 
-// Decimal conversion of an input item: leading blanks, sign, digits,
-// fraction, exponent; stops at the first character that does not fit; no
-// digits give 0.
-double dosatof(const char* s) {
-    const char* p = s;
-    while (*p == ' ' || *p == '\t') p++;
-    char text[maxitem + 8];
-    int n = 0;
-    if (*p == '+' || *p == '-') text[n++] = *p++;
-    bool digits = false;
-    while (*p >= '0' && *p <= '9' && n < maxitem) text[n++] = *p++, digits = true;
-    if (*p == '.') {
-        text[n++] = *p++;
-        while (*p >= '0' && *p <= '9' && n < maxitem) text[n++] = *p++, digits = true;
-    }
-    if (!digits) return 0;
-    if ((*p == 'e' || *p == 'E') &&
-        ((p[1] >= '0' && p[1] <= '9') || ((p[1] == '+' || p[1] == '-') && p[2] >= '0' && p[2] <= '9'))) {
-        text[n++] = 'e';
-        p++;
-        if (*p == '+' || *p == '-') text[n++] = *p++;
-        while (*p >= '0' && *p <= '9' && n < maxitem + 6) text[n++] = *p++;
-    }
-    text[n] = 0;
-    return std::strtod(text, nullptr);
-}
-
 // A target that an error leaves unstored still has its subscripts read.
 void skiptail(int type, uint16_t number) {
     if (isarraykind(type)) (void)pointtoarrayelement(type, number);
@@ -267,7 +240,7 @@ void rtfinput(int op) {
     if (isstring)
         storestring(type, number, item, len);
     else
-        putdata(type, number, dosatof(item));
+        putdata(type, number, decimalvalue(item, len));  // no rounding before the store
 }
 
 void rtflineinput(int op) {

@@ -113,6 +113,7 @@ void rtscreen(int op) {
         bottomrow = 25;
         screenmode = 0;
         backflag = 0;
+        ymult = 0;  // the doubled rows of modes 2 and 8 end with them
         return;
     }
 

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "core/core.h"
+#include "expr/expr.h"
 #include "files/files.h"
 #include "load/load.h"
 #include "values/values.h"
@@ -169,21 +170,21 @@ void readrt(const char* name, int readtype) {
     keepentries(runtimeintc, 0);
     for (uint32_t i = 0; i < ci; ++i) {
         in.read(field, 10);
-        runtimeintc[i] = int16_t(uint16_t(uint32_t(texttolong(field, 10))));
+        runtimeintc[i] = int16_t(uint16_t(uint32_t(decimallong(field, 10))));
     }
     intconstcount = ci + 1;
     uint32_t cl = in.record();
     keepentries(runtimelongc, 0);
     for (uint32_t i = 0; i < cl; ++i) {
         in.read(field, 15);
-        runtimelongc[i] = texttolong(field, 15);
+        runtimelongc[i] = decimallong(field, 15);
     }
     longconstcount = cl + 1;
     uint32_t cf = in.record();
     keepentries(runtimefloatc, 0);
     for (uint32_t i = 0; i < cf; ++i) {
         in.read(field, 13);
-        runtimefloatc[i] = tosingle(texttodouble(field, 13));
+        runtimefloatc[i] = tosingle(decimalvalue(field, 13));
     }
     floatconstcount = cf + 1;
 

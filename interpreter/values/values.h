@@ -225,13 +225,6 @@ inline float tosingle(double x) {
     return float(x);
 }
 
-// The decimal conversion of the image's text fields and numeric INPUT:
-// leading white space, sign, digits (and for the floating form a point and
-// an exponent), stopping at the first character that cannot continue; no
-// number gives 0. The integer form keeps the low 32 bits.
-int32_t texttolong(const char* text, std::size_t len);
-double texttodouble(const char* text, std::size_t len);
-
 // Puts the function nesting guard back to its start state.
 void resetfunctiondepth();
 

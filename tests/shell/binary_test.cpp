@@ -170,4 +170,73 @@ TEST(CommandLine, ClockAndPrinterOptionsReachTheProgram) {
     EXPECT_EQ(readtext(dir + "/printed"), "before\npaper\r\n");
 }
 
+// Numbers typed, read from a file and read from DATA, each by its own road:
+// a typed reply converts as VAL does (rounded to single precision) before
+// the target's kind applies; INPUT # and READ store the converted value
+// without that rounding (READ into a long takes the digits only).
+TEST(CommandLine, NumbersFromTextTakeTheirOwnRoundings) {
+    std::string dir = tempdir();
+    compile("    DIM larr 0 (int 2)\n"
+            "    INPUT lvar 0\n"
+            "    INPUTSEMI lvar 1\n"
+            "    INPUT larr 0 (int 1)\n"
+            "    INPUT ivar 0\n"
+            "    INPUT fvar 0\n"
+            "    OPEN lit \"in.txt\", int 1, int 0, 2, 0, 0\n"
+            "    FILE int 1\n    FINPUT lvar 2\n"
+            "    FILE int 1\n    FINPUT larr 0 (int 2)\n"
+            "    CLOSE int 1\n"
+            "    READ lvar 3\n    READ fvar 2\n    READ ivar 1\n"
+            "    PRINT lvar 0\n    PRINT lvar 1\n    PRINT larr 0 (int 1)\n    PRINT ivar 0\n    PRINT fvar 0\n"
+            "    PRINT lvar 2\n    PRINT larr 0 (int 2)\n    PRINT lvar 3\n    PRINT fvar 2\n    PRINT ivar 1\n"
+            "    END\n"
+            "    DATA \"123456789,123456789,70000.9\"\n",
+            dir + "/p");
+    writetext(dir + "/in.txt", "123456789 16777217\r\n");
+    writetext(dir + "/ev", "text 123456789\nkey Enter\ntext 16777217,-16777219\nkey Enter\n"
+                           "text 12abc\nkey Enter\ntext 0.1\nkey Enter\n");
+    outcome o = sh("cd " + quote(dir) + " && " + bin + "/wkvlib12 --headless --events ev --dump-screen s p");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    std::string screen = readtext(dir + "/s");
+    size_t from = screen.find(" 123456792\n");
+    ASSERT_NE(from, std::string::npos) << screen;
+    EXPECT_EQ(screen.substr(from, screen.find("\n\n", from) - from + 1),
+              " 123456792\n"   // INPUT into a long: rounded to single first
+              " 16777216\n"    // the first answer of a line, ended by a comma
+              "-16777220\n"    // the second, into a long array element
+              " 12\n"          // 12abc into an integer
+              " 0.1\n"
+              " 123456789\n"   // INPUT # into a long: exact
+              " 16777217\n"    // INPUT # into a long array element: exact
+              " 123456789\n"   // READ into a long: exact
+              " 1.234568e+08\n"  // READ into a single
+              " 4464\n");      // READ 70000.9 into an integer: truncated, low 16 bits
+}
+
+// SCREEN 0 after a mode with doubled rows scales nothing any more: the
+// display height, the font height and the mouse's row are unshifted.
+TEST(CommandLine, TextModeAfterDoubledRowsIsUnscaled) {
+    std::string dir = tempdir();
+    compile("    SCREEN int 2, int 0, int 0, int 0\n"
+            "    SCREEN int 0, int 0, int 0, int 0\n"
+            "    PRINT fn SYSTEM (int 4)\n"
+            "    PRINT fn FONT (int 1)\n"
+            "    LET fn MOUSEON, ivar 1\n"
+            "loop:\n"
+            "    LET fn INKEY$, svar 0\n"
+            "    IF { = float t0 svar 0, lit \"\" } ftemp 0, got\n"
+            "    GOTO loop\n"
+            "got:\n"
+            "    PRINT fn MOUSEY\n"
+            "    END\n",
+            dir + "/p");
+    writetext(dir + "/ev", "wait\nmove 10 100\ntext x\n");
+    outcome o = sh(bin + "/wkvlib12 --headless --display 1024x768 --events " + quote(dir + "/ev") + " --dump-screen " +
+                   quote(dir + "/s") + " " + quote(dir + "/p"));
+    EXPECT_EQ(o.status, 0);
+    // 768 high; the graphics font stays, 16 pixels; pixel row 100 is text row 100 / 16 + 1.
+    EXPECT_EQ(readtext(dir + "/s").substr(0, 13), " 768\n 16\n 7\n\n");
+}
+
 }  // namespace
