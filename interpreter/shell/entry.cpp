@@ -174,8 +174,9 @@ static bool textscreen(TextScreen& t) {
     if (screenmode != 0 || backflag != 0 || charxsize <= 0 || charysize <= 0) return false;
     static uint8_t shown[26][81];
     shownscreen(shown);
-    t.cols = rightcol - leftcol + 1;
-    t.rows = bottomrow - toprow + 1;
+    // The visible window lies inside the 80 x 25 screen.
+    t.cols = std::clamp(rightcol - leftcol + 1, 0, 80);
+    t.rows = std::clamp(bottomrow - toprow + 1, 0, 25);
     t.cellwidth = charxsize;
     t.cellheight = charysize;
     t.cursorcol = currentcol - leftcol;
