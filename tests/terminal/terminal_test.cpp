@@ -46,7 +46,10 @@ public:
         dir = tempdir("wkvterm");
         socket = "wkvterm-" + std::to_string(getpid()) + "-" + std::to_string(++count);
         compile(listing, dir + "/prog");
+        // The script survives Ctrl+C as an interactive shell would (a
+        // handler, not an ignored signal, so the program gets it).
         std::string script = "#!/bin/sh\n"
+                             "trap : INT\n"
                              "unset DISPLAY WAYLAND_DISPLAY\n"
                              "export TERM=tmux-256color LANG=C.UTF-8 PATH=" + quote(bin) + ":\"$PATH\"\n" +
                              (options.empty() ? std::string("unset WKVLIB_OPTIONS\n")
@@ -159,7 +162,8 @@ const char textprogram[] = R"(title "Text"
 
 TEST(Terminal, ShowsTextColoursLocateAndTheScrollArea) {
     Term t(textprogram);
-    ASSERT_TRUE(t.waitfortext("four")) << t.screen();
+    // The prompt is the last thing drawn before the program waits.
+    ASSERT_TRUE(t.waitfor([&](const std::string&) { return t.line(11) == ">"; })) << t.screen();
     auto l = t.lines();
     ASSERT_GE(l.size(), 12u);
     EXPECT_EQ(l[0].substr(0, 14), "Yellow on blue");
@@ -212,6 +216,12 @@ TEST(Terminal, InputIsAnsweredByKeys) {
     END
 )");
     ASSERT_TRUE(t.waitfortext("Name?")) << t.screen();
+    // The system menu has no font commands in a terminal.
+    t.keys("M-Space");
+    ASSERT_TRUE(t.waitfortext("Close")) << t.screen();
+    EXPECT_EQ(t.screen().find("Font"), std::string::npos) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitfor([](const std::string& s) { return s.find("Close") == std::string::npos; })) << t.screen();
     t.type("abc");
     t.keys("Left Left");
     t.type("x");
@@ -253,8 +263,7 @@ TEST(Terminal, InkeyGetsExtendedKeysWithTheirModifiers) {
     int row = 1;
     for (const auto& [key, shown] : cases) {
         t.keys(key);
-        ASSERT_TRUE(t.waitfor([&, r = row](const std::string&) { return t.line(r).size() >= 5; })) << key << "\n" << t.screen();
-        EXPECT_EQ(t.line(row), shown) << key;
+        ASSERT_TRUE(t.waitfor([&, r = row](const std::string&) { return t.line(r) == shown; })) << key << "\n" << t.screen();
         ++row;
     }
     t.type("q");
@@ -303,18 +312,19 @@ TEST(Terminal, GraphicsShowAsHalfBlocksScaledToFit) {
 )");
     // 640 x 480 pixels in 100 x 30 cells: 8 pixels a column and 16 a line,
     // so the red box fills the top left 40 x 15 cells.
-    ASSERT_TRUE(t.waitfor([](const std::string& s) { return s.find("\x1b[101m") != std::string::npos; }, true))
-        << t.screen(true);
+    // The circle's outline: half blocks in the lower half of the picture.
+    auto circleblocks = [&] {
+        auto l = t.lines();
+        int blocks = 0;
+        for (size_t y = 15; y < l.size(); ++y)
+            for (size_t i = 0; (i = l[y].find("\u2580", i)) != std::string::npos; ++i) ++blocks;
+        return blocks;
+    };
+    ASSERT_TRUE(t.waitfor([&](const std::string&) { return circleblocks() > 10; })) << t.screen();
     auto e = t.lines(true);
     ASSERT_GE(e.size(), 20u);
-    EXPECT_LT(e[2].find("\x1b[101m"), 12u) << e[2];  // red from the left edge
+    EXPECT_LT(e[2].find("\x1b[101m"), 12u) << e[2];  // bright red from the left edge
     EXPECT_EQ(e[20].find("\x1b[101m"), std::string::npos) << e[20];
-    // The circle's outline: half blocks in bright yellow on the right.
-    auto l = t.lines();
-    int blocks = 0;
-    for (size_t y = 15; y < l.size(); ++y)
-        for (size_t i = 0; (i = l[y].find("\u2580", i)) != std::string::npos; ++i) ++blocks;
-    EXPECT_GT(blocks, 10) << t.screen();
     t.keys("Enter");
     t.expectrestored(0);
 }
@@ -343,6 +353,17 @@ TEST(Terminal, IsRestoredAfterAStoppingErrorWithItsMessage) {
     t.keys("Enter");
     t.expectrestored(526 % 256);
     EXPECT_NE(readtext(t.dir + "/stderr").find("Runtime Error:  runtime error 526 at"), std::string::npos);
+}
+
+TEST(Terminal, CtrlCClosesTheProgram) {
+    Term t(R"(title "Waits"
+    PRINT lit "waiting"
+    INPUT svar 0
+    END
+)");
+    ASSERT_TRUE(t.waitfortext("waiting")) << t.screen();
+    t.keys("C-c");
+    t.expectrestored(0);
 }
 
 TEST(Terminal, IsRestoredAfterSigterm) {
