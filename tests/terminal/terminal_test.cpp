@@ -355,23 +355,21 @@ TEST(Terminal, IsRestoredAfterAStoppingErrorWithItsMessage) {
     EXPECT_NE(readtext(t.dir + "/stderr").find("Runtime Error:  runtime error 526 at"), std::string::npos);
 }
 
-TEST(Terminal, CtrlCClosesTheProgram) {
-    Term t(R"(title "Waits"
+const char waitingprogram[] = R"(title "Waits"
     PRINT lit "waiting"
     INPUT svar 0
     END
-)");
+)";
+
+TEST(Terminal, CtrlCClosesTheProgram) {
+    Term t(waitingprogram);
     ASSERT_TRUE(t.waitfortext("waiting")) << t.screen();
     t.keys("C-c");
     t.expectrestored(0);
 }
 
 TEST(Terminal, IsRestoredAfterSigterm) {
-    Term t(R"(title "Waits"
-    PRINT lit "waiting"
-    INPUT svar 0
-    END
-)");
+    Term t(waitingprogram);
     ASSERT_TRUE(t.waitfortext("waiting")) << t.screen();
     int pid = t.programpid();
     ASSERT_GT(pid, 0);
