@@ -40,11 +40,13 @@ uint64_t nowms() {
 // ---- signals --------------------------------------------------------------------------
 // A close signal (Ctrl+C, a kill, the terminal hanging up) only sets a flag:
 // the next poll turns it into the close command, so that the program ends
-// through its normal path, which restores the terminal. A fatal signal
-// restores the terminal at once and then takes its default action. Only
-// signals nobody else handles are taken, so other handlers keep theirs.
+// through its normal path, which restores the terminal. Close signals are
+// taken only where nobody else handles them. A fatal signal (a crash)
+// restores the terminal at once and then does what it did before: another
+// handler's crash report, then the default action.
 volatile std::sig_atomic_t closesignal = 0;
 bool screenopen = false;
+struct sigaction chained[NSIG];  // a fatal signal's action before ours
 
 void restorescreen() {
   if (!screenopen) return;
@@ -54,28 +56,46 @@ void restorescreen() {
 
 extern "C" void onclosesignal(int sig) { closesignal = sig; }
 
-extern "C" void onfatalsignal(int sig) {
+extern "C" void onfatalsignal(int sig, siginfo_t* info, void* context) {
   restorescreen();
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
+  struct sigaction before = chained[sig];
+  sigaction(sig, &before, nullptr);
+  if (before.sa_flags & SA_SIGINFO) {
+    if (before.sa_sigaction) before.sa_sigaction(sig, info, context);
+  } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+    before.sa_handler(sig);
+  } else {
+    std::raise(sig);
+  }
 }
 
 constexpr int closesignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int fatalsignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 struct SignalSet {
-  std::vector<int> taken;
-  void take(int sig, void (*handler)(int)) {
+  std::vector<std::pair<int, struct sigaction>> taken;  // each signal with its action before
+  void takeclose(int sig) {
     struct sigaction old {};
-    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) return;
+    if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) return;
     struct sigaction a {};
-    a.sa_handler = handler;
+    a.sa_handler = onclosesignal;
     sigemptyset(&a.sa_mask);
     a.sa_flags = 0;  // no SA_RESTART: a wait for input wakes up
-    if (sigaction(sig, &a, nullptr) == 0) taken.push_back(sig);
+    if (sigaction(sig, &a, nullptr) == 0) taken.emplace_back(sig, old);
+  }
+  void takefatal(int sig) {
+    struct sigaction old {};
+    if (sig >= NSIG || sigaction(sig, nullptr, &old) != 0) return;
+    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) return;
+    chained[sig] = old;
+    struct sigaction a {};
+    a.sa_sigaction = onfatalsignal;
+    sigemptyset(&a.sa_mask);
+    a.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    if (sigaction(sig, &a, nullptr) == 0) taken.emplace_back(sig, old);
   }
   void giveback() {
-    for (int sig : taken) std::signal(sig, SIG_DFL);
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) sigaction(it->first, &it->second, nullptr);
     taken.clear();
   }
 };
@@ -791,8 +811,8 @@ std::unique_ptr<BackendImpl> maketerminal() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
   auto t = std::make_unique<Terminal>();
   // Taken before ncurses starts, so that it leaves these signals to us.
-  for (int sig : closesignals) t->signals.take(sig, onclosesignal);
-  for (int sig : fatalsignals) t->signals.take(sig, onfatalsignal);
+  for (int sig : closesignals) t->signals.takeclose(sig);
+  for (int sig : fatalsignals) t->signals.takefatal(sig);
   closesignal = 0;
   // The characters go out as the terminal's multibyte text: the user's
   // character set, or UTF-8 where the environment names none.

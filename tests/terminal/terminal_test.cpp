@@ -130,13 +130,17 @@ public:
     // After the program: its exit status shown by the script, the
     // terminal's modes as before, the screen from before it back.
     void expectrestored(int status) const {
-        ASSERT_TRUE(waitfortext("EXIT=" + std::to_string(status))) << screen();
+        ASSERT_TRUE(waitfortext("EXIT=" + std::to_string(status) + "\n")) << screen();
+        expectrestoredwith("EXIT=" + std::to_string(status));
+    }
+    void expectrestoredwith(const std::string& exitline) const {
+        ASSERT_TRUE(waitfortext("EXIT=")) << screen();
         ASSERT_TRUE(waitfor([&](const std::string&) { return !readtext(dir + "/stty.after").empty(); }));
         EXPECT_EQ(readtext(dir + "/stty.after"), readtext(dir + "/stty.before"));
         auto l = lines();
         ASSERT_GE(l.size(), 2u);
         EXPECT_EQ(l[0], "BEFORE-MARK");
-        EXPECT_EQ(l[1], "EXIT=" + std::to_string(status));
+        EXPECT_EQ(l[1], exitline);
     }
 
     std::string dir, socket;
@@ -379,6 +383,18 @@ TEST(Terminal, IsRestoredAfterSigterm) {
     EXPECT_TRUE(std::string(exe).ends_with("/wkvlib12")) << exe;
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     t.expectrestored(0);
+}
+
+TEST(Terminal, IsRestoredAfterACrash) {
+    Term t(waitingprogram);
+    ASSERT_TRUE(t.waitfortext("waiting")) << t.screen();
+    int pid = t.programpid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGSEGV), 0);
+    ASSERT_TRUE(t.waitfortext("EXIT=")) << t.screen();
+    std::string exitline = t.line(1);
+    EXPECT_NE(exitline, "EXIT=0");
+    t.expectrestoredwith(exitline);
 }
 
 TEST(Terminal, AskedForWithoutATerminalRunsHeadlessWithANote) {
