@@ -234,6 +234,7 @@ struct Terminal final : BackendImpl {
   uint64_t lastpresent = 0;
   bool inputgone = false;
   int cursorshown = -1;
+  int viewx = 0, viewy = 0;  // the first cell shown of a text area larger than the terminal
   std::vector<Cell> frame, shown;
   int fw = 0, fh = 0;
   std::vector<std::string> boxes;  // the message boxes shown, repeated on stderr at the end
@@ -335,9 +336,16 @@ struct Terminal final : BackendImpl {
     bool small = t.cols > fw || t.rows > avail;
     int rows = small ? avail - 1 : avail;
     // A terminal too small for the text area shows the part around the
-    // cursor.
-    layout.ox = std::clamp(t.cursorcol - fw / 2, 0, std::max(0, t.cols - fw));
-    layout.oy = std::clamp(t.cursorrow - rows / 2, 0, std::max(0, t.rows - rows));
+    // cursor: the part shown moves only as far as the cursor needs.
+    auto follow = [](int& first, int cursor, int shown, int total) {
+      if (cursor < first) first = cursor;
+      if (cursor >= first + shown) first = cursor - shown + 1;
+      first = std::clamp(first, 0, std::max(0, total - shown));
+    };
+    follow(viewx, t.cursorcol, fw, t.cols);
+    follow(viewy, t.cursorrow, std::max(rows, 1), t.rows);
+    layout.ox = viewx;
+    layout.oy = viewy;
     layout.width = std::min(t.cols, fw);
     layout.height = std::min(t.rows, std::max(rows, 0));
     Window* m = state.main;
