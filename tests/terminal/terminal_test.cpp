@@ -336,9 +336,14 @@ TEST(Terminal, GraphicsShowAsHalfBlocksScaledToFit) {
 TEST(Terminal, ResizeRedrawsAndASmallTerminalSaysSo) {
     Term t(textprogram);
     ASSERT_TRUE(t.waitfortext("four")) << t.screen();
-    t.tmux("resize-window -x 60 -y 20");
+    t.tmux("resize-window -x 60 -y 8");
     ASSERT_TRUE(t.waitfortext("enlarge")) << t.screen();
-    EXPECT_NE(t.screen().find("60x20"), std::string::npos) << t.screen();
+    EXPECT_EQ(t.line(7), " Terminal 60x8: enlarge it to 80x25 to see all") << t.screen();
+    // Seven lines of text are left: the part of the screen that holds the
+    // cursor (rows 6 to 12, the prompt last).
+    EXPECT_EQ(t.line(4), "three") << t.screen();
+    EXPECT_EQ(t.line(5), "four") << t.screen();
+    EXPECT_EQ(t.line(6), ">") << t.screen();
     t.tmux("resize-window -x 100 -y 30");
     ASSERT_TRUE(t.waitfor([](const std::string& s) { return s.find("enlarge") == std::string::npos; })) << t.screen();
     EXPECT_EQ(t.line(0).substr(0, 14), "Yellow on blue");
