@@ -571,10 +571,7 @@ struct Terminal final : BackendImpl {
   // ---- input ------------------------------------------------------------------------------------
   void key(const KeyOf& k, BYTE extra = 0) {
     BYTE ks = k.keystate | extra;
-    int ch = k.ch;
     if (ks & KEY_ALT) {
-      // Alt and a letter: the letter, for the menu bar's mnemonics.
-      if (ch >= 'a' && ch <= 'z') ch -= 32;
       Window* m = state.main;
       Menu* bar = m ? checked(m->menu, Kind::menu) : nullptr;
       if (bar && k.vk >= 'A' && k.vk <= 'Z' && !state.openmenu) {
@@ -593,7 +590,7 @@ struct Terminal final : BackendImpl {
         }
       }
     }
-    injectkey(k.vk, ch, ks);
+    injectkey(k.vk, k.ch, ks);
   }
 
   void character(wint_t wc, BYTE extra = 0) {
