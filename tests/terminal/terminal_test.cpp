@@ -119,6 +119,13 @@ public:
         tmux(std::string("send-keys -H 1b 5b 4d 23 ") + cx + " " + cy);
     }
 
+    // The terminal's cursor: "SHOWN COLUMN LINE".
+    std::string cursor() const {
+        std::string c = tmux("display-message -p '#{cursor_flag} #{cursor_x} #{cursor_y}'");
+        while (!c.empty() && c.back() == '\n') c.pop_back();
+        return c;
+    }
+
     // The interpreter's process: the shell script's child.
     int programpid() const {
         std::string shell = tmux("display-message -p '#{pane_pid}'");
@@ -185,6 +192,8 @@ TEST(Terminal, ShowsTextColoursLocateAndTheScrollArea) {
     EXPECT_NE(e0.find("\x1b[44m"), std::string::npos) << e0;
     EXPECT_NE(e4.find("\x1b[91m"), std::string::npos) << e4;
     EXPECT_NE(e9.find("\x1b[92m"), std::string::npos) << e9;
+    // The terminal's cursor is the program's, after the prompt.
+    EXPECT_EQ(t.cursor(), "1 2 11");
     t.keys("Enter");
     t.expectrestored(0);
 }
@@ -249,6 +258,7 @@ show:)";
 
 TEST(Terminal, InkeyGetsExtendedKeysWithTheirModifiers) {
     Term t(std::string(R"(title "Keys"
+    LOCATE int 32001, int 32001, int 0
     PRINT lit "ready"
 )") + keyloop + R"(
     PRINTSEMI lit "key"
@@ -264,6 +274,7 @@ TEST(Terminal, InkeyGetsExtendedKeysWithTheirModifiers) {
         {"F10", "key 2  68"},  {"Right", "key 2  77"},  {"a", "key 1  97"},      {"Escape", "key 1  27"},
     };
     ASSERT_TRUE(t.waitfortext("ready")) << t.screen();
+    EXPECT_EQ(t.cursor().substr(0, 1), "0") << "the program hid the cursor";
     int row = 1;
     for (const auto& [key, shown] : cases) {
         t.keys(key);
