@@ -289,5 +289,7 @@ struct PollPacer {
 };
 // The Unicode character of a code page 437 byte (0 shows as a space).
 uint32_t cp437codepoint(uint8_t c);
+// The characters of UTF-8 text.
+std::vector<uint32_t> utf8codepoints(const std::string& s);
 
 }  // namespace plat

@@ -733,20 +733,14 @@ struct Terminal final : BackendImpl {
     if (!screen) return;
     for (;;) {
       present();
-      std::vector<std::string> lines;
       int maxw = std::max(fw - 6, 10);
-      // The text is UTF-8 here: wrap on characters, not bytes.
       std::vector<std::wstring> wl(1);
-      for (size_t i = 0; i < text.size();) {
-        uint32_t cp = static_cast<unsigned char>(text[i]);
-        int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
-        if (extra) cp &= (0x3F >> extra);
-        ++i;
-        for (int k = 0; k < extra && i < text.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+      for (uint32_t cp : utf8codepoints(text)) {
         if (cp == '\n' || static_cast<int>(wl.back().size()) >= maxw) wl.emplace_back();
         if (cp != '\n') wl.back().push_back(static_cast<wchar_t>(cp));
       }
-      std::wstring cap(caption.begin(), caption.end());
+      std::wstring cap;
+      for (uint32_t cp : utf8codepoints(caption)) cap.push_back(static_cast<wchar_t>(cp));
       std::wstring hint = L"[ OK: Enter ]";
       int inner = static_cast<int>(std::max(cap.size() + 2, hint.size()));
       for (const auto& l : wl) inner = std::max(inner, static_cast<int>(l.size()));
