@@ -265,7 +265,9 @@ struct Terminal final : BackendImpl {
 
   // ---- colours --------------------------------------------------------------------------
   int colour(uint32_t rgb) const {
-    if (direct) return static_cast<int>(rgb & 0xFFFFFF);
+    // Direct colour numbers below 8 are the terminal's first eight colours,
+    // not RGB: the darkest blues become the nearest RGB number above.
+    if (direct) return std::max(static_cast<int>(rgb & 0xFFFFFF), 8);
     for (int k = 0; k < 16; ++k)
       if (display.rgb[ansislot(k)] == rgb && k < COLORS) return k;
     if (COLORS >= 256) return nearest256(rgb);

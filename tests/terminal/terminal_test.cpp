@@ -41,7 +41,7 @@ std::string run(const std::string& command) {
 // the program, marks the screen before it and reports its exit status.
 class Term {
 public:
-    Term(const std::string& listing, const std::string& options = "") {
+    Term(const std::string& listing, const std::string& options = "", const std::string& term = "tmux-256color") {
         static int count = 0;
         dir = tempdir("wkvterm");
         socket = "wkvterm-" + std::to_string(getpid()) + "-" + std::to_string(++count);
@@ -51,7 +51,7 @@ public:
         std::string script = "#!/bin/sh\n"
                              "trap : INT\n"
                              "unset DISPLAY WAYLAND_DISPLAY\n"
-                             "export TERM=tmux-256color LANG=C.UTF-8 PATH=" + quote(bin) + ":\"$PATH\"\n" +
+                             "export TERM=" + term + " LANG=C.UTF-8 PATH=" + quote(bin) + ":\"$PATH\"\n" +
                              (options.empty() ? std::string("unset WKVLIB_OPTIONS\n")
                                               : "export WKVLIB_OPTIONS=" + quote(options) + "\n") +
                              "stty -g > " + quote(dir + "/stty.before") + "\n"
@@ -194,6 +194,19 @@ TEST(Terminal, ShowsTextColoursLocateAndTheScrollArea) {
     EXPECT_NE(e9.find("\x1b[92m"), std::string::npos) << e9;
     // The terminal's cursor is the program's, after the prompt.
     EXPECT_EQ(t.cursor(), "1 2 11");
+    t.keys("Enter");
+    t.expectrestored(0);
+}
+
+TEST(Terminal, TakesExactColoursWhereTheTerminalHasDirectColour) {
+    Term t(textprogram, "", "tmux-direct");
+    ASSERT_TRUE(t.waitfor([&](const std::string&) { return t.line(11) == ">"; })) << t.screen();
+    // Colour 14 on colour 1 as the window draws them: 255, 255, 0 on 0, 0, 128;
+    // black as the nearest RGB number above the terminal's own eight.
+    std::string e0 = t.line(0, true);
+    EXPECT_NE(e0.find("\x1b[38;2;255;255;0m"), std::string::npos) << e0;
+    EXPECT_NE(e0.find("\x1b[48;2;0;0;128m"), std::string::npos) << e0;
+    EXPECT_NE(t.line(4, true).find("\x1b[48;2;0;0;8m"), std::string::npos) << t.line(4, true);
     t.keys("Enter");
     t.expectrestored(0);
 }
