@@ -206,7 +206,7 @@ TEST(Terminal, TakesExactColoursWhereTheTerminalHasDirectColour) {
     std::string e0 = t.line(0, true);
     EXPECT_NE(e0.find("\x1b[38;2;255;255;0m"), std::string::npos) << e0;
     EXPECT_NE(e0.find("\x1b[48;2;0;0;128m"), std::string::npos) << e0;
-    EXPECT_NE(t.line(4, true).find("\x1b[48;2;0;0;8m"), std::string::npos) << t.line(4, true);
+    EXPECT_NE(e0.find("\x1b[48;2;0;0;8m"), std::string::npos) << e0;  // beside the text area
     t.keys("Enter");
     t.expectrestored(0);
 }
