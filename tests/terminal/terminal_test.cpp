@@ -198,17 +198,28 @@ TEST(Terminal, ShowsTextColoursLocateAndTheScrollArea) {
     t.expectrestored(0);
 }
 
-TEST(Terminal, TakesExactColoursWhereTheTerminalHasDirectColour) {
-    Term t(textprogram, "", "tmux-direct");
-    ASSERT_TRUE(t.waitfor([&](const std::string&) { return t.line(11) == ">"; })) << t.screen();
-    // Colour 14 on colour 1 as the window draws them: 255, 255, 0 on 0, 0, 128;
-    // black as the nearest RGB number above the terminal's own eight.
-    std::string e0 = t.line(0, true);
-    EXPECT_NE(e0.find("\x1b[38;2;255;255;0m"), std::string::npos) << e0;
-    EXPECT_NE(e0.find("\x1b[48;2;0;0;128m"), std::string::npos) << e0;
-    EXPECT_NE(e0.find("\x1b[48;2;0;0;8m"), std::string::npos) << e0;  // beside the text area
-    t.keys("Enter");
-    t.expectrestored(0);
+TEST(Terminal, ColoursFollowWhatTheTerminalHas) {
+    // Colour 14 on colour 1 in terminals of 256, 8 and direct colours: the
+    // terminal's bright yellow on blue; yellow in bold on blue; the
+    // window's exact 255, 255, 0 on 0, 0, 128, and black beside the text
+    // area as the nearest RGB number above the terminal's own eight.
+    struct Case {
+        std::string term;
+        std::vector<std::string> escapes;
+    };
+    const std::vector<Case> cases = {
+        {"tmux-256color", {"\x1b[93m", "\x1b[44m"}},
+        {"screen", {"\x1b[1m", "\x1b[33m", "\x1b[44m"}},
+        {"tmux-direct", {"\x1b[38;2;255;255;0m", "\x1b[48;2;0;0;128m", "\x1b[48;2;0;0;8m"}},
+    };
+    for (const Case& c : cases) {
+        Term t(textprogram, "", c.term);
+        ASSERT_TRUE(t.waitfor([&](const std::string&) { return t.line(11) == ">"; })) << c.term << "\n" << t.screen();
+        std::string e0 = t.line(0, true);
+        for (const std::string& e : c.escapes) EXPECT_NE(e0.find(e), std::string::npos) << c.term << ": " << e0;
+        t.keys("Enter");
+        t.expectrestored(0);
+    }
 }
 
 TEST(Terminal, DumpScreenIsTheSameAsHeadless) {
