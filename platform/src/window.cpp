@@ -106,7 +106,9 @@ Backend init() {
     if (!backendimpl) std::fprintf(stderr, "wkvlib12: no display could be opened; running headless\n");
   } else if (want == Backend::terminal) {
     backendimpl = maketerminal();
-    if (!backendimpl) std::fprintf(stderr, "wkvlib12: standard input and output are not a terminal; running headless\n");
+    if (!backendimpl)
+      std::fprintf(stderr, "wkvlib12: no terminal to use (standard input and output must be one that TERM "
+                           "describes); running headless\n");
   }
   if (!backendimpl) backendimpl = makeheadless();
   chosen = backendimpl->kind();

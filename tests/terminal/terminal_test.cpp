@@ -442,8 +442,13 @@ TEST(Terminal, AskedForWithoutATerminalRunsHeadlessWithANote) {
     compile("    PRINT lit \"hi\"\n    END\n", dir + "/prog");
     std::string out = run("env -u DISPLAY -u WAYLAND_DISPLAY " + quote(bin + "/wkvlib12") + " --terminal --dump-screen " +
                           quote(dir + "/screen.txt") + " " + quote(dir + "/prog") + " </dev/null 2>&1; echo \"EXIT=$?\"");
-    EXPECT_EQ(out, "wkvlib12: standard input and output are not a terminal; running headless\nEXIT=0\n");
+    EXPECT_EQ(out, "wkvlib12: no terminal to use (standard input and output must be one that TERM describes); running headless\nEXIT=0\n");
     EXPECT_EQ(readtext(dir + "/screen.txt").substr(0, 3), "hi\n");
+    // A terminal that its TERM does not describe cannot be used either.
+    Term t("    PRINT lit \"hi\"\n    END\n", "--terminal", "no-such-terminal");
+    t.expectrestored(0);
+    EXPECT_EQ(readtext(t.dir + "/stderr"),
+              "wkvlib12: no terminal to use (standard input and output must be one that TERM describes); running headless\n");
 }
 
 }  // namespace
