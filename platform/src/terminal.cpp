@@ -143,6 +143,11 @@ std::unordered_map<int, KeyOf> keytable() {
   static constexpr BYTE groups[5] = {0, KEY_SHIFT, KEY_CONTROL, KEY_CONTROL | KEY_SHIFT, KEY_ALT};
   for (int g = 0; g < 5; ++g)
     for (int k = 0; k < 12; ++k) t[KEY_F(g * 12 + k + 1)] = KeyOf{VK_F1 + k, groups[g]};
+  // The corners of a keypad in application mode are its movement keys.
+  t[KEY_A1] = KeyOf{VK_HOME, 0};
+  t[KEY_A3] = KeyOf{VK_PRIOR, 0};
+  t[KEY_C1] = KeyOf{VK_END, 0};
+  t[KEY_C3] = KeyOf{VK_NEXT, 0};
   t[KEY_BACKSPACE] = KeyOf{VK_BACK, 0, 8};
   t[KEY_ENTER] = KeyOf{VK_RETURN, 0, 13};
   t[KEY_BTAB] = KeyOf{VK_TAB, KEY_SHIFT, 9};
