@@ -1,7 +1,8 @@
 // Our window, drawing and messaging layer: a small USER/GDI-like service set
 // with an emulated 256-colour palette display, drawn by an SDL2 backend in a
-// real window, by a terminal backend (ncurses) in a text terminal, or by a
-// headless backend for automation and tests.
+// real window, by a terminal backend (ncurses) in a text terminal, by a
+// headless backend for automation and tests, or (in the WebAssembly build)
+// by a web backend into the page's canvas.
 //
 // Model in a few words:
 // - The display has 8 bits per pixel and a system palette of 256 entries;
@@ -102,11 +103,12 @@ inline constexpr int COLOR_GRAYTEXT = 11;
 COLORREF GetSysColor(int index);  // explicit RGB; 0 for unknown indexes
 
 // ---- backend and display settings ------------------------------------------------
-enum class Backend { automatic, sdl, headless, terminal };
+enum class Backend { automatic, sdl, headless, terminal, web };
 
 struct Settings {
   // automatic: sdl when a display can be opened, else the terminal when
-  // standard input and output are terminals, else headless.
+  // standard input and output are terminals, else headless; in the
+  // WebAssembly build web (the page's canvas).
   Backend backend = Backend::automatic;
   int screenwidth = 1024;                // emulated display size (SM_CXSCREEN, SM_CYSCREEN)
   int screenheight = 768;

@@ -273,6 +273,7 @@ BackendImpl* backend();  // opens it on first use
 std::unique_ptr<BackendImpl> makeheadless();
 std::unique_ptr<BackendImpl> makesdl();  // null when no display can be opened
 std::unique_ptr<BackendImpl> maketerminal();  // null unless standard input and output are terminals
+std::unique_ptr<BackendImpl> makeweb();  // the browser canvas (only in the WebAssembly build)
 
 // Helpers for the backends.
 void postinput(const MSG& m);  // routes mouse messages to child controls; coalesces moves
@@ -280,16 +281,37 @@ int menuheight(const Window* w);
 int clientwidth(const Window* w);
 int clientheight(const Window* w);
 extern int pollinterval;  // current reload of detail::pollcountdown
-// Host polls aim at about one per millisecond: called at each poll with the
-// time in milliseconds, it adapts the call counter between polls to how
-// fast the caller runs and reloads detail::pollcountdown.
-struct PollPacer {
-  uint64_t last = 0;
-  void operator()(uint64_t nowms);
-};
 // The Unicode character of a code page 437 byte (0 shows as a space).
 uint32_t cp437codepoint(uint8_t c);
 // The characters of UTF-8 text.
 std::vector<uint32_t> utf8codepoints(const std::string& s);
+
+// Pacing of a backend that shows the main window on a host (host.cpp): host
+// polls about once a millisecond, presents at most about 60 times a second,
+// the caret blinking every 530 ms.
+struct HostClock {
+  static constexpr uint64_t PRESENTMS = 15;
+  static constexpr uint64_t BLINKMS = 530;
+  uint64_t lastpoll = 0, lastpresent = 0, lastblink = 0;
+  bool blinkon = true;
+  void start(uint64_t now);
+  void polled(uint64_t now);  // after collecting host events: next poll, blink
+  bool presentdue(uint64_t now) const;
+};
+// The picture of the main window: its menu bar, the client area with its
+// controls (and the caret when asked) and the open menu, as 0xRRGGBB values;
+// also kept as the last presented frame.
+void composeframe(bool withcaret, std::vector<uint32_t>& frame, int& framew, int& frameh);
+// The character a key produces by itself (-1 none: printable keys get theirs
+// from the host's text), for the key's virtual key, the character of the
+// key without modifiers (letters in lower case; 0 for keys without one) and
+// the KEY_* state.
+int controlchar(int vk, int basechar, BYTE ks);
+// The key message of a host key press or release (WM_SYSKEY* with Alt and
+// for F10), translated by controlchar when down.
+MSG keymessage(int vk, bool down, BYTE ks, int basechar);
+// The mouse message for the main window at (fx, fy) of the frame (the menu
+// bar and the client area): lParam holds client coordinates.
+MSG mousemessage(UINT msg, int fx, int fy, UINT buttons, BYTE ks);
 
 }  // namespace plat

@@ -1,6 +1,4 @@
-// Code page 437 conversion and PNG screenshots.
-#include <png.h>
-
+// Code page 437 conversion, the module name and font resources.
 #include <unistd.h>
 
 #include <cstdio>
@@ -83,40 +81,6 @@ int utf8tocp437(uint32_t cp) {
   for (int i = 1; i < 256; ++i)
     if (cp437[i] == cp) return i;
   return -1;
-}
-
-bool savescreenshot(HWND h, const std::string& path, bool withcaret) {
-  RECT r;
-  if (!GetClientRect(h, r) || r.right <= 0 || r.bottom <= 0) return false;
-  std::vector<uint32_t> px = clientpixels(h, withcaret);
-  const int w = r.right, ht = r.bottom;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-  volatile bool ok = false;
-  if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(ht), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < ht; ++y) {
-      for (int x = 0; x < w; ++x) {
-        uint32_t c = px[static_cast<size_t>(y) * w + x];
-        row[x * 3] = static_cast<uint8_t>(c >> 16);
-        row[x * 3 + 1] = static_cast<uint8_t>(c >> 8);
-        row[x * 3 + 2] = static_cast<uint8_t>(c);
-      }
-      png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    ok = true;
-  }
-  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  if (std::fclose(f) != 0) ok = false;
-  if (!ok) std::remove(path.c_str());
-  return ok;
 }
 
 std::string GetModuleFileName() {

@@ -13,9 +13,6 @@ namespace plat {
 
 namespace {
 
-constexpr uint64_t PRESENTMS = 15;  // at most about 60 frames a second
-constexpr uint64_t BLINKMS = 530;
-
 int vkof(SDL_Keycode k, bool numlock) {
   if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
   if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
@@ -60,36 +57,6 @@ int vkof(SDL_Keycode k, bool numlock) {
   return 0;
 }
 
-// The character a key produces by itself (the others come as text input).
-int controlchar(int vk, SDL_Keycode k, BYTE ks) {
-  bool ctrl = ks & KEY_CONTROL, alt = ks & KEY_ALT;
-  if (alt) {
-    if (k >= 32 && k < 127) {
-      int c = static_cast<int>(k);
-      if ((ks & KEY_SHIFT) && c >= 'a' && c <= 'z') c -= 32;
-      return c;
-    }
-    return -1;
-  }
-  switch (vk) {
-    case VK_RETURN: return ctrl ? 10 : 13;
-    case VK_BACK: return ctrl ? 127 : 8;
-    case VK_TAB: return ctrl ? -1 : 9;
-    case VK_ESCAPE: return 27;
-    default: break;
-  }
-  if (ctrl) {
-    if (vk >= 'A' && vk <= 'Z') return vk - 'A' + 1;
-    if (k == SDLK_LEFTBRACKET) return 27;
-    if (k == SDLK_BACKSLASH) return 28;
-    if (k == SDLK_RIGHTBRACKET) return 29;
-    if (k == SDLK_2 || k == SDLK_AT) return 0;
-    if (k == SDLK_6) return 30;
-    if (k == SDLK_MINUS) return 31;
-  }
-  return -1;
-}
-
 BYTE keystateof(Uint16 mod) {
   BYTE ks = 0;
   if (mod & KMOD_SHIFT) ks |= KEY_SHIFT;
@@ -109,14 +76,12 @@ struct Sdl final : BackendImpl {
   int scale = 1;
   int expectw = -1, expecth = -1;  // host size we asked for
   bool shownonhost = false;
-  PollPacer pacer;
-  uint64_t lastpresent = 0, lastblink = 0;
-  bool blinkon = true;
+  HostClock clock;
   bool cursorshown = true;
   bool textawaiting = false;
   SDL_AudioDeviceID audio = 0;
   bool audiofailed = false;
-  std::vector<uint32_t> frame, part;
+  std::vector<uint32_t> frame;
 
   ~Sdl() override {
     if (audio) SDL_CloseAudioDevice(audio);
@@ -228,13 +193,7 @@ struct Sdl final : BackendImpl {
     if (b & SDL_BUTTON_MMASK) mk |= MK_MBUTTON;
     if (mod & KMOD_SHIFT) mk |= MK_SHIFT;
     if (mod & KMOD_CTRL) mk |= MK_CONTROL;
-    MSG m;
-    m.hwnd = state.main;
-    m.message = msg;
-    m.wParam = mk;
-    m.lParam = MAKELPARAM(std::clamp(fx, -32768, 32767), std::clamp(fy - menuheight(state.main), -32768, 32767));
-    m.keystate = keystateof(mod);
-    postinput(m);
+    postinput(mousemessage(msg, fx, fy, mk, keystateof(mod)));
   }
 
   void key(const SDL_KeyboardEvent& e, bool down) {
@@ -242,15 +201,9 @@ struct Sdl final : BackendImpl {
     int vk = vkof(e.keysym.sym, (mod & KMOD_NUM) != 0);
     if (!vk) return;
     BYTE ks = keystateof(mod);
-    MSG m;
-    bool sys = (ks & KEY_ALT) || vk == VK_F10;
-    m.message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-    m.wParam = static_cast<WPARAM>(vk);
-    m.lParam = KF_REPEAT1 | ((ks & KEY_ALT) ? KF_ALTDOWN : 0) | (down ? 0 : KF_UP);
-    m.keystate = ks;
+    MSG m = keymessage(vk, down, ks, e.keysym.sym >= 0 && e.keysym.sym < 128 ? e.keysym.sym : 0);
     textawaiting = false;
     if (down) {
-      m.translated = controlchar(vk, e.keysym.sym, ks);
       // A printable key gets its character from the text event that follows.
       textawaiting = m.translated < 0 && !(ks & (KEY_CONTROL | KEY_ALT));
     }
@@ -322,34 +275,27 @@ struct Sdl final : BackendImpl {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
     uint64_t now = SDL_GetTicks64();
-    pacer(now);
-    if (now - lastblink >= BLINKMS) {
-      lastblink = now;
-      blinkon = !blinkon;
-      if (state.caret.owner && state.caret.visible) state.drawn = true;
-    }
+    clock.polled(now);
     bool wantcursor = state.cursorcount >= 0;
     if (wantcursor != cursorshown) {
       SDL_ShowCursor(wantcursor ? SDL_ENABLE : SDL_DISABLE);
       cursorshown = wantcursor;
     }
-    if (state.drawn && now - lastpresent >= PRESENTMS) present();
+    if (clock.presentdue(now)) present();
   }
 
   bool wait(int ms) override {
     if (!window) return false;
     if (state.drawn) present();
     // Wake up in time for the caret's next blink.
-    SDL_WaitEventTimeout(nullptr, std::min<int>(ms, static_cast<int>(BLINKMS / 2)));
+    SDL_WaitEventTimeout(nullptr, std::min<int>(ms, static_cast<int>(HostClock::BLINKMS / 2)));
     poll();
     return window != nullptr;
   }
 
   void present() override {
-    Window* m = state.main;
-    if (!window || !renderer || !m) return;
-    framew = std::max(clientwidth(m), 1);
-    frameh = std::max(clientheight(m) + menuheight(m), 1);
+    if (!window || !renderer || !state.main) return;
+    composeframe(clock.blinkon && GetFocus() != nullptr, frame, framew, frameh);
     if (texw != framew || texh != frameh) {
       if (texture) SDL_DestroyTexture(texture);
       texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, framew, frameh);
@@ -357,33 +303,6 @@ struct Sdl final : BackendImpl {
       texh = frameh;
     }
     if (!texture) return;
-    frame.assign(static_cast<size_t>(framew) * frameh, 0xFFFFFFu);
-    int mh = menuheight(m);
-    if (mh) {
-      composemenubar(m, part);
-      for (int y = 0; y < mh && y < frameh; ++y)
-        for (int x = 0; x < framew && static_cast<size_t>(y) * framew + x < part.size(); ++x)
-          frame[static_cast<size_t>(y) * framew + x] = part[static_cast<size_t>(y) * framew + x];
-    }
-    compose(m, blinkon && GetFocus() != nullptr, part);
-    int cw = clientwidth(m), ch = clientheight(m);
-    for (int y = 0; y < ch && y + mh < frameh; ++y)
-      std::copy_n(part.begin() + static_cast<long>(y) * cw, std::min(cw, framew),
-                  frame.begin() + static_cast<long>(y + mh) * framew);
-    int ox, oy, ow, oh;
-    if (composemenu(part, ox, oy, ow, oh)) {
-      for (int y = 0; y < oh; ++y) {
-        int ty = oy + y;
-        if (ty < 0 || ty >= frameh) continue;
-        for (int x = 0; x < ow; ++x) {
-          int tx = ox + x;
-          if (tx >= 0 && tx < framew) frame[static_cast<size_t>(ty) * framew + tx] = part[static_cast<size_t>(y) * ow + x];
-        }
-      }
-    }
-    state.lastframe = frame;
-    state.lastframew = framew;
-    state.lastframeh = frameh;
     for (uint32_t& c : frame) c |= 0xFF000000u;
     SDL_UpdateTexture(texture, nullptr, frame.data(), framew * 4);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -392,7 +311,7 @@ struct Sdl final : BackendImpl {
     SDL_RenderCopy(renderer, texture, nullptr, &dst);
     SDL_RenderPresent(renderer);
     state.drawn = false;
-    lastpresent = SDL_GetTicks64();
+    clock.lastpresent = SDL_GetTicks64();
   }
 
   void messagebox(const std::string& caption, const std::string& text) override {
@@ -440,7 +359,7 @@ std::unique_ptr<BackendImpl> makesdl() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   auto b = std::make_unique<Sdl>();
-  b->pacer.last = b->lastpresent = b->lastblink = SDL_GetTicks64();
+  b->clock.start(SDL_GetTicks64());
   return b;
 }
 

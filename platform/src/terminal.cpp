@@ -235,8 +235,7 @@ struct Terminal final : BackendImpl {
   SignalSet signals;
   std::unordered_map<int, KeyOf> keys;
   bool direct = false;  // the terminal takes colours as RGB values
-  PollPacer pacer;
-  uint64_t lastpresent = 0;
+  HostClock clock;  // the pacing of polls; pictures go out at this backend's own rate
   bool inputgone = false;
   int cursorshown = -1;
   int viewx = 0, viewy = 0;  // the first cell shown of a text area larger than the terminal
@@ -572,7 +571,7 @@ struct Terminal final : BackendImpl {
     wnoutrefresh(stdscr);
     doupdate();
     state.drawn = false;
-    lastpresent = nowms();
+    clock.lastpresent = nowms();
   }
 
   // ---- input ------------------------------------------------------------------------------------
@@ -711,8 +710,8 @@ struct Terminal final : BackendImpl {
     }
     if (screen) readinput();
     uint64_t now = nowms();
-    pacer(now);
-    if (state.drawn && now - lastpresent >= PRESENTMS) present();
+    clock.polled(now);
+    if (state.drawn && now - clock.lastpresent >= PRESENTMS) present();
   }
 
   bool wait(int ms) override {
@@ -858,7 +857,7 @@ std::unique_ptr<BackendImpl> maketerminal() {
   curs_set(0);
   t->cursorshown = 0;
   t->keys = keytable();
-  t->lastpresent = t->pacer.last = nowms();
+  t->clock.start(nowms());
   state.drawn = true;
   return t;
 }

@@ -96,6 +96,9 @@ bool parsebackend(const std::string& name, Backend& out) {
 Backend init() {
   if (backendimpl) return backendimpl->kind();
   Backend want = currentsettings.backend;
+#ifdef __EMSCRIPTEN__
+  if (want == Backend::automatic || want == Backend::web) backendimpl = makeweb();
+#else
   if (want == Backend::automatic) {
     const char* d = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
@@ -110,6 +113,7 @@ Backend init() {
       std::fprintf(stderr, "wkvlib12: no terminal to use (standard input and output must be one that TERM "
                            "describes); running headless\n");
   }
+#endif
   if (!backendimpl) backendimpl = makeheadless();
   chosen = backendimpl->kind();
   for (Window* w : state.windows) notifybackend(w);
@@ -143,16 +147,6 @@ void shutdown() {
 }
 
 void settextscreen(std::function<bool(TextScreen&)> source) { state.textscreen = std::move(source); }
-
-void PollPacer::operator()(uint64_t now) {
-  constexpr int MINPOLLINTERVAL = 16;
-  constexpr int MAXPOLLINTERVAL = 1 << 20;
-  uint64_t elapsed = now - last;
-  if (elapsed < 1) pollinterval = std::min(pollinterval * 2, MAXPOLLINTERVAL);
-  else if (elapsed > 2) pollinterval = std::max(pollinterval / 2, MINPOLLINTERVAL);
-  last = now;
-  detail::pollcountdown = pollinterval;
-}
 
 void updatepending() {
   unsigned n = static_cast<unsigned>(state.queue.size()) + (state.quitpending ? 1u : 0u);
