@@ -49,8 +49,10 @@ void PPRINT(uint8_t c);
 // default: the program's file name with the extension .prn, in the current
 // directory. Takes effect for the next byte; an open sink is closed first.
 void setprinter(const char* spec, const char* programpath);
-// Flushes and closes the printer sink (idempotent; also run at process exit).
-void closeprinter();
+// Flushes and closes the printer sink (idempotent; also run at process
+// exit). False when its last bytes could not be written, or when the
+// command it pipes to ended with a failure.
+bool closeprinter();
 
 // ---- PRINT USING state ----------------------------------------------------------
 extern int16_t usingp;         // index of the next field or of the end mark

@@ -5,13 +5,17 @@
 // input receives them ("|lp"). It is opened at the first byte, so a program
 // that never prints creates nothing, and it is flushed at every line end and
 // closed at shut-down, after an error stop and at process exit, so no byte
-// is lost.
+// is lost. A write or flush the host refuses (a full disk, a command that
+// has ended) raises the failed-write error, as a file's would.
+#include <sys/wait.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "console/internal.h"
+#include "core/core.h"
 
 namespace {
 
@@ -39,7 +43,7 @@ void opensink() {
     }
     if (!exithook) {
         exithook = true;
-        std::atexit(closeprinter);
+        std::atexit([] { (void)closeprinter(); });
     }
 }
 
@@ -53,6 +57,10 @@ void PPRINT(uint8_t c) {
     }
     std::fputc(c, sink);
     if (c == 10) std::fflush(sink);
+    if (std::ferror(sink)) {
+        std::clearerr(sink);
+        displayrterror(errwritefailed);
+    }
 }
 
 void setprinter(const char* spec, const char* programpath) {
@@ -72,11 +80,19 @@ void setprinter(const char* spec, const char* programpath) {
     destination = name + ".prn";
 }
 
-void closeprinter() {
-    if (!sink) return;
-    if (piped) pclose(sink);
-    else std::fclose(sink);
+bool closeprinter() {
+    if (!sink) return true;
+    std::FILE* closing = sink;
     sink = nullptr;
+    bool ok = std::fflush(closing) == 0 && !std::ferror(closing);
+    if (piped) {
+        // A command that failed has not printed what it was given.
+        int status = pclose(closing);
+        if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
+    } else if (std::fclose(closing) != 0) {
+        ok = false;
+    }
+    return ok;
 }
 
 namespace console {

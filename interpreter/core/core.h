@@ -27,6 +27,24 @@ extern int16_t runtimegosubp;
 // process with exit code n.
 void displayrterror(int n);
 
+// A write that the host refused (a full disk, a closed pipe): what the file
+// subsystem raises when output to a file cannot be done. Files and the
+// printer raise it when a write or a flush fails, CLOSE when the last flush
+// fails.
+constexpr int errwritefailed = 1009;
+
+// A failed flush found while the run ends (its files and the printer being
+// closed), when no statement is left to trap it: shown as a stopping error
+// is (unless the run is already stopping with the same error), and the run
+// ends with that number as its exit status.
+void reportendfailure(int n);
+extern int endfailure;  // the first such error of the run, 0 when none
+
+// The exit status of a run that ends with code: a stopping error's number
+// as it is; otherwise the error of a failed flush at the end, then 128 plus
+// the number of a signal that ended the run, then 0.
+int runexitstatus(int code);
+
 // Shows "Error #N" captioned "Initialization Error". Its callers end the
 // process themselves.
 void bberror(int n);

@@ -14,9 +14,29 @@ void showmessage(const char* caption, const char* text) {
     else messagebox(caption, text);
 }
 
+int endfailure = 0;
+// The error the run is stopping with (its box is shown, clean-up follows).
+static int stoppingerror = 0;
+
+int runexitstatus(int code) {
+    if (code != 0) return code;
+    if (endfailure != 0) return endfailure;
+    if (stopsignal != 0) return 128 + stopsignal;
+    return 0;
+}
+
 void endprocess(int code) {
+    code = runexitstatus(code);
+    stoppingerror = 0;
+    endfailure = 0;
     if (endprocesshook) endprocesshook(code);
     std::exit(code);
+}
+
+static void showrterror(int n) {
+    char text[64];
+    std::snprintf(text, sizeof text, " runtime error %d at %u", n, unsigned(runpoint));
+    showmessage("Runtime Error", text);
 }
 
 void displayrterror(int n) {
@@ -24,11 +44,16 @@ void displayrterror(int n) {
         runtimedvars[0] = float(n);
         return;
     }
-    char text[64];
-    std::snprintf(text, sizeof text, " runtime error %d at %u", n, unsigned(runpoint));
-    showmessage("Runtime Error", text);
+    stoppingerror = n;
+    showrterror(n);
     cleanup();
     endprocess(n);
+}
+
+void reportendfailure(int n) {
+    if (n == stoppingerror || endfailure != 0) return;
+    endfailure = n;
+    showrterror(n);
 }
 
 void bberror(int n) {

@@ -10,6 +10,7 @@
 void resetcore() {
     done = 0;
     debuglevel = 0;
+    endfailure = 0;
     runtimegosubp = 0;
     std::fill(std::begin(runtimegosubs), std::end(runtimegosubs), 0u);
     std::memset(runtime, 0, runtimespan);

@@ -19,6 +19,10 @@ int checkcurrentfile(int& i, unsigned modes, int wrongmode, bool endcheck);
 // The same with the error shown: the block, or null once the error is shown.
 fcblayout* currentfileblock(unsigned modes, int wrongmode, bool endcheck);
 
+// Raises the failed-write error (errwritefailed) when the block's stream
+// has failed a write since the last check; true when it did.
+bool writefailed(fcblayout& f);
+
 // The block of a file function's number (compared as a double); null once
 // error 1012 is shown when that number is not open.
 fcblayout* functionfileblock(double number);

@@ -17,6 +17,7 @@ namespace {
 struct line {
     int fd = -1;
     bool counted = false;  // the device keeps line-error counters
+    bool stalled = false;  // a write found no room for its whole wait
     serial_icounter_struct last{};
 };
 constexpr int maxlines = 16;
@@ -201,10 +202,18 @@ int write(int handle, const uint8_t* buf, int n) {
         if (put < 0 && errno == EINTR) continue;
         if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
         // Output queue full: wait for room, at most about two seconds in all.
-        if (++stalls > 20) break;
+        // After a wait that found none, writes take what room there is
+        // without waiting (the rest is dropped, as by a full transmit
+        // queue) until the other end reads again, so that a peer that stops
+        // reading holds the program once, not at every byte.
+        if (l->stalled || ++stalls > 20) {
+            l->stalled = true;
+            break;
+        }
         pollfd p{l->fd, POLLOUT, 0};
         (void)poll(&p, 1, 100);
     }
+    if (done > 0) l->stalled = false;
     return done;
 }
 
@@ -236,6 +245,7 @@ void close(int handle) {
     ::close(l->fd);
     l->fd = -1;
     l->counted = false;
+    l->stalled = false;
 }
 
 }  // namespace comport

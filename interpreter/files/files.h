@@ -59,7 +59,9 @@ extern fcblayout fcbs[fcbcount];
 extern int16_t currentfile;          // file number of the next file statement (0xEC)
 
 void initfcbs();       // marks the 10 file control blocks free (first load)
-void closeallfiles();  // closes every open block (shut-down); safe to call twice
+// Closes every open block (shut-down); safe to call twice. False when a
+// file's last writes failed (its flush at the close).
+bool closeallfiles();
 
 // The block of an open file: by integer comparison (statements) or by
 // comparison as a double (functions). -1 when none matches.

@@ -56,13 +56,21 @@ bool serialname(const char* name, int& digit, const char*& options) {
     return true;
 }
 
-void closeblock(fcblayout& f) {
+// Closes a block; false when the stream's last writes could not be done
+// (its buffer flushed at the close, or an earlier failure not yet raised).
+bool closeblock(fcblayout& f) {
+    bool ok = true;
     if (f.opentype == modeserial) {
         stopcom(f);
     } else if (f.filenumber) {
         // Output and append files end with the end-of-file mark.
-        if (f.opentype == modeoutput || f.opentype == modeappend) std::fputc(26, f.filenumber);
-        std::fclose(f.filenumber);
+        bool sequential = f.opentype == modeoutput || f.opentype == modeappend;
+        if (sequential) std::fputc(26, f.filenumber);
+        // The error flag of a stream that was last read from tells of a
+        // failed read, not of lost output.
+        bool writing = sequential || f.fdirection == 2;
+        ok = !writing || !std::ferror(f.filenumber);
+        if (std::fclose(f.filenumber) != 0 && writing) ok = false;
     }
     f.filenumber = nullptr;
     f.fbuffer.clear();
@@ -70,6 +78,7 @@ void closeblock(fcblayout& f) {
     f.myfields.clear();
     f.myfields.shrink_to_fit();
     f.usernumber = 0;
+    return ok;
 }
 
 }  // namespace
@@ -122,9 +131,19 @@ void initfcbs() {
     maxfcb = fcbcount;
 }
 
-void closeallfiles() {
+bool closeallfiles() {
+    bool ok = true;
     for (auto& f : fcbs)
-        if (f.usernumber != 0) closeblock(f);
+        if (f.usernumber != 0 && !closeblock(f)) ok = false;
+    return ok;
+}
+
+bool writefailed(fcblayout& f) {
+    if (!f.filenumber || !std::ferror(f.filenumber)) return false;
+    // Raised once; a trapping program may go on writing (and fail again).
+    std::clearerr(f.filenumber);
+    displayrterror(errwritefailed);
+    return true;
 }
 
 void rtopen(int op) {
@@ -251,19 +270,21 @@ void rtopen(int op) {
     if (!exithooked) {
         // Whatever way the process ends, what the program wrote is on disk.
         exithooked = true;
-        std::atexit(closeallfiles);
+        std::atexit([] { (void)closeallfiles(); });
     }
 }
 
 void rtclose(int op) {
     evaluate(op);
     int16_t n = getintresult();
+    bool ok = true;
     if (n == 0) {
-        closeallfiles();
+        ok = closeallfiles();
     } else if (n > 0) {
         for (auto& f : fcbs)
-            if (f.usernumber == n) closeblock(f);
+            if (f.usernumber == n && !closeblock(f)) ok = false;
     }
+    if (!ok) displayrterror(errwritefailed);
 }
 
 void rtfilestuff(int op) {

@@ -52,6 +52,7 @@ int32_t fieldelement(const fieldlayout& e) {
 // read and a write). The position is tracked, so that records read or
 // written one after the other cost no seek.
 void position(fcblayout& f, bool seek, int32_t offset, uint8_t direction) {
+    bool wrote = f.fdirection == 2;
     std::clearerr(f.filenumber);  // a short read earlier does not end later ones
     if (seek) {
         if (offset != f.fposition || direction != f.fdirection)
@@ -60,6 +61,8 @@ void position(fcblayout& f, bool seek, int32_t offset, uint8_t direction) {
         (void)std::fseek(f.filenumber, 0, SEEK_CUR);
     }
     f.fdirection = direction;
+    // A seek writes out what earlier PUTs left in the stream's buffer.
+    if (wrote) writefailed(f);
 }
 
 void moved(fcblayout& f, size_t n) {
@@ -271,9 +274,11 @@ void rtput(int op) {
     if (f.opentype == modebinary) {
         position(f, r > 0, toint32(double(r) - 1), 2);
         if (op == 6) moved(f, std::fwrite(text, 1, size_t(std::min(textlen, maxstringlen)), f.filenumber));
+        writefailed(f);
         return;
     }
     float offset = (r - 1.0f) * float(f.flength);
     position(f, r > 0, toint32(offset), 2);
     if (!f.fbuffer.empty()) moved(f, std::fwrite(f.fbuffer.data(), 1, f.fbuffer.size(), f.filenumber));
+    writefailed(f);
 }

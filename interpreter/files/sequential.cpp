@@ -184,6 +184,7 @@ void rtfprint(int op, int type, float value, const char* text, int32_t len, uint
         int zone = nextzone(f.fcurrentcol);
         while (zone != 0 && f.fcurrentcol < zone) put(' ');
     }
+    writefailed(f);
 }
 
 void rtfwrite(int op, int type, float value, const char* text, int32_t len, uint16_t number) {
@@ -205,6 +206,7 @@ void rtfwrite(int op, int type, float value, const char* text, int32_t len, uint
     } else {
         fputcharblock(f, ',');
     }
+    writefailed(f);
 }
 
 void rtfinput(int op) {

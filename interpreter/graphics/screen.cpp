@@ -218,6 +218,12 @@ void rtposition(int op) {
     flags |= SWP_NOZORDER;
     if (f != 32001) flags = unsigned(uint16_t(f));
     const int oldw = imybitx, oldh = imybity;
+    // An area of more than four times the display's is refused as one too
+    // large for the off-screen bitmap: the bitmap, the window's own surface
+    // and a PAINT over them then stay within a few tens of megabytes.
+    if (sized && std::max<int64_t>(int16_t(w), 1) * std::max<int64_t>(int16_t(h), 1) >
+                     4 * int64_t(GetSystemMetrics(SM_CXSCREEN)) * GetSystemMetrics(SM_CYSCREEN))
+        nobitmap();
     if (sized) {
         imybitx = int16_t(w);
         imybity = int16_t(h);

@@ -38,7 +38,8 @@ static const char usage[] =
     "  --version               version information\n"
     "\n"
     "Options may also be given in the environment variable WKVLIB_OPTIONS.\n"
-    "Exit status: 0, or the number of the error that stopped the program (modulo 256).\n";
+    "Exit status: 0, or the number of the error that stopped the program (modulo 256);\n"
+    "128 + N when signal N (SIGTERM, SIGINT, SIGHUP) ended the run.\n";
 
 // Splits text as a shell splits words, without running one: blanks separate
 // words, quotes group them ('...' literally, "..." with \" \\ \$ \` escapes),
@@ -251,10 +252,14 @@ int wkvmain(int argc, char** argv) {
     setwaithook(userwait);
     settextscreen(textscreen);
 
-    int code = WINMAIN(path.c_str(), SW_SHOWNORMAL);
+    catchstopsignals();
+    int code = runexitstatus(WINMAIN(path.c_str(), SW_SHOWNORMAL));
     settextscreen(nullptr);
     setwaithook(nullptr);
     shutdown();
+    releasestopsignals();
+    stopsignal = 0;
+    endfailure = 0;
     return code;
 }
 

@@ -16,6 +16,8 @@ void pumpwake() {
     if (paintflag == 1) next = pumpcalls + 1;
     if (scriptholduntil < next) next = scriptholduntil;
     pumpnext = next;
+    // A signal that came while next was worked out is not lost.
+    if (stopsignal != 0) pumpnext = 0;
 }
 
 // The paint handler runs as a nested activation at a statement boundary;
@@ -65,6 +67,11 @@ static void runpainthandler() {
 }
 
 int16_t messagecheckslow() {
+    // A stop signal ends the run before the next statement.
+    if (takestopsignal()) {
+        pumpwake();
+        return 1;
+    }
     feedscript(scriptstate::running);
     // Every few calls the look lets other programs run first: every 22nd
     // call while the caret is shown, every 7th otherwise.
@@ -92,7 +99,7 @@ int16_t messagecheckslow() {
     // then does not run (its activation would forget the close).
     if (paintflag == 1 && runpoint != 0 && !done) runpainthandler();
     pumpwake();
-    return 0;
+    return takestopsignal() ? 1 : 0;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // the window procedure, the message pump, buttons, menus and the mouse.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -75,7 +76,10 @@ void pumpwake();
 // one pending message and runs the paint handler when a repaint is due;
 // returns 1 (and sets done) when the application has been told to quit.
 inline int16_t messagecheck() {
-    if (++pumpcalls < pumpnext && !plat::messagemaybepending()) return 0;
+    // pumpnext is read anew each time: a signal handler may clear it.
+    if (++pumpcalls < __atomic_load_n(&pumpnext, __ATOMIC_RELAXED) &&
+        !plat::messagemaybepending())
+        return 0;
     return messagecheckslow();
 }
 
@@ -92,6 +96,18 @@ int16_t messagewait();
 bool userwait();
 // The same for a program that polls for a key and finds none.
 bool userpoll();
+
+// ---- signals that end the run ----------------------------------------------------
+// SIGTERM, SIGINT and SIGHUP, once caught (catchstopsignals, at the start of
+// a run), set stopsignal to their number and wake the pump; the pump then
+// ends the run as the close box does, before the next statement, and the
+// run's exit status is 128 plus that number. SIGPIPE is ignored, so that a
+// write to a closed pipe fails as a write instead of ending the process.
+extern volatile std::sig_atomic_t stopsignal;
+void catchstopsignals();
+void releasestopsignals();  // the handlers that were there before
+// True (with done set) once a stop signal has arrived.
+bool takestopsignal();
 
 // ---- the window procedure -----------------------------------------------------------
 plat::LRESULT WNDPROC(plat::HWND hWnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

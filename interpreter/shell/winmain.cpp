@@ -240,8 +240,11 @@ void cleanup() {
             b.hwndbutton = nullptr;
         }
     }
-    closeallfiles();
-    closeprinter();
+    // The last flushes of the files and the printer: a failure has no
+    // statement left to trap it and is shown as a stopping error.
+    bool written = closeallfiles();
+    if (!closeprinter()) written = false;
+    if (!written) reportendfailure(errwritefailed);
     if (backflag == 1) {
         if (mypen) DeleteObject(mypen);
         if (bitmaphandle) DeleteDC(bitmaphandle);

@@ -30,6 +30,7 @@ namespace {
 
 constexpr uint64_t PRESENTMS = 33;  // at most about 30 pictures a second
 constexpr int WAITSLICEMS = 100;    // longest sleep, so that signals are seen soon
+constexpr uint64_t SIGNALCHECKMS = 200;  // how often handlers installed by others are looked for
 
 uint64_t nowms() {
   timespec t{};
@@ -41,7 +42,9 @@ uint64_t nowms() {
 // A close signal (Ctrl+C, a kill, the terminal hanging up) only sets a flag:
 // the next poll turns it into the close command, so that the program ends
 // through its normal path, which restores the terminal. Close signals are
-// taken only where nobody else handles them. A fatal signal (a crash)
+// taken only where nobody else handles them (the interpreter takes them
+// over once the backend is open), and so that ncurses does not end the
+// process on them itself. A fatal signal (a crash, or Ctrl+\ to quit)
 // restores the terminal at once and then does what it did before: another
 // handler's crash report, then the default action.
 volatile std::sig_atomic_t closesignal = 0;
@@ -56,6 +59,24 @@ void restorescreen() {
 
 extern "C" void onclosesignal(int sig) { closesignal = sig; }
 
+// Another handler of a close signal (the interpreter's) ends the run on the
+// first one and may end the process at once on the next: from the second
+// on, the terminal goes back first. The first also answers a message box
+// that is waiting, so that the run can end.
+struct sigaction wrappedclose[NSIG];
+volatile std::sig_atomic_t closesseen = 0;
+
+extern "C" void onwrappedclose(int sig, siginfo_t* info, void* context) {
+  if (closesseen) restorescreen();
+  closesseen = 1;
+  const struct sigaction& w = wrappedclose[sig];
+  if (w.sa_flags & SA_SIGINFO) {
+    if (w.sa_sigaction) w.sa_sigaction(sig, info, context);
+  } else if (w.sa_handler != SIG_DFL && w.sa_handler != SIG_IGN) {
+    w.sa_handler(sig);
+  }
+}
+
 extern "C" void onfatalsignal(int sig, siginfo_t* info, void* context) {
   restorescreen();
   struct sigaction before = chained[sig];
@@ -69,8 +90,8 @@ extern "C" void onfatalsignal(int sig, siginfo_t* info, void* context) {
   }
 }
 
-constexpr int closesignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int fatalsignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int closesignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int fatalsignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 
 struct SignalSet {
   std::vector<std::pair<int, struct sigaction>> taken;  // each signal with its action before
@@ -94,8 +115,31 @@ struct SignalSet {
     a.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     if (sigaction(sig, &a, nullptr) == 0) taken.emplace_back(sig, old);
   }
+  // Wraps the close signals' handlers that others installed since.
+  void wrapothers() {
+    for (int sig : closesignals) {
+      struct sigaction now {};
+      if (sigaction(sig, nullptr, &now) != 0) continue;
+      bool function = (now.sa_flags & SA_SIGINFO) ? now.sa_sigaction != nullptr
+                                                  : now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN;
+      if (!function || ours(now)) continue;
+      wrappedclose[sig] = now;
+      struct sigaction a = now;
+      a.sa_sigaction = onwrappedclose;
+      a.sa_flags = (now.sa_flags | SA_SIGINFO) & ~SA_RESETHAND;
+      if (sigaction(sig, &a, nullptr) == 0) taken.emplace_back(sig, now);
+    }
+  }
+  static bool ours(const struct sigaction& a) {
+    return (a.sa_flags & SA_SIGINFO) ? (a.sa_sigaction == onwrappedclose || a.sa_sigaction == onfatalsignal)
+                                     : a.sa_handler == onclosesignal;
+  }
+  // Puts back what was there, where what is there now is still ours.
   void giveback() {
-    for (auto it = taken.rbegin(); it != taken.rend(); ++it) sigaction(it->first, &it->second, nullptr);
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+      struct sigaction now {};
+      if (sigaction(it->first, nullptr, &now) == 0 && ours(now)) sigaction(it->first, &it->second, nullptr);
+    }
     taken.clear();
   }
 };
@@ -236,6 +280,7 @@ struct Terminal final : BackendImpl {
   std::unordered_map<int, KeyOf> keys;
   bool direct = false;  // the terminal takes colours as RGB values
   HostClock clock;  // the pacing of polls; pictures go out at this backend's own rate
+  uint64_t lastsignalcheck = 0;
   bool inputgone = false;
   int cursorshown = -1;
   int viewx = 0, viewy = 0;  // the first cell shown of a text area larger than the terminal
@@ -711,6 +756,10 @@ struct Terminal final : BackendImpl {
     if (screen) readinput();
     uint64_t now = nowms();
     clock.polled(now);
+    if (now - lastsignalcheck >= SIGNALCHECKMS) {
+      lastsignalcheck = now;
+      signals.wrapothers();
+    }
     if (state.drawn && now - clock.lastpresent >= PRESENTMS) present();
   }
 
@@ -780,7 +829,7 @@ struct Terminal final : BackendImpl {
       // the wait too.
       bool answered = false, redraw = false;
       while (!answered && !redraw) {
-        if (closesignal || inputgone) {
+        if (closesignal || closesseen || inputgone) {
           answered = true;
           break;
         }
@@ -819,6 +868,7 @@ std::unique_ptr<BackendImpl> maketerminal() {
   for (int sig : closesignals) t->signals.takeclose(sig);
   for (int sig : fatalsignals) t->signals.takefatal(sig);
   closesignal = 0;
+  closesseen = 0;
   // The characters go out as the terminal's multibyte text: the user's
   // character set, or UTF-8 where the environment names none.
   std::setlocale(LC_CTYPE, "");

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -36,6 +37,20 @@ protected:
     void TearDown() override {
         close(master);
         close(slave);
+    }
+};
+
+// The same pair with the terminal side raw from the start, so that what the
+// test sends before the program opens the port is readable at once.
+class RawPty : public Pty {
+protected:
+    void SetUp() override {
+        Pty::SetUp();
+        if (HasFatalFailure()) return;
+        termios t{};
+        ASSERT_EQ(tcgetattr(slave, &t), 0);
+        cfmakeraw(&t);
+        ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
     }
 };
 

@@ -13,19 +13,9 @@ using namespace filetest;
 
 namespace {
 
-class Serial : public Pty {
+class Serial : public RawPty {
 protected:
     std::string dir = scratchdir();
-    void SetUp() override {
-        Pty::SetUp();
-        if (HasFatalFailure()) return;
-        // Raw from the start, so that what the test sends before the
-        // program opens the port is readable at once.
-        termios t{};
-        ASSERT_EQ(tcgetattr(slave, &t), 0);
-        cfmakeraw(&t);
-        ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
-    }
     // Runs with COM1 mapped to the pseudo-terminal, as --com1 maps it.
     RunResult runonport(program& p) {
         p.options = {"--com1", device};

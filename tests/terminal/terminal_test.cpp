@@ -405,11 +405,22 @@ const char waitingprogram[] = R"(title "Waits"
     END
 )";
 
+TEST(Terminal, ASignalAnswersAWaitingMessageBox) {
+    Term t(R"(title "Fails"
+    RETURN
+)");
+    ASSERT_TRUE(t.waitfortext("Runtime Error")) << t.screen();
+    int pid = t.programpid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    t.expectrestored(526 % 256);
+}
+
 TEST(Terminal, CtrlCClosesTheProgram) {
     Term t(waitingprogram);
     ASSERT_TRUE(t.waitfortext("waiting")) << t.screen();
     t.keys("C-c");
-    t.expectrestored(0);
+    t.expectrestored(128 + SIGINT);
 }
 
 TEST(Terminal, IsRestoredAfterSigterm) {
@@ -422,7 +433,7 @@ TEST(Terminal, IsRestoredAfterSigterm) {
     ASSERT_GT(readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1), 0);
     EXPECT_TRUE(std::string(exe).ends_with("/wkvlib12")) << exe;
     ASSERT_EQ(kill(pid, SIGTERM), 0);
-    t.expectrestored(0);
+    t.expectrestored(128 + SIGTERM);
 }
 
 TEST(Terminal, IsRestoredAfterACrash) {
