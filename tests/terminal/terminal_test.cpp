@@ -134,6 +134,13 @@ public:
         return std::atoi(children.c_str());
     }
 
+    // Sends the running interpreter a signal.
+    void signal(int sig) const {
+        int pid = programpid();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, sig), 0);
+    }
+
     // After the program: its exit status shown by the script, the
     // terminal's modes as before, the screen from before it back.
     void expectrestored(int status) const {
@@ -410,9 +417,7 @@ TEST(Terminal, ASignalAnswersAWaitingMessageBox) {
     RETURN
 )");
     ASSERT_TRUE(t.waitfortext("Runtime Error")) << t.screen();
-    int pid = t.programpid();
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    t.signal(SIGTERM);
     t.expectrestored(526 % 256);
 }
 
@@ -423,29 +428,35 @@ TEST(Terminal, CtrlCClosesTheProgram) {
     t.expectrestored(128 + SIGINT);
 }
 
-TEST(Terminal, IsRestoredAfterSigterm) {
+TEST(Terminal, TheLauncherBecomesTheInterpreter) {
     Term t(waitingprogram);
     ASSERT_TRUE(t.waitfortext("waiting")) << t.screen();
+    // The shell waits for the program: its child is the interpreter.
     int pid = t.programpid();
     ASSERT_GT(pid, 0);
-    // The launcher became the interpreter: the shell waits for the program.
     char exe[4096] = {};
     ASSERT_GT(readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1), 0);
     EXPECT_TRUE(std::string(exe).ends_with("/wkvlib12")) << exe;
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    t.expectrestored(128 + SIGTERM);
+    t.keys("Enter");
+    t.expectrestored(0);
 }
 
-TEST(Terminal, IsRestoredAfterACrash) {
-    Term t(waitingprogram);
-    ASSERT_TRUE(t.waitfortext("waiting")) << t.screen();
-    int pid = t.programpid();
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(kill(pid, SIGSEGV), 0);
-    ASSERT_TRUE(t.waitfortext("EXIT=")) << t.screen();
-    std::string exitline = t.line(1);
-    EXPECT_NE(exitline, "EXIT=0");
-    t.expectrestoredwith(exitline);
+TEST(Terminal, IsRestoredAfterASignalOrACrash) {
+    // SIGTERM ends the run as the close box does; SIGSEGV is a crash, which
+    // ends the process by the signal (or the sanitizer's report).
+    for (int sig : {SIGTERM, SIGSEGV}) {
+        Term t(waitingprogram);
+        ASSERT_TRUE(t.waitfortext("waiting")) << t.screen();
+        t.signal(sig);
+        if (sig == SIGTERM) {
+            t.expectrestored(128 + SIGTERM);
+        } else {
+            ASSERT_TRUE(t.waitfortext("EXIT=")) << t.screen();
+            std::string exitline = t.line(1);
+            EXPECT_NE(exitline, "EXIT=0");
+            t.expectrestoredwith(exitline);
+        }
+    }
 }
 
 TEST(Terminal, AskedForWithoutATerminalRunsHeadlessWithANote) {
