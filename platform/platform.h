@@ -114,6 +114,10 @@ struct Settings {
   int screenheight = 768;
   int scale = 0;                         // sdl: whole-number zoom; 0 chooses from the desktop size
   bool sound = true;                     // sdl: beep through the audio device when there is one
+  // Text and scrolls are drawn when their pixels are next used (the same
+  // pixels, without the work for lines scrolled away); false draws them at
+  // once.
+  bool deferdrawing = true;
 };
 
 // Applies settings; the backend choice takes effect at init(). The display

@@ -47,11 +47,19 @@ struct imagefile {
     }
 };
 
+// Whether a program was loaded in this process before, and how much of the
+// byte-code block the last load wrote (the rest of the block is zero).
+static bool loadedbefore = false;
+static uint32_t loadedspan = 0;
+
 // Keeps entries 0 .. keep-1 of a numeric table and clears all the others,
 // including those beyond the image's count that out-of-range references
 // may have written.
 template <class T>
-void keepentries(T* table, uint32_t keep) {
+void keepentries(T* table, uint32_t keep, bool clean) {
+    // Before a process's first load the tables are still all zero: leaving
+    // their pages untouched keeps start-up short.
+    if (clean) return;
     keep = std::min(keep, tablespan);
     std::fill(table + keep, table + tablespan, T(0));
 }
@@ -98,6 +106,8 @@ void compactcommonarrays() {
 
 void readrt(const char* name, int readtype) {
     const bool first = readtype == 0;
+    const bool clean = !loadedbefore;
+    loadedbefore = true;
     debuglevel = 0;
     usingp = 0;
     usingformat[0] = 0;
@@ -131,14 +141,15 @@ void readrt(const char* name, int readtype) {
     endcomstring = in.record();
 
     uint32_t ni = in.record();
-    keepentries(runtimeintvars, first ? 0 : std::min<uint32_t>(endcomint, intvarcount));
+    keepentries(runtimeintvars, first ? 0 : std::min<uint32_t>(endcomint, intvarcount), clean);
     intvarcount = ni + 1;
     uint32_t nl = in.record();
-    keepentries(runtimelongvars, first || endcomlong < 0 ? 0 : std::min<uint32_t>(uint32_t(endcomlong), longvarcount));
+    keepentries(runtimelongvars, first || endcomlong < 0 ? 0 : std::min<uint32_t>(uint32_t(endcomlong), longvarcount),
+                clean);
     longvarcount = nl + 1;
     if (first) initfcbs();
     uint32_t nf = in.record();
-    keepentries(runtimedvars, first ? 0 : std::min<uint32_t>(uint32_t(endcomfloat) + 1, floatvarcount));
+    keepentries(runtimedvars, first ? 0 : std::min<uint32_t>(uint32_t(endcomfloat) + 1, floatvarcount), clean);
     floatvarcount = nf + 1;
     in.record();  // reserved
 
@@ -167,21 +178,21 @@ void readrt(const char* name, int readtype) {
 
     char field[16];
     uint32_t ci = in.record();
-    keepentries(runtimeintc, 0);
+    keepentries(runtimeintc, 0, clean);
     for (uint32_t i = 0; i < ci; ++i) {
         in.read(field, 10);
         runtimeintc[i] = int16_t(uint16_t(uint32_t(decimallong(field, 10))));
     }
     intconstcount = ci + 1;
     uint32_t cl = in.record();
-    keepentries(runtimelongc, 0);
+    keepentries(runtimelongc, 0, clean);
     for (uint32_t i = 0; i < cl; ++i) {
         in.read(field, 15);
         runtimelongc[i] = decimallong(field, 15);
     }
     longconstcount = cl + 1;
     uint32_t cf = in.record();
-    keepentries(runtimefloatc, 0);
+    keepentries(runtimefloatc, 0, clean);
     for (uint32_t i = 0; i < cf; ++i) {
         in.read(field, 13);
         runtimefloatc[i] = tosingle(decimalvalue(field, 13));
@@ -207,8 +218,11 @@ void readrt(const char* name, int readtype) {
     uint16_t b = in.record();
     runtimegosubp = 0;
     runpointmax = uint32_t(b) + 10;
-    std::memset(runtime, 0, runtimespan);
+    // Only the bytes of the previous load need zeroing: a fresh block is
+    // zero, and leaving its untouched pages alone keeps start-up short.
+    std::memset(runtime, 0, loadedspan);
     in.read(runtime, b);
+    loadedspan = b;
     runpoint = 0;
     std::fclose(in.f);
     in.f = nullptr;

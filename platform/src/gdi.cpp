@@ -30,6 +30,8 @@ void Surface::resize(int nw, int nh, uint8_t fill) {
   nw = std::max(nw, 0);
   nh = std::max(nh, 0);
   if (nw == w && nh == h) return;
+  if (blank(nw, nh, fill)) return;
+  settle();
   std::vector<uint8_t> n(static_cast<size_t>(nw) * nh, fill);
   int cw = std::min(w, nw), ch = std::min(h, nh);
   if (cw > 0)
@@ -282,9 +284,7 @@ HBITMAP CreateBitmap(int w, int h) {
   if (w <= 0 || h <= 0) w = h = 1;
   if (static_cast<long>(w) * h > MAXBITMAPPIXELS) return nullptr;
   Bitmap* b = newobject<Bitmap>();
-  b->surf.w = w;
-  b->surf.h = h;
-  b->surf.px.assign(static_cast<size_t>(w) * h, 0);
+  b->surf.resize(w, h, 0);
   return b;
 }
 
@@ -671,7 +671,9 @@ bool UpdateColors(HDC h) {
     }
   }
   if (any) {
-    for (uint8_t& px : dc->window->client.px) px = lut[px];
+    Surface& s = dc->window->client;
+    uint8_t* px = s.data();
+    for (size_t i = 0; i < s.size(); ++i) px[i] = lut[px[i]];
     markdrawn(dc);
   }
   display.previous = display.sys;
@@ -761,7 +763,10 @@ int FillRect(HDC h, const RECT& r, HBRUSH brush) {
   Brush* b = checked(brush, Kind::brush);
   Surface* s = target(dc);
   if (!s || !b) return 0;
-  if (!b->null) fillsurface(*s, r, resolve(dc, b->colour));
+  if (!b->null) {
+    uint8_t index = resolve(dc, b->colour);
+    if (!deferfill(*s, r, index)) fillsurface(*s, r, index);
+  }
   markdrawn(dc);
   return 1;
 }
@@ -866,7 +871,10 @@ bool ScrollDC(HDC h, int dx, int dy, const RECT* scroll, const RECT* clip, RECT*
   RECT cl = intersect(clip ? *clip : all, all);
   RECT moved{src.left + dx, src.top + dy, src.right + dx, src.bottom + dy};
   RECT dst = intersect(moved, cl);
-  if (!rectempty(dst)) {
+  bool whole = src.left == cl.left && src.top == cl.top && src.right == cl.right && src.bottom == cl.bottom;
+  if (!rectempty(dst) && dx == 0 && whole && deferscroll(*s, src, dy)) {
+    markdrawn(dc);
+  } else if (!rectempty(dst)) {
     int w = dst.right - dst.left;
     if (dst.top > dst.top - dy) {  // moving down: copy bottom-up
       for (int y = dst.bottom - 1; y >= dst.top; --y) std::memmove(s->row(y) + dst.left, s->row(y - dy) + dst.left - dx, w);
@@ -1115,7 +1123,7 @@ bool FloodFill(HDC h, int x, int y, COLORREF border) {
   if (s->row(y)[x] == bc) return false;
   Brush* br = dc->st.brush;
   if (!br || br->null) return true;
-  raster::floodfill(s->px.data(), s->w, s->h, x, y, bc, resolve(dc, br->colour));
+  raster::floodfill(s->data(), s->w, s->h, x, y, bc, resolve(dc, br->colour));
   markdrawn(dc);
   return true;
 }

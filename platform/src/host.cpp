@@ -31,6 +31,11 @@ void HostClock::polled(uint64_t now) {
 
 bool HostClock::presentdue(uint64_t now) const { return state.drawn && now - lastpresent >= PRESENTMS; }
 
+int HostClock::untilblink(uint64_t now) const {
+  uint64_t due = lastblink + BLINKMS;
+  return due > now ? static_cast<int>(due - now) : 0;
+}
+
 void composeframe(bool withcaret, std::vector<uint32_t>& frame, int& framew, int& frameh) {
   Window* m = state.main;
   framew = std::max(clientwidth(m), 1);

@@ -15,14 +15,44 @@
 namespace plat {
 
 // ---- indexed surfaces -------------------------------------------------------------
+struct Deferred;  // text runs, fills and scrolls not drawn yet (deferred.cpp)
+
+// w * h system palette indexes, rows top to bottom. Text, fills and scrolls
+// may be held back (defertext, deferfill, deferscroll), and the pixels of a
+// new one-colour surface too, until the pixels are next touched: every
+// access through row() or data() draws what is held first, so the pixels
+// read are always those of drawing everything at once.
 struct Surface {
   int w = 0, h = 0;
-  std::vector<uint8_t> px;  // w * h system palette indexes, rows top to bottom
+
+  Surface();
+  Surface(Surface&&) noexcept;
+  Surface& operator=(Surface&&) noexcept;
+  ~Surface();
 
   void resize(int nw, int nh, uint8_t fill);  // keeps the overlapping top-left part
   bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
-  uint8_t* row(int y) { return px.data() + static_cast<size_t>(y) * w; }
-  const uint8_t* row(int y) const { return px.data() + static_cast<size_t>(y) * w; }
+  uint8_t* row(int y) { return data() + static_cast<size_t>(y) * w; }
+  const uint8_t* row(int y) const { return data() + static_cast<size_t>(y) * w; }
+  uint8_t* data() {
+    if (held) settle();
+    return px.data();
+  }
+  const uint8_t* data() const {
+    if (held) settle();
+    return px.data();
+  }
+  size_t size() const { return static_cast<size_t>(w) * h; }
+  void assign(int nw, int nh, uint8_t fill);  // every pixel fill, anything held dropped
+  void settle() const;                        // draws what is held back
+
+ private:
+  friend struct Deferred;
+  // Resizes a surface that is all one colour, new or still untouched, by
+  // holding back its pixels too; false when it is not such a surface.
+  bool blank(int nw, int nh, uint8_t fill);
+  mutable std::vector<uint8_t> px;
+  mutable std::unique_ptr<Deferred> held;
 };
 
 // Rectangle helpers (right and bottom exclusive).
@@ -73,12 +103,19 @@ struct plat::Brush : plat::Object {
 };
 
 namespace plat {
-// A font of the bitmap set at one size and weight, glyphs expanded.
+namespace fontdata {
+struct SourceFont;
+}
+// A font of the bitmap set at one size and weight. Its glyphs are expanded
+// from the source font the first time text is drawn with it (glyphs()).
 struct RealFont {
   int width = 0, height = 0, ascent = 0;
   int weight = FW_NORMAL;
-  std::vector<uint32_t> rows;  // 256 x height; bit 31 is the leftmost pixel
-  const uint32_t* glyph(uint8_t c) const { return rows.data() + static_cast<size_t>(c) * height; }
+  const fontdata::SourceFont* source = nullptr;  // none: every glyph is blank
+  int scale = 1;                                 // source pixels are scale x scale
+  mutable std::vector<uint32_t> rows;  // 256 x height; bit 31 is the leftmost pixel
+  const uint32_t* glyphs() const;      // expands rows when still empty
+  const uint32_t* glyph(uint8_t c) const { return glyphs() + static_cast<size_t>(c) * height; }
 };
 const RealFont& mapfont(const LOGFONT& lf);  // the font mapper
 const RealFont& systemfont();
@@ -208,6 +245,15 @@ void fillsurface(Surface& s, const RECT& r, uint8_t index);
 void drawtextrun(Surface& s, const RECT& clip, int x, int y, const RealFont& f, const LOGFONT* style, const char* text,
                  int len, uint8_t fg, int bg, int underlinefrom = -1, int underlineto = -1);
 
+// Held-back drawing (deferred.cpp): a text run of a bitmap font, a solid
+// fill, or an upward scroll of a rectangle (its uncovered rows keep their
+// pixels), is recorded and drawn when the surface is next touched. False:
+// draw it now.
+bool defertext(Surface& s, const RECT& clip, int x, int y, const RealFont& f, const LOGFONT* style, const char* text,
+               int len, uint8_t fg, int bg);
+bool deferscroll(Surface& s, const RECT& area, int dy);
+bool deferfill(Surface& s, const RECT& r, uint8_t index);
+
 // ---- the task's window state ------------------------------------------------------------------
 struct State {
   std::deque<MSG> queue;
@@ -297,6 +343,7 @@ struct HostClock {
   void start(uint64_t now);
   void polled(uint64_t now);  // after collecting host events: next poll, blink
   bool presentdue(uint64_t now) const;
+  int untilblink(uint64_t now) const;  // milliseconds until the next blink is due
 };
 // The picture of the main window: its menu bar, the client area with its
 // controls (and the caret when asked) and the open menu, as 0xRRGGBB values;

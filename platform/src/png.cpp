@@ -1,15 +1,31 @@
-// Screenshots as PNG files.
+// Screenshots as PNG files (libpng is loaded for the first screenshot).
 #include <png.h>
 
 #include <cstdio>
 
+#include "dynamic.h"
 #include "internal.h"
 
 namespace plat {
 
+namespace {
+
+#define WKV_PNG_FUNCTIONS(X) \
+  X(png_create_info_struct) X(png_create_write_struct) X(png_destroy_write_struct) \
+  X(png_init_io) X(png_set_IHDR) X(png_set_longjmp_fn) \
+  X(png_write_end) X(png_write_info) X(png_write_row)
+WKV_PNG_FUNCTIONS(WKV_FUNCTION_POINTER)
+
+bool loadpng() {
+  static const bool loaded = openlibrary("libpng16.so.16", {WKV_PNG_FUNCTIONS(WKV_FUNCTION_ENTRY)});
+  return loaded;
+}
+
+}  // namespace
+
 bool savescreenshot(HWND h, const std::string& path, bool withcaret) {
   RECT r;
-  if (!GetClientRect(h, r) || r.right <= 0 || r.bottom <= 0) return false;
+  if (!GetClientRect(h, r) || r.right <= 0 || r.bottom <= 0 || !loadpng()) return false;
   std::vector<uint32_t> px = clientpixels(h, withcaret);
   const int w = r.right, ht = r.bottom;
   FILE* f = std::fopen(path.c_str(), "wb");

@@ -1,5 +1,5 @@
 // Scalable fonts through fontconfig (matching) and FreeType (metrics and
-// monochrome glyphs).
+// monochrome glyphs), both loaded when the first scalable face is asked for.
 #include "scalable.h"
 
 #include <fontconfig/fontconfig.h>
@@ -14,9 +14,31 @@
 #include <cstring>
 #include <vector>
 
+#include "dynamic.h"
+
 namespace plat::scalable {
 
 namespace {
+
+#define WKV_FREETYPE_FUNCTIONS(X) \
+  X(FT_Done_Face) X(FT_Get_Char_Index) X(FT_Get_Sfnt_Table) \
+  X(FT_GlyphSlot_Embolden) X(FT_GlyphSlot_Oblique) X(FT_Init_FreeType) \
+  X(FT_Load_Glyph) X(FT_New_Face) X(FT_Render_Glyph) \
+  X(FT_Select_Charmap) X(FT_Set_Char_Size) X(FT_Set_Transform)
+#define WKV_FONTCONFIG_FUNCTIONS(X) \
+  X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontMatch) \
+  X(FcInit) X(FcPatternAddBool) X(FcPatternAddInteger) \
+  X(FcPatternAddString) X(FcPatternCreate) X(FcPatternDestroy) \
+  X(FcPatternGetInteger) X(FcPatternGetString) X(FcWeightFromOpenType)
+WKV_FREETYPE_FUNCTIONS(WKV_FUNCTION_POINTER)
+WKV_FONTCONFIG_FUNCTIONS(WKV_FUNCTION_POINTER)
+
+bool loadlibraries() {
+  static const bool loaded =
+      openlibrary("libfreetype.so.6", {WKV_FREETYPE_FUNCTIONS(WKV_FUNCTION_ENTRY)}) &&
+      openlibrary("libfontconfig.so.1", {WKV_FONTCONFIG_FUNCTIONS(WKV_FUNCTION_ENTRY)});
+  return loaded;
+}
 
 // Code page 437: the symbols of the control bytes, then the upper half.
 constexpr uint16_t cp437low[32] = {
@@ -167,6 +189,7 @@ bool match(const LOGFONT& lf, std::string& file, int& index, std::string& family
 }  // namespace
 
 std::shared_ptr<Face> open(const LOGFONT& lf) {
+    if (!loadlibraries()) return nullptr;
     FT_Library lib = library();
     if (!lib) return nullptr;
     std::string file, family;

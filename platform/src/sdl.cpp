@@ -2,16 +2,42 @@
 // client area, scaled by a whole number and letterboxed, never smoothed.
 // Host events are collected at a bounded interval and become queued
 // messages in their order.
+//
+// SDL2 is loaded when the first window opens (dlopen), not at start-up: a
+// headless run never maps it or the many libraries it depends on.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "dynamic.h"
 #include "internal.h"
 
 namespace plat {
 
 namespace {
+
+// The SDL functions used here, filled from the library when the first
+// window opens.
+#define WKV_SDL_FUNCTIONS(X) \
+  X(SDL_CloseAudioDevice) X(SDL_CreateRenderer) X(SDL_CreateTexture) \
+  X(SDL_CreateWindow) X(SDL_DestroyRenderer) X(SDL_DestroyTexture) \
+  X(SDL_DestroyWindow) X(SDL_GetDisplayUsableBounds) X(SDL_GetModState) \
+  X(SDL_GetMouseState) X(SDL_GetQueuedAudioSize) X(SDL_GetTicks64) \
+  X(SDL_GetWindowSize) X(SDL_HideWindow) X(SDL_InitSubSystem) \
+  X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice) X(SDL_PollEvent) \
+  X(SDL_QueueAudio) X(SDL_QuitSubSystem) X(SDL_RaiseWindow) \
+  X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent) \
+  X(SDL_SetHint) X(SDL_SetRenderDrawColor) X(SDL_SetWindowSize) \
+  X(SDL_SetWindowTitle) X(SDL_ShowCursor) X(SDL_ShowSimpleMessageBox) \
+  X(SDL_ShowWindow) X(SDL_StartTextInput) X(SDL_UpdateTexture) \
+  X(SDL_WaitEventTimeout)
+WKV_SDL_FUNCTIONS(WKV_FUNCTION_POINTER)
+
+bool loadsdl() {
+  static const bool loaded = openlibrary("libSDL2-2.0.so.0", {WKV_SDL_FUNCTIONS(WKV_FUNCTION_ENTRY)});
+  return loaded;
+}
 
 int vkof(SDL_Keycode k, bool numlock) {
   if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
@@ -82,6 +108,7 @@ struct Sdl final : BackendImpl {
   SDL_AudioDeviceID audio = 0;
   bool audiofailed = false;
   std::vector<uint32_t> frame;
+  std::vector<uint32_t> shown;  // the picture the texture holds
 
   ~Sdl() override {
     if (audio) SDL_CloseAudioDevice(audio);
@@ -287,8 +314,9 @@ struct Sdl final : BackendImpl {
   bool wait(int ms) override {
     if (!window) return false;
     if (state.drawn) present();
-    // Wake up in time for the caret's next blink.
-    SDL_WaitEventTimeout(nullptr, std::min<int>(ms, static_cast<int>(HostClock::BLINKMS / 2)));
+    // Sleep until host input comes, at the latest until the caret's next
+    // blink: every wake-up costs a round of the host's event handling.
+    SDL_WaitEventTimeout(nullptr, std::max(1, std::min(ms, clock.untilblink(SDL_GetTicks64()))));
     poll();
     return window != nullptr;
   }
@@ -296,15 +324,32 @@ struct Sdl final : BackendImpl {
   void present() override {
     if (!window || !renderer || !state.main) return;
     composeframe(clock.blinkon && GetFocus() != nullptr, frame, framew, frameh);
-    if (texw != framew || texh != frameh) {
+    bool newtexture = texw != framew || texh != frameh;
+    if (newtexture) {
       if (texture) SDL_DestroyTexture(texture);
       texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, framew, frameh);
       texw = framew;
       texh = frameh;
     }
     if (!texture) return;
-    for (uint32_t& c : frame) c |= 0xFF000000u;
-    SDL_UpdateTexture(texture, nullptr, frame.data(), framew * 4);
+    // Only the rows that changed since the last picture go to the texture
+    // (a blinking caret changes a few).
+    int y0 = 0, y1 = frameh;
+    if (!newtexture && shown.size() == frame.size()) {
+      auto same = [&](int y) {
+        auto at = static_cast<long>(y) * framew;
+        return std::equal(frame.begin() + at, frame.begin() + at + framew, shown.begin() + at);
+      };
+      while (y0 < y1 && same(y0)) ++y0;
+      while (y1 > y0 && same(y1 - 1)) --y1;
+    }
+    shown = frame;
+    if (y0 < y1) {
+      uint32_t* rows = frame.data() + static_cast<size_t>(y0) * framew;
+      for (size_t i = 0; i < static_cast<size_t>(y1 - y0) * framew; ++i) rows[i] |= 0xFF000000u;
+      SDL_Rect changed{0, y0, framew, y1 - y0};
+      SDL_UpdateTexture(texture, &changed, rows, framew * 4);
+    }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_Rect dst = placement();
@@ -354,6 +399,7 @@ struct Sdl final : BackendImpl {
 }  // namespace
 
 std::unique_ptr<BackendImpl> makesdl() {
+  if (!loadsdl()) return nullptr;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");

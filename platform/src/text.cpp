@@ -20,23 +20,14 @@ struct FontSet {
   std::vector<int> heights;
 };
 
-RealFont expand(const fontdata::SourceFont& f, int scale) {
+// Font metrics only: the glyphs wait for the first text drawn.
+RealFont describe(const fontdata::SourceFont& f, int scale) {
   RealFont r;
   r.width = f.width * scale;
   r.height = f.height * scale;
   r.ascent = f.ascent * scale;
-  r.rows.assign(static_cast<size_t>(256) * r.height, 0);
-  for (int c = 0; c < 256; ++c) {
-    if (c == 0) continue;  // byte 0 shows as an empty cell, as on the PC screen
-    for (int y = 0; y < f.height; ++y) {
-      uint16_t src = f.rows[static_cast<size_t>(c) * f.height + y];
-      uint32_t out = 0;
-      for (int x = 0; x < f.width; ++x)
-        if (src & (0x8000u >> x))
-          for (int k = 0; k < scale; ++k) out |= 0x80000000u >> (x * scale + k);
-      for (int k = 0; k < scale; ++k) r.rows[static_cast<size_t>(c) * r.height + y * scale + k] = out;
-    }
-  }
+  r.source = &f;
+  r.scale = scale;
   return r;
 }
 
@@ -68,9 +59,9 @@ const FontSet& fontset() {
       if (e.height * 2 > largest && e.height * 2 <= 64 && e.n->width * 2 <= 32) doubled.push_back({e.height * 2, e.n, e.b, 2});
     entries.insert(entries.end(), doubled.begin(), doubled.end());
     for (const Entry& e : entries) {
-      s.normal.push_back(expand(*e.n, e.scale));
+      s.normal.push_back(describe(*e.n, e.scale));
       s.normal.back().weight = FW_NORMAL;
-      s.bold.push_back(expand(*e.b, e.scale));
+      s.bold.push_back(describe(*e.b, e.scale));
       s.bold.back().weight = e.b == e.n ? FW_NORMAL : FW_BOLD;
       s.heights.push_back(e.height);
     }
@@ -80,7 +71,6 @@ const FontSet& fontset() {
       r.width = 8;
       r.height = 16;
       r.ascent = 12;
-      r.rows.assign(256 * 16, 0);
       s.normal.push_back(r);
       s.bold.push_back(r);
       s.heights.push_back(16);
@@ -105,6 +95,24 @@ size_t pickheight(int want) {
 }
 
 }  // namespace
+
+const uint32_t* RealFont::glyphs() const {
+  if (!rows.empty()) return rows.data();
+  rows.assign(static_cast<size_t>(256) * height, 0);
+  if (!source) return rows.data();
+  const fontdata::SourceFont& f = *source;
+  for (int c = 1; c < 256; ++c) {  // byte 0 shows as an empty cell, as on the PC screen
+    for (int y = 0; y < f.height; ++y) {
+      uint16_t src = f.rows[static_cast<size_t>(c) * f.height + y];
+      uint32_t out = 0;
+      for (int x = 0; x < f.width; ++x)
+        if (src & (0x8000u >> x))
+          for (int k = 0; k < scale; ++k) out |= 0x80000000u >> (x * scale + k);
+      for (int k = 0; k < scale; ++k) rows[static_cast<size_t>(c) * height + y * scale + k] = out;
+    }
+  }
+  return rows.data();
+}
 
 std::span<const int> fontheights() { return fontset().heights; }
 
@@ -254,6 +262,12 @@ void drawtextrun(Surface& s, const RECT& clipin, int x, int y, const RealFont& f
       if ((ul && gy == uline) || (strike && gy == sline)) bits = ~0u << (32 - f.width);
       long shift = italic ? (f.ascent - gy) / 4 : 0;
       uint8_t* row = s.row(yy);
+      if (bg >= 0 && shift == 0 && cx >= clip.left && cx + f.width <= clip.right) {
+        // The common case: a whole opaque cell, one store per pixel.
+        uint8_t* p = row + cx;
+        for (int bx = 0; bx < f.width; ++bx) p[bx] = (bits << bx) & 0x80000000u ? fg : static_cast<uint8_t>(bg);
+        continue;
+      }
       if (bg >= 0) {
         long a = std::max<long>(cx, clip.left), e = std::min<long>(cx + f.width, clip.right);
         for (long px = a; px < e; ++px) row[px] = static_cast<uint8_t>(bg);
@@ -277,9 +291,13 @@ bool ExtTextOut(HDC h, int x, int y, UINT options, const RECT* r, const char* te
   int bg = dc->st.bkmode == OPAQUE ? resolve(dc, dc->st.bk) : -1;
   if (scalable::Face* sf = scalableof(dc)) {
     if (text && len > 0)
-      scalable::draw(*sf, scalable::Target{s->px.data(), s->w, s->h}, clip, x, y, text, len, resolve(dc, dc->st.text), bg);
-  } else {
-    drawtextrun(*s, clip, x, y, fontof(dc), styleof(dc), text, len, resolve(dc, dc->st.text), bg);
+      scalable::draw(*sf, scalable::Target{s->data(), s->w, s->h}, clip, x, y, text, len, resolve(dc, dc->st.text), bg);
+  } else if (text && len > 0) {
+    const RealFont& f = fontof(dc);
+    RECT c = intersect(clip, surfacerect(*s));
+    uint8_t fg = resolve(dc, dc->st.text);
+    if (!defertext(*s, c, x, y, f, styleof(dc), text, len, fg, bg))
+      drawtextrun(*s, c, x, y, f, styleof(dc), text, len, fg, bg);
   }
   markdrawn(dc);
   return true;
@@ -323,7 +341,7 @@ int DrawText(HDC h, const char* text, int len, const RECT& r, UINT format) {
   auto c = [](long v) { return static_cast<int>(std::clamp(v, -(1L << 24), 1L << 24)); };
   if (sf) {
     if (shownlen > 0)
-      scalable::draw(*sf, scalable::Target{s->px.data(), s->w, s->h}, clip, c(x), c(y), shown, shownlen,
+      scalable::draw(*sf, scalable::Target{s->data(), s->w, s->h}, clip, c(x), c(y), shown, shownlen,
                      resolve(dc, dc->st.text), bg);
   } else {
     drawtextrun(*s, clip, c(x), c(y), f, styleof(dc), shown, shownlen, resolve(dc, dc->st.text), bg, ulfrom,

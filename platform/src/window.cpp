@@ -791,6 +791,11 @@ bool PeekMessage(MSG& m, HWND filter, UINT min, UINT max, UINT flags) {
   return false;
 }
 
+// The longest single wait for host input. Input, and the backend's own
+// timers (the caret's blink), end it sooner; nothing else needs the loops
+// around it to run while the user does nothing.
+constexpr int HOSTWAITMS = 1000;
+
 bool GetMessage(MSG& m, HWND filter, UINT min, UINT max) {
   for (;;) {
     if (PeekMessage(m, filter, min, max, PM_REMOVE)) return m.message != WM_QUIT;
@@ -798,7 +803,7 @@ bool GetMessage(MSG& m, HWND filter, UINT min, UINT max) {
     if (detail::pending) continue;
     bool more = state.waithook ? state.waithook() : false;
     if (detail::pending) continue;
-    if (backend()->wait(50)) continue;
+    if (backend()->wait(HOSTWAITMS)) continue;
     if (!more) {
       m = MSG{};
       m.message = WM_QUIT;
@@ -811,7 +816,7 @@ void WaitMessage() {
   backend()->poll();
   if (detail::pending) return;
   if (state.waithook && state.waithook() && detail::pending) return;
-  backend()->wait(50);
+  backend()->wait(HOSTWAITMS);
 }
 
 bool TranslateMessage(const MSG& m) {
@@ -1133,7 +1138,7 @@ bool menuinput(MSG& m) {
       if (state.waithook()) continue;
       if (!state.queue.empty()) continue;
     }
-    if (!backend()->wait(50)) return false;
+    if (!backend()->wait(HOSTWAITMS)) return false;
   }
 }
 
@@ -1384,8 +1389,9 @@ bool composemenu(std::vector<uint32_t>& out, int& x, int& y, int& w, int& h) {
   if (!m) return false;
   Surface s;
   rendermenu(m, state.openselection, s);
-  out.resize(s.px.size());
-  for (size_t i = 0; i < s.px.size(); ++i) out[i] = display.rgb[s.px[i]];
+  out.resize(s.size());
+  const uint8_t* px = s.data();
+  for (size_t i = 0; i < s.size(); ++i) out[i] = display.rgb[px[i]];
   x = state.openat.x;
   y = state.openat.y;
   w = s.w;
@@ -1413,8 +1419,9 @@ void composemenubar(Window* w, std::vector<uint32_t>& out) {
     drawtextrun(s, r, r.left + PAD, (MENUBAR - 1 - f.height) / 2, f, nullptr, l.data(), static_cast<int>(l.size()), fg, -1,
                 ul, ul + 1);
   }
-  out.resize(s.px.size());
-  for (size_t i = 0; i < s.px.size(); ++i) out[i] = display.rgb[s.px[i]];
+  out.resize(s.size());
+  const uint8_t* px = s.data();
+  for (size_t i = 0; i < s.size(); ++i) out[i] = display.rgb[px[i]];
 }
 
 // ---- default processing -----------------------------------------------------------------------------------

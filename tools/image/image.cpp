@@ -1,5 +1,6 @@
 #include "image.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -182,6 +183,19 @@ bool readfile(const std::string& path, std::vector<uint8_t>& out) {
     if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
+}
+
+bool readlauncher(const std::string& path, std::vector<uint8_t>& out, std::string& err) {
+    if (!readfile(path, out)) {
+        err = path + ": cannot read: " + std::strerror(errno);
+        return false;
+    }
+    if (out.size() > launcherlength) {
+        err = path + ": launcher is " + std::to_string(out.size()) + " bytes long, more than " +
+              std::to_string(launcherlength);
+        return false;
+    }
+    return true;
 }
 
 bool writefile(const std::string& path, const std::vector<uint8_t>& bytes) {

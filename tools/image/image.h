@@ -79,5 +79,9 @@ bool parse(const std::vector<uint8_t>& file, Image& image, std::string& err);
 // Helpers for reading and writing files whole.
 bool readfile(const std::string& path, std::vector<uint8_t>& out);
 bool writefile(const std::string& path, const std::vector<uint8_t>& bytes);
+// Reads a launcher file for the tools' --launcher option: false with
+// "PATH: cannot read: REASON" or "PATH: launcher is N bytes long, more than
+// 19995" in err.
+bool readlauncher(const std::string& path, std::vector<uint8_t>& out, std::string& err);
 
 }  // namespace wkvimage

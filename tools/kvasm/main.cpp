@@ -87,16 +87,10 @@ int main(int argc, char** argv) {
     }
 
     std::vector<uint8_t> launcher;
-    if (!launcherpath.empty()) {
-        if (!wkvimage::readfile(launcherpath, launcher))
-            return error(launcherpath + ": cannot read: " + std::strerror(errno));
-        if (launcher.size() > wkvimage::launcherlength)
-            return error(launcherpath + ": launcher is " + std::to_string(launcher.size()) +
-                         " bytes long, more than " + std::to_string(wkvimage::launcherlength));
-    }
+    std::string err;
+    if (!launcherpath.empty() && !wkvimage::readlauncher(launcherpath, launcher, err)) return error(err);
 
     std::vector<uint8_t> file;
-    std::string err;
     if (!wkvasm::assemble(listing, file, err, launcherpath.empty() ? nullptr : &launcher))
         return error((input == "-" ? std::string("<stdin>") : input) + ": " + err);
 

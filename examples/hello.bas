@@ -1,0 +1,4 @@
+' The smallest program: print a greeting, then end.
+'$TITLE: "Hello"
+PRINT "Hello, world!"
+END

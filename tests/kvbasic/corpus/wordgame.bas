@@ -1,0 +1,11 @@
+10 REM GUESS THE WORD
+20 W$ = "BASIC": G$ = "-----": T = 0
+30 PRINT "THE WORD: "; G$
+40 INPUT "LETTER"; L$
+50 T = T + 1: H = 0
+60 FOR I = 1 TO LEN(W$)
+70 IF MID$(W$, I, 1) = L$ THEN MID$(G$, I, 1) = L$: H = 1
+80 NEXT I
+90 IF H = 0 THEN PRINT "NO "; L$; "."
+100 IF G$ <> W$ THEN 30
+110 PRINT "SOLVED IN"; T; "TRIES: "; G$

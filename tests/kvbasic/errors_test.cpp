@@ -1,0 +1,237 @@
+// Compile errors: each is reported at its line and column, every error of
+// the source in one run, and a program with errors gives no listing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "basic.h"
+#include "kvbasic/compiler.h"
+#include "listing/kvasm.h"
+#include "support/files.h"
+
+namespace {
+
+struct Case {
+    const char* source;
+    const char* diagnostic;  // one of its diagnostics, "LINE:COLUMN: message"
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << shortname(c.source); }
+
+class Errors : public testing::TestWithParam<Case> {};
+
+TEST_P(Errors, AreReportedWhereTheyAre) {
+    std::vector<std::string> d = diagnosticsof(GetParam().source);
+    EXPECT_NE(std::find(d.begin(), d.end(), GetParam().diagnostic), d.end())
+        << GetParam().source << "\n" << testing::PrintToString(d);
+}
+
+const Case errors[] = {
+    {"10 GOTO 20", "1:9: line 20 does not exist"},
+    {"GOSUB there", "1:7: label THERE is not defined"},
+    {"PRINT 1 +", "1:10: expected an expression at the end of the line"},
+    {"A$ = 1", "1:6: type mismatch in the assignment"},
+    {"A = \"X\" * 2", "1:9: type mismatch: a string and a number in one operation"},
+    {"A$ = \"X\" - \"Y\"", "1:10: type mismatch: - does not work on strings"},
+    {"A = LEN(5)", "1:9: type mismatch: a string is needed here, not a number"},
+    {"A = LEFT$(\"X\")", "1:5: LEFT$ takes 2 arguments, not 1"},
+    {"A = LOG(2)", "1:5: the function LOG is not available in this runtime"},
+    {"A = RND(-1)", "1:5: RND takes no argument or a positive constant (the next number)"},
+    {"A = TAB(3)", "1:5: TAB can only be used in PRINT"},
+    {"NEXT", "1:5: NEXT without FOR"},
+    {"FOR I = 1 TO 2: NEXT J", "1:22: NEXT J does not match its FOR"},
+    {"FOR I = 1 TO 2", "1:5: FOR without NEXT"},
+    {"WHILE 1", "1:1: WHILE without WEND"},
+    {"WEND", "1:1: WEND without WHILE"},
+    {"DO", "1:3: DO without LOOP"},
+    {"LOOP", "1:5: LOOP without DO"},
+    {"IF 1 THEN\nPRINT", "1:4: block IF without END IF"},
+    {"END IF", "1:5: END IF without IF"},
+    {"ELSE", "1:1: ELSE without a block IF"},
+    {"CASE 1", "1:1: CASE without SELECT CASE"},
+    {"SELECT CASE 1\nCASE ELSE\nCASE 2", "3:1: CASE after CASE ELSE"},
+    {"EXIT FOR", "1:1: EXIT outside such a loop"},
+    {"A = B(1) + B(1, 2)", "1:12: wrong number of subscripts for B (1 expected)"},
+    {"10 PRINT\n10 PRINT", "2:1: line number 10 used twice"},
+    {"X:\nX:", "2:1: label X defined twice"},
+    {"ON ERROR GOTO 100", "1:15: ON ERROR GOTO a line is not available: a trapped error goes on with the next statement; "
+                          "use ON ERROR RESUME NEXT and test ERR"},
+    {"RETURN 10", "1:8: RETURN to a line is not available; use GOTO after RETURN"},
+    {"A = 1E40", "1:5: number out of the single-precision range"},
+    {"A% = 40000%", "1:6: integer constant 40000 out of range"},
+    {"A = FNX(1)", "1:7: FNX is not defined (DEF FN must come first)"},
+    {"DEF FNX(A) = A\nB = FNX(1, 2)", "2:7: FNX takes 1 arguments"},
+    {"DEF FNR(A) = FNR(A)", "1:16: FNR is not defined (DEF FN must come first)"},
+    {"PRINT 1 2 @", "1:11: unexpected character '@'"},
+    {"WRITE 1", "1:1: WRITE to the screen is not available; use PRINT"},
+    {"PRINT 1.5#", "1:7: warning: double precision is not available: 1.5# is single precision"},
+    {"SWAP A, B$", "1:1: type mismatch: SWAP needs two variables of one type"},
+    {"INPUT \"X\" A", "1:11: expected ';' or ',' after the prompt, found A"},
+    {"LINE INPUT A", "1:13: LINE INPUT needs a string variable"},
+    {"DEFINT Z-A", "1:8: letter range runs backwards"},
+    {"OPEN \"F\" FOR UPDATE AS 1", "1:14: unknown file mode UPDATE"},
+    {"70000 PRINT", "1:1: line number 70000 is out of range (0 to 65529)"},
+    {"FORMAT = 1", "1:11: expected TO at the end of the line"},
+    {"POKE 1, 2", "1:1: the statement POKE is not available in this runtime"},
+    {"WIDTH 40", "1:1: the statement WIDTH is not available in this runtime"},
+    {"KEY OFF: WIDTH 80", "1:1: warning: KEY ON and KEY OFF have no effect: there is no function-key line"},
+    {"GOTO", "1:5: expected a line number or a label at the end of the line"},
+    {"PRINT 1: 2", "1:10: expected a statement, found 2"},
+    {"PRINT 1 ELSE", "1:9: expected an expression, found ELSE"},
+    {"A = B()", "1:5: subscripts expected after B"},
+    {"A = FN 3", "1:8: expected a function name after FN"},
+    {"MID$(A, 1) = \"X\"", "1:1: MID$ needs a string variable"},
+    {"READ 5", "1:6: expected a variable, found 5"},
+    {"FOR A(1) = 1 TO 2", "1:5: FOR needs a simple numeric variable, found A"},
+    {"FOR A$ = 1 TO 2", "1:5: FOR needs a numeric variable"},
+    {"CHAIN \"A\", 1", "1:12: CHAIN takes only the program's file name"},
+    {"EXIT SUB", "1:6: expected FOR, DO or WHILE after EXIT, found SUB"},
+    {"ON A PRINT", "1:6: expected GOTO or GOSUB, found PRINT"},
+    {"DIM A", "1:6: DIM needs the array's bounds in parentheses at the end of the line"},
+    {"DEFINT 1", "1:8: expected a letter, found 1"},
+    {"DEF A = 1", "1:5: expected FN after DEF, found A"},
+    {"DEF FNA(1) = 1", "1:9: expected a parameter name, found 1"},
+    {"OPEN \"F\" FOR INPUT ACCESS WRITE AS 1", "1:27: only ACCESS READ is available, found WRITE"},
+    {"PSET STEP (1, 2)", "1:1: PSET STEP is not available"},
+    {"LINE (1, 2)-(3, 4), 1, X", "1:24: expected B or BF, found X"},
+    {"DIM A$(5): GET (1, 1)-(2, 2), A$", "1:31: GET and PUT need an integer or single array"},
+    {"PUT (1, 1), Q%", "1:13: the array Q needs its DIM first"},
+    {"DIM Q%(9): PUT (1, 1), Q%, FLIP", "1:28: expected PSET, PRESET, AND, OR or XOR"},
+    {"GET #1, 2, A", "1:13: GET needs a string variable"},
+    {"FIELD #1, 5 AS A", "1:17: FIELD needs string variables"},
+    {"LSET A = \"X\"", "1:8: LSET needs a string variable"},
+    {"BUTTON 1, \"X\"", "1:1: BUTTON takes 7 to 9 values: code, label, type, x, y, width, height [, foreground, background]"},
+    {"MENU", "1:1: MENU takes 1 to 6 titles"},
+    {"MOUSE OFF", "1:7: expected MOUSE ON, found OFF"},
+    {"LOCATE 1, 2, 3, 4", "1:17: LOCATE takes a row, a column and the cursor switch"},
+    {"'$TEXTAREA: 1, 2", "1:1: $TEXTAREA needs four numbers: first column, first row, last column, last row"},
+    {"'$TEXTAREA: 1, 1, 90, 25", "1:1: $TEXTAREA outside columns 1 to 80 and rows 1 to 25"},
+    {"'$TEXTAREA: 10, 1, 5, 25", "1:1: $TEXTAREA with a first column or row after the last"},
+    {"'$TITLE: \"A title of more than thirty letters\"", "1:1: warning: title longer than 30 characters is cut"},
+    {"'$FROB", "1:1: warning: unknown metacommand $FROB ignored"},
+    {"A = &H", "1:5: digits expected after &H"},
+    {"A = &H12345", "1:5: hexadecimal or octal number out of the integer range"},
+    {"PRINT # 1, USING \"#\"; 1", "1:18: PRINT # USING is not available"},
+    {"PRINT #1, TAB(3)", "1:17: TAB is not available in PRINT #"},
+    {"PRINT USING \"#\"; 1 2", "1:20: expected ';' or ',', found 2"},
+    {"LINE INPUT #1, A", "1:17: LINE INPUT # needs a string variable"},
+    {"A& = 3000000000&", "1:6: long constant 3000000000 out of range"},
+    {"DEF FNA$(X) = X\nB$ = FNA$(1)", "2:6: type mismatch in the FN function's value"},
+    {"RESTORE X", "1:9: expected a line number after RESTORE"},
+    {"10 DATA 1\nRESTORE 20", "2:9: line 20 does not exist"},
+    {"DIM 5", "1:5: expected an array name, found 5"},
+    {"SELECT CASE 1\nCASE IS 3\nEND SELECT", "2:9: expected a relation after IS"},
+    {"IF 1 THEN\nELSE\nELSE\nEND IF", "3:1: ELSE after ELSE"},
+    {"END SELECT", "1:5: END SELECT without SELECT"},
+    {"IF 1 PRINT", "1:6: expected THEN or GOTO, found PRINT"},
+    {"A = 1 + \"X\" + (((1)", "1:20: expected ')' at the end of the line"},
+    {"PRINT 1 ; 2 : A$ = \"X\" + 1", "1:24: type mismatch: a string and a number in one operation"},
+    {"A = ((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
+     "((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((1",
+     "1:205: expression nested too deeply"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, Errors, testing::ValuesIn(errors));
+
+TEST(Errors, EveryErrorOfTheSourceInOneRun) {
+    std::vector<std::string> d = diagnosticsof("PRINT 1 +\nA$ = 2\nGOTO 99\nFOR I = 1 TO 2\n");
+    EXPECT_EQ(d, (std::vector<std::string>{"1:10: expected an expression at the end of the line",
+                                           "2:6: type mismatch in the assignment", "3:6: line 99 does not exist",
+                                           "4:5: FOR without NEXT"}));
+}
+
+// The tool: FILE:LINE:COLUMN messages and exit status 1; a listing that
+// kvasm assembles into the same file; the usual options.
+std::string shell(const std::string& command, int* status) {
+    std::string out;
+    FILE* f = popen((command + " 2>&1").c_str(), "r");
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    int s = pclose(f);
+    *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    return out;
+}
+
+const std::string bin = WKV_BIN_DIR;
+
+TEST(Tool, ReportsErrorsWithFileLineAndColumn) {
+    std::string dir = tempdir("kvbasictool");
+    writetext(dir + "/BAD.BAS", "10 PRINT 1 +\n20 GOTO 30\n");
+    int status;
+    std::string out = shell(bin + "/kvbasic " + dir + "/BAD.BAS", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, dir + "/BAD.BAS:1:13: expected an expression at the end of the line\n" + dir +
+                       "/BAD.BAS:2:9: line 30 does not exist\n");
+    EXPECT_EQ(readtext(dir + "/BAD.EXE"), "");
+}
+
+TEST(Tool, ListingAssemblesToTheSameFile) {
+    std::string dir = tempdir("kvbasictool");
+    writetext(dir + "/hi.bas", "'$TITLE: \"Greeting\"\nINPUT \"Name\"; N$\nPRINT \"Hi \"; N$\n");
+    int status;
+    shell(bin + "/kvbasic --listing " + dir + "/hi.bas", &status);
+    ASSERT_EQ(status, 0);
+    std::string program = readtext(dir + "/hi.exe");
+    EXPECT_EQ(program.substr(0, 19995), readtext(bin + "/kvstub").append(19995 - readtext(bin + "/kvstub").size(), '\0'));
+    std::string listing = readtext(dir + "/hi.kvs");
+    EXPECT_NE(listing.find("title \"Greeting\""), std::string::npos);
+    shell(bin + "/kvasm --launcher " + bin + "/kvstub -o " + dir + "/again " + dir + "/hi.kvs", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(readtext(dir + "/again"), program);
+    shell(bin + "/kvbasic --title Other --textarea 11,3,50,14 --listing -o " + dir + "/other " + dir + "/hi.bas", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(readtext(dir + "/other").find("Other"), std::string::npos);
+    EXPECT_NE(readtext(dir + "/other.kvs").find("leftcol 11\ntoprow 3\nrightcol 50\nbottomrow 14\n"), std::string::npos);
+}
+
+TEST(Tool, HelpVersionAndUsageErrors) {
+    int status;
+    EXPECT_NE(shell(bin + "/kvbasic --help", &status).find("Usage: kvbasic"), std::string::npos);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(shell(bin + "/kvbasic --version", &status).rfind("kvbasic ", 0), 0u);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(shell(bin + "/kvbasic", &status), "kvbasic: no source file given (try --help)\n");
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(shell(bin + "/kvbasic --frobnicate x.bas", &status), "kvbasic: unknown option --frobnicate (try --help)\n");
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(shell(bin + "/kvbasic --textarea 1,1,81,25 x.bas", &status),
+              "kvbasic: --textarea: outside columns 1 to 80 and rows 1 to 25\n");
+    EXPECT_EQ(status, 2);
+    shell(bin + "/kvbasic /nonexistent/x.bas", &status);
+    EXPECT_EQ(status, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Sources cut short or with bytes changed compile or report errors, and
+// whatever compiles assembles: the compiler never fails inside.
+TEST(Errors, DamagedSourcesAreReportedNeverMisread) {
+    const std::string dir = std::string(WKV_SOURCE_DIR) + "/tests/kvbasic/corpus/";
+    const char* names[] = {"sortnames", "roman", "multab", "numfacts"};
+    const char noise[] = {'(', ')', ':', '"', ',', '$', '#', '\'', '-', 'A', '1', '\0', '\n', ' ', '='};
+    unsigned seed = 1;
+    for (const char* name : names) {
+        std::string source = readtext(dir + name + ".bas");
+        for (std::size_t cut = 0; cut < source.size(); cut += 5) {
+            std::vector<std::string> variants = {source.substr(0, cut)};
+            std::string changed = source;
+            seed = seed * 1103515245 + 12345;
+            changed[cut] = noise[(seed >> 16) % sizeof noise];
+            variants.push_back(changed);
+            for (const std::string& v : variants) {
+                kvbasic::Options options;
+                kvbasic::Result r = kvbasic::compile(v, options);
+                if (!r.ok) continue;
+                wkvimage::Image image;
+                std::string err;
+                EXPECT_TRUE(wkvasm::assembleimage(r.listing, image, err)) << err << "\n" << v;
+            }
+        }
+    }
+}
+
+}  // namespace

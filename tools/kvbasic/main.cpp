@@ -1,0 +1,168 @@
+// kvbasic: compiles a BASIC source file into a compiled program file.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "compiler.h"
+#include "image/image.h"
+#include "listing/kvasm.h"
+
+namespace {
+
+const char usage[] =
+    "Usage: kvbasic [-o OUTPUT] [--listing] [--title TITLE] [--textarea L,T,R,B]\n"
+    "               [--launcher FILE] FILE.BAS\n"
+    "Compiles a BASIC program into a compiled program file (the launcher, then\n"
+    "the program image) that wkvlib12 runs.\n"
+    "\n"
+    "  -o, --output FILE    write the program here (default: FILE.BAS with the\n"
+    "                       extension .EXE, or .exe for a lower-case name)\n"
+    "  --listing            also write the kvasm listing beside the program\n"
+    "                       (the program's name with the extension .kvs)\n"
+    "  --title TITLE        the window title (default: the source's $TITLE\n"
+    "                       metacommand, else the file name without extension)\n"
+    "  --textarea L,T,R,B   the text area: first and last column and row\n"
+    "                       (default: the source's $TEXTAREA, else 1,1,80,25)\n"
+    "  -l, --launcher FILE  the launcher to put in front (default: kvstub\n"
+    "                       beside kvbasic)\n"
+    "  -h, --help           show this help and exit\n"
+    "  -V, --version        show the version and exit\n"
+    "\n"
+    "Errors are written as FILE:LINE:COLUMN: message; the exit status is 1 when\n"
+    "there were any, 2 for a usage error. The language is described in README.md.\n";
+
+int usageerror(const std::string& message) {
+    std::cerr << "kvbasic: " << message << "\n";
+    return 2;
+}
+int error(const std::string& message) {
+    std::cerr << "kvbasic: " << message << "\n";
+    return 1;
+}
+
+std::string withextension(const std::string& path, const std::string& upper, const std::string& lower) {
+    std::size_t slash = path.find_last_of('/');
+    std::size_t dot = path.find_last_of('.');
+    std::string base = path;
+    bool up = false;
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) {
+        base = path.substr(0, dot);
+        std::string ext = path.substr(dot + 1);
+        up = !ext.empty();
+        for (char c : ext)
+            if (std::islower(uint8_t(c))) up = false;
+    }
+    return base + (up ? upper : lower);
+}
+
+std::string besideself(const std::string& name) {
+    std::vector<char> buf(4096);
+    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return name;
+    std::string self(buf.data(), std::size_t(n));
+    std::size_t slash = self.find_last_of('/');
+    return self.substr(0, slash + 1) + name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string input, output, launcherpath;
+    bool haveinput = false, listing = false;
+    kvbasic::Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        if (a == "-h" || a == "--help") {
+            std::cout << usage;
+            return 0;
+        } else if (a == "-V" || a == "--version") {
+            std::cout << "kvbasic " WKV_VERSION "\n";
+            return 0;
+        } else if (a == "-o" || a == "--output") {
+            if (!value(output)) return usageerror("option " + a + " needs a file name");
+        } else if (a.rfind("--output=", 0) == 0) {
+            output = a.substr(9);
+        } else if (a == "--listing") {
+            listing = true;
+        } else if (a == "--title") {
+            if (!value(options.title)) return usageerror("option --title needs a text");
+            options.havetitle = true;
+        } else if (a.rfind("--title=", 0) == 0) {
+            options.title = a.substr(8);
+            options.havetitle = true;
+        } else if (a == "--textarea" || a.rfind("--textarea=", 0) == 0) {
+            std::string v = a.size() > 10 ? a.substr(11) : "";
+            if (a.size() == 10 && !value(v)) return usageerror("option --textarea needs four numbers");
+            int* t = options.area;
+            char end;
+            if (std::sscanf(v.c_str(), "%d,%d,%d,%d%c", &t[0], &t[1], &t[2], &t[3], &end) != 4)
+                return usageerror("--textarea: expected LEFT,TOP,RIGHT,BOTTOM, not " + v);
+            std::string bad = kvbasic::checkarea(t);
+            if (!bad.empty()) return usageerror("--textarea: " + bad);
+            options.havearea = true;
+        } else if (a == "-l" || a == "--launcher") {
+            if (!value(launcherpath)) return usageerror("option " + a + " needs a file name");
+        } else if (a.rfind("--launcher=", 0) == 0) {
+            launcherpath = a.substr(11);
+        } else if (a.size() > 1 && a[0] == '-') {
+            return usageerror("unknown option " + a + " (try --help)");
+        } else if (haveinput) {
+            return usageerror("more than one source file given (try --help)");
+        } else {
+            input = a;
+            haveinput = true;
+        }
+    }
+    if (!haveinput) return usageerror("no source file given (try --help)");
+    if (options.havetitle && options.title.size() > 30) return usageerror("--title: longer than 30 characters");
+
+    std::vector<uint8_t> bytes;
+    if (!wkvimage::readfile(input, bytes)) return error(input + ": cannot read: " + std::strerror(errno));
+    std::string source(bytes.begin(), bytes.end());
+    if (output.empty()) output = withextension(input, ".EXE", ".exe");
+    if (!options.havetitle) {
+        std::size_t slash = input.find_last_of('/');
+        std::string name = input.substr(slash == std::string::npos ? 0 : slash + 1);
+        std::size_t dot = name.find_last_of('.');
+        if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
+        options.title = name.substr(0, 30);
+    }
+
+    kvbasic::Result r = kvbasic::compile(source, options);
+    for (const kvbasic::Diagnostic& d : r.diags) std::cerr << kvbasic::formatdiagnostic(input, d) << "\n";
+    if (!r.ok) return 1;
+
+    bool defaultlauncher = launcherpath.empty();
+    if (defaultlauncher) launcherpath = besideself("kvstub");
+    std::vector<uint8_t> launcher;
+    std::string err;
+    bool havelauncher = wkvimage::readlauncher(launcherpath, launcher, err);
+    if (!havelauncher) {
+        if (!defaultlauncher) return error(err);
+        std::cerr << "kvbasic: warning: no launcher " << launcherpath
+                  << " found; the program starts only through wkvlib12\n";
+    }
+
+    std::vector<uint8_t> file;
+    if (!wkvasm::assemble(r.listing, file, err, havelauncher ? &launcher : nullptr))
+        return error(input + ": the program does not fit a program image (" + err + ")");
+    if (listing) {
+        std::string path = withextension(output, ".kvs", ".kvs");
+        std::vector<uint8_t> text(r.listing.begin(), r.listing.end());
+        if (!wkvimage::writefile(path, text)) return error(path + ": cannot write: " + std::strerror(errno));
+    }
+    if (!wkvimage::writefile(output, file)) return error(output + ": cannot write: " + std::strerror(errno));
+    if (havelauncher) chmod(output.c_str(), 0755);
+    return 0;
+}
