@@ -1,5 +1,5 @@
 // The terminal backend: the main window shown in a text terminal through
-// ncurses (its wide-character form). A window whose program describes its
+// ncurses (its wide-character form, opened when a terminal run starts). A window whose program describes its
 // text screen (settextscreen) is shown as character cells in the terminal's
 // colours; any other picture is shown with half-block characters, two
 // pixels a cell, scaled to fit. The menu bar takes a line of its own above
@@ -22,11 +22,36 @@
 #include <ctime>
 #include <unordered_map>
 
+#include "dynamic.h"
 #include "internal.h"
 
 namespace plat {
 
 namespace {
+
+// ncurses is opened when a terminal run starts (dynamic.h), so the other
+// runs never map it; the calls below read as usual.
+#define WKV_CURSES_FUNCTIONS(X) \
+  X(alloc_pair) X(beep) X(cbreak) X(clearok) X(curs_set) X(delscreen) X(doupdate) X(endwin) X(getmouse) \
+  X(has_colors) X(intrflush) X(key_defined) X(keypad) X(mouseinterval) X(mousemask) X(newterm) X(nodelay) \
+  X(noecho) X(nonl) X(set_escdelay) X(setcchar) X(start_color) X(tigetstr) X(wadd_wch) X(wget_wch) X(wmove) \
+  X(wnoutrefresh)
+WKV_CURSES_FUNCTIONS(WKV_FUNCTION_POINTER)
+// Its variables: the screen's window, its size and the number of colours.
+WINDOW** screenwindow = nullptr;
+int* screencols = nullptr;
+int* screenlines = nullptr;
+int* screencolours = nullptr;
+
+bool loadcurses() {
+  static const bool loaded = openlibrary(
+      "libncursesw.so.6", {WKV_CURSES_FUNCTIONS(WKV_FUNCTION_ENTRY) LibraryFunction{"stdscr", &screenwindow},
+                           LibraryFunction{"COLS", &screencols}, LibraryFunction{"LINES", &screenlines},
+                           LibraryFunction{"COLORS", &screencolours}});
+  return loaded;
+}
+WINDOW* win() { return *screenwindow; }
+int colours() { return *screencolours; }
 
 constexpr uint64_t PRESENTMS = 33;  // at most about 30 pictures a second
 constexpr int WAITSLICEMS = 100;    // longest sleep, so that signals are seen soon
@@ -318,8 +343,8 @@ struct Terminal final : BackendImpl {
     // not RGB: the darkest blues become the nearest RGB number above.
     if (direct) return std::max(static_cast<int>(rgb & 0xFFFFFF), 8);
     for (int k = 0; k < 16; ++k)
-      if (display.rgb[ansislot(k)] == rgb && k < COLORS) return k;
-    if (COLORS >= 256) return nearest256(rgb);
+      if (display.rgb[ansislot(k)] == rgb && k < colours()) return k;
+    if (colours() >= 256) return nearest256(rgb);
     return nearestansi(rgb);
   }
 
@@ -327,7 +352,7 @@ struct Terminal final : BackendImpl {
     Cell c;
     c.ch = ch;
     c.attr = attr;
-    if (!has_colors() || COLORS < 8) {
+    if (!has_colors() || colours() < 8) {
       // Black and white: light backgrounds in reverse video.
       auto light = [](uint32_t v) { return ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF) > 3 * 0x80; };
       c.fg = c.bg = -1;
@@ -336,7 +361,7 @@ struct Terminal final : BackendImpl {
     }
     c.fg = colour(fgrgb);
     c.bg = colour(bgrgb);
-    if (COLORS < 16) {
+    if (colours() < 16) {
       if (c.fg >= 8) {
         c.fg -= 8;
         c.attr |= A_BOLD;
@@ -547,8 +572,8 @@ struct Terminal final : BackendImpl {
   }
 
   void composeframe() {
-    fw = std::max(COLS, 1);
-    fh = std::max(LINES, 1);
+    fw = std::max(*screencols, 1);
+    fh = std::max(*screenlines, 1);
     frame.assign(static_cast<size_t>(fw) * fh, cell(' ', slotrgb(7), slotrgb(0)));
     Window* m = state.main;
     layout = Layout{};
@@ -584,7 +609,7 @@ struct Terminal final : BackendImpl {
       curs_set(want);
       cursorshown = want;
     }
-    if (want) move(y, x);
+    if (want) wmove(win(), y, x);
   }
 
   void draw(int x, int y, const Cell& c) {
@@ -596,7 +621,8 @@ struct Terminal final : BackendImpl {
     }
     cchar_t cc;
     setcchar(&cc, wch, c.attr, 0, &pair);
-    mvadd_wch(y, x, &cc);
+    wmove(win(), y, x);
+    wadd_wch(win(), &cc);
   }
 
   void present() override {
@@ -613,7 +639,7 @@ struct Terminal final : BackendImpl {
       }
     shown = frame;
     placecursor();
-    wnoutrefresh(stdscr);
+    wnoutrefresh(win());
     doupdate();
     state.drawn = false;
     clock.lastpresent = nowms();
@@ -660,7 +686,7 @@ struct Terminal final : BackendImpl {
     }
     if (code == KEY_RESIZE) {
       shown.clear();
-      clearok(stdscr, TRUE);
+      clearok(win(), TRUE);
       state.drawn = true;
       return;
     }
@@ -671,14 +697,14 @@ struct Terminal final : BackendImpl {
   void readinput() {
     for (;;) {
       wint_t wc;
-      int r = wget_wch(stdscr, &wc);
+      int r = wget_wch(win(), &wc);
       if (r == ERR) break;
       if (r == KEY_CODE_YES) {
         keycode(static_cast<int>(wc));
       } else if (wc == 27) {
         // Escape followed at once by another key is that key with Alt.
         wint_t next;
-        int r2 = wget_wch(stdscr, &next);
+        int r2 = wget_wch(win(), &next);
         if (r2 == ERR) character(27);
         else if (r2 == KEY_CODE_YES) keycode(static_cast<int>(next), KEY_ALT);
         else character(next, KEY_ALT);
@@ -823,7 +849,7 @@ struct Terminal final : BackendImpl {
       for (size_t i = 0; i < hint.size(); ++i) at((w - static_cast<int>(hint.size())) / 2 + static_cast<int>(i), h - 2, hint[i]);
       curs_set(0);
       cursorshown = 0;
-      wnoutrefresh(stdscr);
+      wnoutrefresh(win());
       doupdate();
       // Wait for Enter (or Escape); a close signal or a lost terminal ends
       // the wait too.
@@ -838,7 +864,7 @@ struct Terminal final : BackendImpl {
         if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN)) inputgone = true;
         wint_t wc;
         int got;
-        while ((got = wget_wch(stdscr, &wc)) != ERR) {
+        while ((got = wget_wch(win(), &wc)) != ERR) {
           if (got == KEY_CODE_YES && wc == KEY_RESIZE) redraw = true;
           else if (got == KEY_CODE_YES && wc == KEY_ENTER) answered = true;
           else if (got == KEY_CODE_YES && wc == KEY_MOUSE) {
@@ -855,14 +881,14 @@ struct Terminal final : BackendImpl {
   }
 
   void beep() override {
-    if (screen && settings().sound) ::beep();
+    if (screen && settings().sound) plat::beep();
   }
 };
 
 }  // namespace
 
 std::unique_ptr<BackendImpl> maketerminal() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || !loadcurses()) return nullptr;
   auto t = std::make_unique<Terminal>();
   // Taken before ncurses starts, so that it leaves these signals to us.
   for (int sig : closesignals) t->signals.takeclose(sig);
@@ -896,12 +922,12 @@ std::unique_ptr<BackendImpl> maketerminal() {
   cbreak();
   noecho();
   nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
+  intrflush(win(), FALSE);
+  keypad(win(), TRUE);
+  nodelay(win(), TRUE);
   set_escdelay(25);
   if (has_colors()) start_color();
-  t->direct = has_colors() && COLORS >= 0x1000000;
+  t->direct = has_colors() && colours() >= 0x1000000;
   mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
   mouseinterval(0);
   curs_set(0);
