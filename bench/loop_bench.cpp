@@ -1,6 +1,10 @@
-// Whole-program benchmarks: a nested FOR loop of 3 million passes whose
-// body is one assignment, in integer and in floating-point arithmetic, run
-// in-process from a compiled program file.
+// Whole-program benchmarks, run in-process from a compiled program file:
+// the listings of bench/workloads/ (the workloads bench/peers.sh also runs
+// in other interpreters), and a nested FOR loop of 3 million passes on
+// single-precision variables.
+#include <fstream>
+#include <sstream>
+
 #include "core/core.h"
 #include "load/load.h"
 #include "shell/shell.h"
@@ -16,19 +20,11 @@ constexpr double outer = 3000, inner = 1000;
 // assignment and the inner NEXT.
 constexpr double statements = 1 + outer * (1 + 1 + inner * 2);
 
-// FOR I = 1 TO 3000: FOR J = 1 TO 1000: K = (I + J) AND 255: NEXT: NEXT
-wkvimage::Image integerloop() {
-    wkvimage::Image im;
-    uint16_t one = im.addint(1), top = im.addint(3000), in = im.addint(1000), mask = im.addint(255);
-    Code c;
-    c.forl(val(ic(one)), val(ic(top)), val(ic(one)), iv(0), "outerdone");
-    c.forl(val(ic(one)), val(ic(in)), val(ic(one)), iv(1), "innerdone");
-    c.let(expr({{add, intmode, 0, iv(0), iv(1)}, {band, intmode, 0, it(0), ic(mask)}}, it(0)), val(iv(2)));
-    c.next();
-    c.label("innerdone");
-    c.next();
-    c.label("outerdone");
-    return image(c, im);
+std::string workload(const char* name) {
+    std::ifstream in(std::string(WKV_BENCH_WORKLOADS) + "/" + name + ".kvs");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // FOR I! = 1 TO 3000: FOR J! = 1 TO 1000: K! = (I! + J!) * 0.5: NEXT: NEXT
@@ -49,8 +45,7 @@ wkvimage::Image floatloop() {
 
 // Only the run is timed: each iteration loads the program untimed, then
 // executes it.
-void runloop(benchmark::State& state, const wkvimage::Image& im, const char* name) {
-    benchprogram program(state, im, name);
+void runloop(benchmark::State& state, const benchprogram& program, double count) {
     if (!program.ok()) return;
     for (auto _ : state) {
         state.PauseTiming();
@@ -59,15 +54,28 @@ void runloop(benchmark::State& state, const wkvimage::Image& im, const char* nam
         execute(0);
     }
     cleanup();
-    perrun(state, "statements/s", statements);
+    perrun(state, "statements/s", count);
 }
 
-void bench_integerloop(benchmark::State& state) { runloop(state, integerloop(), "int"); }
-void bench_floatloop(benchmark::State& state) { runloop(state, floatloop(), "float"); }
+void bench_integerloop(benchmark::State& state) {
+    runloop(state, benchprogram(state, workload("integer"), "int"), statements);
+}
+void bench_singleloop(benchmark::State& state) {
+    runloop(state, benchprogram(state, workload("single"), "single"), statements);
+}
+// FOR I& = 1 TO 200000: S$ = LEFT$(CHR$(...) + S$, 40): NEXT
+void bench_stringloop(benchmark::State& state) {
+    runloop(state, benchprogram(state, workload("strings"), "strings"), 1 + 200000 * 2);
+}
+void bench_floatloop(benchmark::State& state) {
+    runloop(state, benchprogram(state, floatloop(), "float"), statements);
+}
 
 }  // namespace
 
 BENCHMARK(bench_integerloop)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_singleloop)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_stringloop)->Unit(benchmark::kMillisecond);
 BENCHMARK(bench_floatloop)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -27,6 +27,13 @@ inline uint16_t readword() {
     return v;
 }
 
+// A big-endian 16-bit number at p, read in one load.
+[[gnu::always_inline]] inline uint16_t be16(const uint8_t* p) {
+    uint16_t v;
+    __builtin_memcpy(&v, p, 2);
+    return __builtin_bswap16(v);
+}
+
 // An address field: two bytes that are not interpreted, then a big-endian
 // 16-bit byte-code offset.
 inline uint16_t readaddress() {

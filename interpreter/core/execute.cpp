@@ -1,11 +1,14 @@
 // The statement dispatcher and the control-flow statements.
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "console/console.h"
 #include "core/core.h"
+#include "core/decoded.h"
+#include "core/opcodes.h"
 #include "expr/expr.h"
-#include "expr/fastpath.h"
 #include "files/files.h"
 #include "graphics/graphics.h"
 #include "load/load.h"
@@ -50,7 +53,7 @@ namespace {
 // without running the evaluator.
 inline void operandblock(int op) {
     if (peekbyte(1) == kexprend) runpoint = uint16_t(runpoint + 2);
-    else runpoint = evaluatefast(runpoint);
+    else runblock(runpoint);
 }
 
 // A jump from the current position (just past the statement's address
@@ -161,6 +164,7 @@ void chain(uint8_t op, char* text) {
         endprocess(235);
     }
     readrt(text, 1);
+    forgetdecoded();  // the byte-code is the new program's
 }
 
 void forstatement(forframe* frames, int& forp) {
@@ -205,9 +209,13 @@ void forstatement(forframe* frames, int& forp) {
     }
 }
 
+inline bool simpleloop(const forframe& f) {
+    return f.fortype == kintvar || f.fortype == ksinglevar || f.fortype == klongvar;
+}
+
 [[gnu::noinline]] bool nextother(forframe& f) {
-    // Long variables and array elements: read, add in single precision and
-    // store back, reading the subscripts again each time.
+    // Array elements: read, add in single precision and store back, reading
+    // the subscripts again each time.
     runpoint = f.forarraypt;
     float v = tosingle(fetchnumber(f.fortype, f.fornumber)) + (f.forsteptype ? float(f.forstepi) : f.forstep);
     runpoint = f.forarraypt;
@@ -216,8 +224,8 @@ void forstatement(forframe* frames, int& forp) {
     return f.forstepi >= 0 ? v <= limit : v >= limit;
 }
 
-// The step of a NEXT on an integer or single loop variable, and the test
-// whether the loop goes on.
+// The step of a NEXT on an integer, single or long loop variable, and the
+// test whether the loop goes on.
 [[gnu::always_inline]] inline bool nextsimple(forframe& f) {
     if (f.fortype == kintvar) {
         int16_t& var = runtimeintvars[f.fornumber];
@@ -227,9 +235,18 @@ void forstatement(forframe* frames, int& forp) {
         if (f.fortoptype) return f.forstepi >= 0 ? v <= f.fortopi : v >= f.fortopi;
         return f.forstepi >= 0 ? double(v) <= double(f.fortop) : double(v) >= double(f.fortop);
     }
-    float& var = runtimedvars[f.fornumber];
-    float v = f.forsteptype ? var + float(f.forstepi) : var + f.forstep;
-    var = v;
+    float step = f.forsteptype ? float(f.forstepi) : f.forstep;
+    float v;
+    if (f.fortype == klongvar) {
+        // As for every other kind: the value read in single precision.
+        int32_t& var = runtimelongvars[f.fornumber];
+        v = tosingle(double(var)) + step;
+        var = toint32(v);
+    } else {
+        float& var = runtimedvars[f.fornumber];
+        v = var + step;
+        var = v;
+    }
     float limit = f.fortoptype ? float(f.fortopi) : f.fortop;
     return f.forstepi >= 0 ? v <= limit : v >= limit;
 }
@@ -241,7 +258,7 @@ void nextstatement(forframe* frames, int& forp) {
         return;
     }
     forframe& f = frames[forp];
-    bool again = f.fortype == kintvar || f.fortype == ksinglevar ? nextsimple(f) : nextother(f);
+    bool again = simpleloop(f) ? nextsimple(f) : nextother(f);
     if (again) {
         runpoint = f.foryes;
     } else {
@@ -250,129 +267,118 @@ void nextstatement(forframe* frames, int& forp) {
     }
 }
 
-// Every statement but the hot ones, with runpoint just past its opcode.
-// Returns true when the activation ends at once (RETURN to the paint
-// handler's marker).
-[[gnu::noinline]] bool statement(uint8_t op, forframe* frames, int& forp, char* text) {
-    operandlayout item;  // the item of PRINT, PRINT #, WRITE # and COLOR
-    switch (op) {
-    case 0x00: done = 1; break;
-    case 0x02: chain(op, text); break;
-    case 0x03: case 0x04: rtfield(op); break;
-    case 0x05: case 0x06: case 0xF5: rtput(op); break;
-    case 0x07: case 0x08: case 0xF4: rtget(op); break;
-    case 0x0A: rtsetcom(op); break;
-    case 0x0B: rtcbutton(op); break;
-    case 0x0C: case 0x0D: case 0x0E: rtbutton(op); break;
-    case 0x0F: rtscrollarea(op); break;
-    case 0x10: rtmainmenu(op); break;
-    case 0x11: rtaddsubmenu(op); break;
-    case 0x12: case 0x13: rtmenuitem(op); break;
-    case 0x14: rtscreen(op); break;
-    case 0x15: rtline(op); break;
-    case 0x16:
-        operandblock(op);
-        item = readoperand(text);
-        rtcolor(item.value, 0, op);
-        break;
-    case 0x17: rtcircle(op); break;
-    case 0x18: rtpaint(op); break;
-    case 0x19: case 0x1A: rtpset(op); break;
-    case 0x1B: rtgetg(op); break;
-    case 0x1C: rtputg(op); break;
-    case 0x1D: rtposition(op); break;
-    case 0x1E: rtcreatefont(op); break;
-    case 0x1F: proconpaint(op); break;
-    case 0x20: rtpalette(op); break;
-    case 0x21: rtrandomize(op); break;
-    case 0x22: rtselectfont(op); break;
-    case 0xFC:
-        operandblock(op);
-        assignrest(op, text);
-        break;
-    case 0xC8: case 0xCE: case 0xD1:
-        operandblock(op);
-        item = readoperand(text);
-        rtprint(op, item.kind, item.value, text, item.len, item.number);
-        break;
-    case 0xCF: makedim(op); break;
-    case 0xD2: case 0xED: input(op, text); break;
-    case 0xD3:
-        docrlf(bottomrow);
-        currentcol = int16_t(currentcol + 1);
-        break;
-    case 0xD4: procgosub(op); break;
-    case 0xD5: {
-        if (runtimegosubp <= 0) {
-            displayrterror(526);
-            break;
-        }
-        if (runtimegosubp > maxgosubs) runtimegosubp = maxgosubs;
-        uint32_t entry = runtimegosubs[--runtimegosubp];
-        if (entry == paintmarker) return true;
-        runpoint = uint16_t(entry);
-        break;
-    }
-    case 0xD6: procstop(op); break;
-    case 0xD7: {
-        operandblock(op);
-        int row = getintresult();
-        operandblock(op);
-        int col = getintresult();
-        operandblock(op);
-        int cursor = getintresult();
-        rtlocate(row, col, cursor);
-        break;
-    }
-    case 0xDD: proccls(op); break;
-    case 0xDE: procbeep(op); break;
-    case 0xDF: procdata(op); break;
-    case 0xE0: datapointer = uint32_t(readaddress()) + 1; break;
-    case 0xE1: rtfread(op); break;
-    case 0xE2: rtprintu(op); break;
-    case 0xE3: case 0xE6: rtprintuc(op); break;
-    case 0xE4: {
-        operandblock(op);
-        item = readoperand(text);
-        operandblock(op);
-        int background = getintresult();
-        rtcolor(item.value, background, op);
-        break;
-    }
-    case 0xE5: rtopen(op); break;
-    case 0xE7: rtclose(op); break;
-    case 0xE8: case 0xEA: case 0xEB:
-        operandblock(op);
-        item = readoperand(text);
-        rtfprint(op, item.kind, tosingle(item.value), text, item.len, item.number);
-        break;
-    case 0xEC:
-        operandblock(op);
-        currentfile = getintresult();
-        break;
-    case 0xEE: rtfinput(op); break;
-    case 0xEF: forstatement(frames, forp); break;
-    case 0xF1: cprinterflag = 1; break;
-    case 0xF2: {
-        operandblock(op);
-        int16_t v = getintresult();
-        debuglevel = (v == 5 || v == 7) ? v : 7;
-        break;
-    }
-    case 0xF3: rtflineinput(op); break;
-    case 0xF6: case 0xF7: case 0xF8: rtfilestuff(op); break;
-    case 0xF9: cprinterflag = 0; break;
-    case 0xFA: case 0xFB:
-        operandblock(op);
-        item = readoperand(text);
-        rtfwrite(op, item.kind, tosingle(item.value), text, item.len, item.number);
-        break;
-    default:
-        displayrterror(999);
-        break;
-    }
-    return false;
+// The activation of execute: its FOR frames (slots 1 to 49; slot 0 never
+// holds one), the string buffer of its statements, and whether a RETURN
+// took the paint handler's marker, which ends the activation at once.
+struct activation {
+    forframe frames[maxforframes + 1];
+    int forp = 0;
+    bool leave = false;
+    char text[stringbufsize];
+};
+
+// The dispatcher's own statement handlers (the opcode table names them),
+// each with runpoint just past its opcode.
+void procend(uint8_t, activation&) { done = 1; }
+void procchain(uint8_t op, activation& a) { chain(op, a.text); }
+void procassign(uint8_t op, activation& a) {  // LET, and FLET into a FIELD buffer
+    operandblock(op);
+    assignrest(op, a.text);
 }
+void procgoto(uint8_t, activation& a) {
+    uint16_t target = readaddress();
+    jumpto(target, a.frames, a.forp);
+}
+void procif(uint8_t op, activation& a) {
+    operandblock(op);
+    int16_t cond = getintresult();
+    uint16_t target = readaddress();
+    if (cond != -1) jumpto(target, a.frames, a.forp);
+}
+void procfor(uint8_t, activation& a) { forstatement(a.frames, a.forp); }
+void procnext(uint8_t, activation& a) { nextstatement(a.frames, a.forp); }
+void procreturn(uint8_t, activation& a) {
+    if (runtimegosubp <= 0) {
+        displayrterror(526);
+        return;
+    }
+    if (runtimegosubp > maxgosubs) runtimegosubp = maxgosubs;
+    uint32_t entry = runtimegosubs[--runtimegosubp];
+    if (entry == paintmarker) a.leave = true;
+    else runpoint = uint16_t(entry);
+}
+void proccolor(uint8_t op, activation& a) {
+    operandblock(op);
+    operandlayout item = readoperand(a.text);
+    int background = 0;  // COLOR with one value leaves the background as it is
+    if (op == 0xE4) {
+        operandblock(op);
+        background = getintresult();
+    }
+    rtcolor(item.value, background, op);
+}
+void procprint(uint8_t op, activation& a) {
+    operandblock(op);
+    operandlayout item = readoperand(a.text);
+    rtprint(op, item.kind, item.value, a.text, item.len, item.number);
+}
+void procfprint(uint8_t op, activation& a) {
+    operandblock(op);
+    operandlayout item = readoperand(a.text);
+    rtfprint(op, item.kind, tosingle(item.value), a.text, item.len, item.number);
+}
+void procfwrite(uint8_t op, activation& a) {
+    operandblock(op);
+    operandlayout item = readoperand(a.text);
+    rtfwrite(op, item.kind, tosingle(item.value), a.text, item.len, item.number);
+}
+void procinput(uint8_t op, activation& a) { input(op, a.text); }
+void procnewline(uint8_t, activation&) {
+    docrlf(bottomrow);
+    currentcol = int16_t(currentcol + 1);
+}
+void proclocate(uint8_t op, activation&) {
+    operandblock(op);
+    int row = getintresult();
+    operandblock(op);
+    int col = getintresult();
+    operandblock(op);
+    int cursor = getintresult();
+    rtlocate(row, col, cursor);
+}
+void procrestore(uint8_t, activation&) { datapointer = uint32_t(readaddress()) + 1; }
+void procfile(uint8_t op, activation&) {
+    operandblock(op);
+    currentfile = getintresult();
+}
+void procprinteron(uint8_t, activation&) { cprinterflag = 1; }
+void procprinteroff(uint8_t, activation&) { cprinterflag = 0; }
+void proctraplevel(uint8_t op, activation&) {
+    operandblock(op);
+    int16_t v = getintresult();
+    debuglevel = (v == 5 || v == 7) ? v : 7;
+}
+void procbad(uint8_t, activation&) { displayrterror(999); }
+
+using handlerfn = void (*)(uint8_t op, activation& a);
+
+// A table entry for a handler of either form.
+template <auto handler>
+void runhandler(uint8_t op, activation& a) {
+    if constexpr (std::is_invocable_v<decltype(handler), int>) handler(op);
+    else handler(op, a);
+}
+
+constexpr std::array<handlerfn, 256> makehandlers() {
+    std::array<handlerfn, 256> table{};
+    for (handlerfn& h : table) h = procbad;
+#define WKV_HANDLER(code, mnemonic, layout, handler) table[code] = runhandler<handler>;
+    WKV_OPCODES(WKV_HANDLER)
+#undef WKV_HANDLER
+    return table;
+}
+
+constexpr std::array<handlerfn, 256> handlers = makehandlers();
 
 }  // namespace
 
@@ -392,11 +398,13 @@ void execute(int level) {
         cprinterflag = 0;
         firstemptyblock = 0;
         runpoint = 0;
+        forgetdecoded();  // the byte-code may have been loaded since the last run
     }
-    forframe frames[maxforframes + 1];  // slots 1 to 49 hold frames
+    activation act;
+    forframe* const frames = act.frames;
     frames[0] = forframe{};
-    int forp = 0;
-    char text[stringbufsize];
+    int& forp = act.forp;
+    char* const text = act.text;
     uint16_t pc = runpoint;
     done = 0;
     while (done == 0) {
@@ -405,10 +413,37 @@ void execute(int level) {
             done = 1;
             break;
         }
-        const uint8_t* code = runtime;
-        uint8_t op = code[pc];
-        pc = uint16_t(pc + 1);
-        if (op == 0xF0 && frames[forp].forquick) {  // slot 0 never holds a frame
+        uint32_t decoded = decodedat[pc];
+        if (decoded == 0) [[unlikely]] decoded = decodestatement(pc);
+        if (decoded >= decodedfirst) {
+            const microop* m = runmicroops(&decodedops[decoded - decodedfirst]);
+            if (m->code <= mletdone) {
+                pc = m->at;
+                continue;
+            }
+            switch (m->code) {
+            case mif:
+                runpoint = m->at;
+                if (*static_cast<const int16_t*>(m->a) != -1) jumpto(m->target, frames, forp);
+                pc = runpoint;
+                continue;
+            default: {  // the general form of the rest of the statement
+                uint16_t code = m->code;
+                runpoint = m->at;
+                if (code == mletgeneral || code == mifgeneral) evaluatefrom(runpoint);
+                if (code == mletrest || code == mletgeneral) {
+                    assignrest(0x3D, text);
+                } else {
+                    int16_t cond = getintresult();  // any kind, with its tail
+                    uint16_t target = readaddress();
+                    if (cond != -1) jumpto(target, frames, forp);
+                }
+                pc = runpoint;
+                continue;
+            }
+            }
+        }
+        if (decoded == decodednext && frames[forp].forquick) {  // slot 0 never holds a frame
             // NEXT of an integer loop with integer step and limit.
             forframe& f = frames[forp];
             int16_t& var = runtimeintvars[f.fornumber];
@@ -422,42 +457,16 @@ void execute(int level) {
             }
             continue;
         }
-        if (op == 0x3D) {
-            if (code[uint16_t(pc + 1)] == kexprend) pc = uint16_t(pc + 2);
-            else pc = evaluatefast(pc);
-            // The common cases inline: an integer source into an integer
-            // variable, a single or floating source into a single
-            // variable, each through an empty target block.
-            uint8_t st = code[pc];
-            if (code[uint16_t(pc + 4)] == kexprend) {
-                uint8_t tt = code[uint16_t(pc + 5)];
-                uint16_t sn = be16(code + pc + 1);
-                uint16_t tn = be16(code + pc + 6);
-                if (tt == kintvar && (st == kinttemp || st == kintvar || st == kintconst)) {
-                    runtimeintvars[tn] = st == kinttemp ? istatementarea[sn]
-                                       : st == kintvar ? runtimeintvars[sn] : runtimeintc[sn];
-                    pc = uint16_t(pc + 8);
-                    continue;
-                }
-                double d;
-                if (tt == ksinglevar && fastdouble(st, sn, d)) {
-                    runtimedvars[tn] = tosingle(d);
-                    pc = uint16_t(pc + 8);
-                    continue;
-                }
-            }
-            runpoint = pc;
-            assignrest(op, text);
-            pc = runpoint;
-            continue;
-        }
+        const uint8_t* code = runtime;
+        uint8_t op = code[pc];
+        pc = uint16_t(pc + 1);
         switch (op) {
         case 0xF0: {
-            // Loops on a single variable, or on an integer one with a
-            // single step or limit; any other loop variable goes through
-            // getdata and putdata.
+            // Loops on a single or long variable, or on an integer one with
+            // a single step or limit; array elements go through getdata and
+            // putdata.
             forframe& f = frames[forp];
-            if (forp > 0 && (f.fortype == ksinglevar || f.fortype == kintvar)) {
+            if (forp > 0 && simpleloop(f)) {
                 if (nextsimple(f)) {
                     pc = f.foryes;
                 } else {
@@ -478,32 +487,10 @@ void execute(int level) {
             pc = runpoint;
             break;
         }
-        case 0xCA: {
-            if (code[uint16_t(pc + 1)] == kexprend) pc = uint16_t(pc + 2);
-            else pc = evaluatefast(pc);
-            int16_t cond;
-            uint8_t k = code[pc];
-            uint16_t n = be16(code + pc + 1);
-            if (k == kinttemp) cond = istatementarea[n];
-            else if (k == kintvar) cond = runtimeintvars[n];
-            else if (k == kintconst) cond = runtimeintc[n];
-            else {
-                runpoint = pc;
-                cond = getintresult();  // any other kind, with its tail
-                uint16_t target = readaddress();
-                if (cond != -1) jumpto(target, frames, forp);
-                pc = runpoint;
-                break;
-            }
-            uint16_t target = be16(code + pc + 5);
-            runpoint = uint16_t(pc + 7);
-            if (cond != -1) jumpto(target, frames, forp);
-            pc = runpoint;
-            break;
-        }
         default:
             runpoint = pc;
-            if (statement(op, frames, forp, text)) return;
+            handlers[op](op, act);
+            if (act.leave) return;
             pc = runpoint;
             break;
         }

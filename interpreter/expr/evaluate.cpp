@@ -6,7 +6,7 @@
 
 #include "core/core.h"
 #include "expr/expr.h"
-#include "expr/fastpath.h"
+#include "core/decoded.h"
 #include "values/values.h"
 
 namespace {
@@ -38,12 +38,6 @@ inline double fetchdouble(uint8_t k, uint16_t n) {
     case kfloattemp: return statementarea[n];
     default: return fetchdoubleslow(k, n);
     }
-}
-
-void divisionbyzero(uint8_t slot) {
-    displayrterror(1005);
-    istatementarea[slot] = 0;
-    statementarea[slot] = 0;
 }
 
 // Relational result: -1 true, 0 false.
@@ -114,8 +108,19 @@ void floatop(uint8_t op, uint8_t slot, int k1, int k2, double d1, double d2) {
     uint16_t n2 = readword();
     getdata(k2, n2, &v2, buf2, &len2, &e2);
     if (op == opadd) {
-        stringtosv(0, k1, n1, kstringtemp, slot, e1, buf1, len1);
-        stringtosv(1, k2, n2, kstringtemp, slot, e2, buf2, len2);
+        // A string read that stopped short of maxstringlen holds exactly the
+        // characters the copy would gather from the descriptor again, so
+        // the copy takes them from the buffer (as a function result). Not
+        // for a second operand that is the destination itself, which the
+        // first copy has changed by then.
+        auto whole = [](uint8_t k, int32_t len) {
+            return (k == kstringvar || k == kstringtemp || k == kstringelem) && len < maxstringlen;
+        };
+        if (whole(k1, len1)) stringtosv(0, kfunction, 0, kstringtemp, slot, 0, buf1, len1);
+        else stringtosv(0, k1, n1, kstringtemp, slot, e1, buf1, len1);
+        if (whole(k2, len2) && !(k2 == kstringtemp && n2 == slot))
+            stringtosv(1, kfunction, 0, kstringtemp, slot, 0, buf2, len2);
+        else stringtosv(1, k2, n2, kstringtemp, slot, e2, buf2, len2);
         return;
     }
     double d1 = 0, d2 = 0;
@@ -128,6 +133,12 @@ void floatop(uint8_t op, uint8_t slot, int k1, int k2, double d1, double d2) {
 }
 
 }  // namespace
+
+void divisionbyzero(uint8_t slot) {
+    displayrterror(1005);
+    istatementarea[slot] = 0;
+    statementarea[slot] = 0;
+}
 
 double power(double x, double y) {
     double r = std::pow(x, y);
@@ -151,34 +162,7 @@ void matherr(int kind) { displayrterror(2000 + kind); }
     runpoint = uint16_t(runpointmax > 10 && runpointmax - 10 < 65536 ? runpointmax - 10 : 0xFFF0);
 }
 
-void evaluate(int rtcmd) { evaluatefrom(uint16_t(runpoint + 1)); }  // the lead byte is not interpreted
-
-int16_t* const intoperandtable[256] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, runtimeintvars, nullptr, runtimeintc, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, istatementarea,
-};
-
-// + 43, - 45, * 42, AND 218, OR 216, = 61, < 60, > 62, <= 219, >= 217, <> 220.
-const uint8_t fastopindex[256] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 1, 0, 2, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 6, 8, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 5, 10, 4, 9, 11, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-};
+void evaluate(int rtcmd) { runblock(runpoint); }
 
 // The instruction loop keeps its byte-code position in a local and hands it
 // back through runpoint only around calls that read operands themselves

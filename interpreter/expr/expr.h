@@ -5,8 +5,13 @@
 #include <cstdint>
 
 // Runs the expression block at runpoint into the temporaries and leaves
-// runpoint on the result reference that follows the end marker.
+// runpoint on the result reference that follows the end marker (through the
+// block's decoded form, core/decoded.h).
 void evaluate(int rtcmd);
+
+// The general evaluator: runs instructions from pc (an instruction, or the
+// end marker) and leaves runpoint after the end marker.
+void evaluatefrom(uint16_t pc);
 
 // Read the operand reference at runpoint (with its tail).
 int16_t getintresult();
@@ -21,6 +26,11 @@ void matherr(int kind);
 
 // x to the power y with the library's errors reported through matherr.
 double power(double x, double y);
+
+// Division by zero in an instruction with result slot 'slot': error 1005
+// (runpoint on the byte after the instruction), and when it is trapped 0 in
+// both temporaries of the slot.
+void divisionbyzero(uint8_t slot);
 
 // ---- built-in functions (kind 253) -------------------------------------------
 // Numeric functions return their result; string functions fill buf

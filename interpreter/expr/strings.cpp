@@ -22,7 +22,7 @@ namespace {
 int32_t copyout(const char* s, int32_t len, char* out) {
     if (len < 0) len = 0;
     if (len > maxstringlen) len = maxstringlen;
-    std::memmove(out, s, size_t(len));
+    if (out != s) std::memmove(out, s, size_t(len));  // a prefix in place stays where it is
     out[len] = 0;
     return len;
 }
@@ -190,10 +190,11 @@ int32_t rtfright(int token, char* buf) {
 }
 
 int32_t rtfleft(int token, char* buf) {
-    char s[stringbufsize];
-    int32_t len = readstring(s);
+    // The result is a prefix of the argument: read it into the result
+    // buffer and cut it there.
+    int32_t len = readstring(buf);
     double n = readnumber();
-    return leftstring(s, len, n, buf);
+    return leftstring(buf, len, n, buf);
 }
 
 int32_t rtfmid(int token, char* buf) {

@@ -50,24 +50,71 @@ inline int32_t nextinchain(uint32_t b) {
 
 // Makes block b examinable: the heap grows before the scan looks at a block
 // beyond its usable size.
-void ensureblock(uint32_t b) {
+[[gnu::noinline]] void ensureblock(uint32_t b) {
     while (int64_t(8) * b > int64_t(svdatamax) - 16 || uint64_t(8) * b + 8 > svdata.size())
         moresvdata(int32_t(std::max<int64_t>(int64_t(8) * b - svdatamax + 16, 1)));
 }
 
-// Releases the chain of a descriptor whose length is 4 or more, walking to
-// the block marked last.
-void releasechain(const uint8_t* d) {
-    uint32_t b = descblock(d);
-    if (!validblock(b)) return;
+// The heap as a scan sees it: its bytes, and the highest block that can be
+// examined without growing it (ensureblock's condition). Kept in locals so
+// that the byte stores of a scan need not reload the globals; refreshed after
+// the heap grows.
+struct heapscan {
+    uint8_t* bytes;
+    int64_t last;
+    heapscan() { refresh(); }
+    void refresh() {
+        bytes = svdata.data();
+        int64_t usable = int64_t(svdatamax) - 16;
+        last = std::min<int64_t>(usable >= 0 ? usable / 8 : -1, int64_t(svdata.size() / 8) - 1);
+    }
+    // Block b, growing the heap first when it lies beyond the usable size.
+    uint8_t* block(uint32_t b) {
+        if (int64_t(b) > last) [[unlikely]] {
+            ensureblock(b);
+            refresh();
+        }
+        return bytes + 8 * std::size_t(b);
+    }
+};
+
+inline bool isfree(const uint8_t* block) { return (block[0] | block[1]) == 0; }
+inline void marklast(uint8_t* block) { block[0] = block[1] = 0xFF; }
+inline void linkto(uint8_t* block, uint32_t next) {
+    block[0] = uint8_t(next >> 8);
+    block[1] = uint8_t(next);
+}
+
+// The next block of a chain in a heap of 'blocks' blocks, or -1 when the
+// link does not continue it. Chains mostly run through consecutive blocks;
+// that case is tested first as its own branch, so that the walk does not
+// wait for each link before it goes on to the next block.
+inline int32_t nextof(const uint8_t* heap, uint32_t blocks, uint32_t b) {
+    const uint8_t* k = heap + 8 * std::size_t(b);
+    uint32_t link = uint32_t(k[0] << 8 | k[1]);
+    if (link == b + 1 && link < blocks) [[likely]] return int32_t(b + 1);
+    if (link == 0 || link == 0xFFFF || link <= b || link >= blocks) return -1;
+    return int32_t(link);
+}
+
+// Releases 'count' blocks along the chain from b, or to the block marked
+// last, whichever comes first.
+void releaseblocks(uint32_t b, uint32_t count) {
+    uint8_t* heap = svdata.data();
+    uint32_t blocks = heapblocks();
+    if (b >= blocks) return;
     if (b < firstemptyblock) firstemptyblock = b;
-    for (;;) {
-        int32_t next = nextinchain(b);
-        setlink(b, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        int32_t next = nextof(heap, blocks, b);
+        linkto(heap + 8 * std::size_t(b), 0);
         if (next < 0) break;
         b = uint32_t(next);
     }
 }
+
+// Releases the chain of a descriptor whose length is 4 or more, walking to
+// the block marked last.
+void releasechain(const uint8_t* d) { releaseblocks(descblock(d), 0xFFFFFFFFu); }
 
 // Releases the old value of a variable (element false) or array element.
 void releasevalue(uint8_t* d, bool element) {
@@ -83,6 +130,28 @@ void releasevalue(uint8_t* d, bool element) {
 // Normalises a caller's 32-bit length to what a descriptor can hold.
 inline uint32_t storablelength(int32_t len) { return len <= 0 ? 0 : uint32_t(len) & 0xFFFF; }
 
+// Copies the n <= 6 characters of one block, touching no byte beyond them:
+// two overlapping fixed-size moves instead of a loop over the bytes.
+inline void copychars(uint8_t* to, const uint8_t* from, uint32_t n) {
+    if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else if (n >= 2) {
+        uint16_t a, b;
+        std::memcpy(&a, from, 2);
+        std::memcpy(&b, from + n - 2, 2);
+        std::memcpy(to, &a, 2);
+        std::memcpy(to + n - 2, &b, 2);
+    } else if (n == 1) {
+        *to = *from;
+    }
+}
+
+inline void fillblock(uint8_t* block, const uint8_t* chars, uint32_t n) { copychars(block + 2, chars, n); }
+
 // Writes a value into a variable or array element descriptor: inline up to
 // 3 characters, otherwise a first-fit chain from firstemptyblock.
 void storevalue(uint8_t* d, const uint8_t* chars, uint32_t len) {
@@ -93,54 +162,47 @@ void storevalue(uint8_t* d, const uint8_t* chars, uint32_t len) {
         std::memcpy(d + 3, chars, len);
         return;
     }
+    heapscan heap;
     uint32_t b = firstemptyblock;
     int64_t prev = -1;
     uint32_t pos = 0;
-    for (;;) {
-        ensureblock(b);
-        if (getlink(b) != 0) { ++b; continue; }
+    for (;; ++b) {
+        uint8_t* block = heap.block(b);
+        if (!isfree(block)) continue;
         if (prev < 0) setdescblock(d, b);
-        else setlink(uint32_t(prev), uint16_t(b));
+        else linkto(heap.bytes + 8 * std::size_t(prev), b);
         uint32_t n = std::min<uint32_t>(6, len - pos);
-        std::memcpy(&svdata[8 * b + 2], chars + pos, n);
+        fillblock(block, chars + pos, n);
         pos += n;
-        if (pos < len) {
-            setlink(b, 0xFFFF);  // taken; relinked when the next block is found
-            prev = b;
-            ++b;
-            continue;
-        }
-        setlink(b, 0xFFFF);
-        firstemptyblock = b + 1;
-        return;
+        marklast(block);  // relinked when the next block is found
+        if (pos >= len) break;
+        prev = b;
     }
+    firstemptyblock = b + 1;
 }
 
 // The first free block at or above b, growing the heap as the scan goes.
 uint32_t findfree(uint32_t b) {
-    for (;;) {
-        ensureblock(b);
-        if (getlink(b) == 0) return b;
-        ++b;
-    }
+    heapscan heap;
+    while (!isfree(heap.block(b))) ++b;
+    return b;
 }
 
-// Fills characters into free blocks first-fit upward from 'from', starting
-// with block 'first' (already known to be free, or -1), linking them behind
-// block 'prev' (or into the descriptor when prev is -1).
+// Fills characters into free blocks first-fit upward from 'from', linking
+// them behind block 'prev' (or into the descriptor when prev is -1).
 void fillchain(uint8_t* d, int64_t prev, uint32_t from, const uint8_t* chars, uint32_t len) {
+    heapscan heap;
     uint32_t pos = 0;
-    uint32_t b = from;
-    while (pos < len) {
-        b = findfree(b);
+    for (uint32_t b = from; pos < len; ++b) {
+        uint8_t* block = heap.block(b);
+        if (!isfree(block)) continue;
         if (prev < 0) setdescblock(d, b);
-        else setlink(uint32_t(prev), uint16_t(b));
+        else linkto(heap.bytes + 8 * std::size_t(prev), b);
         uint32_t n = std::min<uint32_t>(6, len - pos);
-        std::memcpy(&svdata[8 * b + 2], chars + pos, n);
+        fillblock(block, chars + pos, n);
         pos += n;
-        setlink(b, 0xFFFF);
+        marklast(block);
         prev = b;
-        ++b;
     }
 }
 
@@ -180,14 +242,16 @@ uint32_t readdescriptor(const uint8_t* d, bool inlinechars, uint8_t* out, uint32
         std::memcpy(out, d + 3, len);
         return len;
     }
+    const uint8_t* heap = svdata.data();
+    uint32_t blocks = heapblocks();
     uint32_t got = 0;
     uint32_t b = descblock(d);
-    while (got < len && validblock(b)) {
+    while (got < len && b < blocks) {
         uint32_t n = std::min<uint32_t>(6, len - got);
-        std::memcpy(out + got, &svdata[8 * b + 2], n);
+        copychars(out + got, heap + 8 * std::size_t(b) + 2, n);
         got += n;
         if (got >= len) break;
-        int32_t next = nextinchain(b);
+        int32_t next = nextof(heap, blocks, b);
         if (next < 0) break;
         b = uint32_t(next);
     }
@@ -211,16 +275,8 @@ void putastring(const char* name1p, int32_t namelen, int32_t thedata) {
 }
 
 void erasestring(uint16_t block, int32_t length) {
-    if (length <= 0 || !validblock(block)) return;
-    if (block < firstemptyblock) firstemptyblock = block;
-    uint32_t count = (uint32_t(std::min(length, 65535)) + 5) / 6;
-    uint32_t b = block;
-    for (uint32_t i = 0; i < count; ++i) {
-        int32_t next = nextinchain(b);
-        setlink(b, 0);
-        if (next < 0) break;
-        b = uint32_t(next);
-    }
+    if (length <= 0) return;
+    releaseblocks(block, (uint32_t(std::min(length, 65535)) + 5) / 6);
 }
 
 void moresvdata(int32_t theneed) {
@@ -233,9 +289,13 @@ void moresvdata(int32_t theneed) {
     svdatamax += int32_t((svdata.size() - oldsize) / 2);
 }
 
-// Gathers the characters of a string source (whole, up to 65535) into buf.
+// Gathers the characters of a string source (whole, up to 65535) and points
+// chars at them: a copy in buf for the sources in the string heap, which the
+// destination's changes could overwrite; the literal pool or the caller's
+// buffer as they are.
 static uint32_t gathersource(int type1, uint16_t fromnum, int32_t sarraye, const char* name,
-                             int32_t namelen, uint8_t* buf, int errvar, int errtemp) {
+                             int32_t namelen, uint8_t* buf, const uint8_t** chars, int errvar, int errtemp) {
+    *chars = buf;
     switch (type1) {
     case kstringvar: {
         uint8_t* d = stringvardesc(fromnum);
@@ -254,13 +314,13 @@ static uint32_t gathersource(int type1, uint16_t fromnum, int32_t sarraye, const
     case kliteral: {
         uint32_t off, len;
         if (!literalentry(fromnum, &off, &len)) { displayrterror(522); return 0; }
-        std::memcpy(buf, &sliteralbuf[off], len);
+        if (len) *chars = &sliteralbuf[off];
         return len;
     }
     case kfunction: {
-        uint32_t len = uint32_t(std::clamp<int32_t>(namelen, 0, maxstringlen));
-        if (name) std::memcpy(buf, name, len);
-        return name ? len : 0;
+        if (!name) return 0;
+        *chars = reinterpret_cast<const uint8_t*>(name);
+        return uint32_t(std::clamp<int32_t>(namelen, 0, maxstringlen));
     }
     case ksingleconst:
         displayrterror(600);
@@ -274,7 +334,8 @@ void stringtosv(int addnew, int type1, uint16_t fromnum, int type2, uint16_t ton
                 int32_t sarraye, const char* name, int32_t namelen) {
     uint8_t* d = stringtempdesc(tonum);
     if (!d) { displayrterror(513); return; }
-    uint32_t srclen = gathersource(type1, fromnum, sarraye, name, namelen, gathered, 514, 514);
+    const uint8_t* src;
+    uint32_t srclen = gathersource(type1, fromnum, sarraye, name, namelen, gathered, &src, 514, 514);
     if (addnew == 0) {
         uint16_t oldlen = desclength(d);
         if (oldlen > 0) erasestring(descblock(d), oldlen);
@@ -285,7 +346,7 @@ void stringtosv(int addnew, int type1, uint16_t fromnum, int type2, uint16_t ton
             setdescblock(d, findfree(0));  // recorded, not taken
             return;
         }
-        fillchain(d, -1, 0, gathered, srclen);
+        fillchain(d, -1, 0, src, srclen);
         return;
     }
     // Append: the store holds at most 65535 characters per string.
@@ -299,7 +360,7 @@ void stringtosv(int addnew, int type1, uint16_t fromnum, int type2, uint16_t ton
         d[0] = 0;
         d[1] = uint8_t(newlen >> 8);
         d[2] = uint8_t(newlen);
-        fillchain(d, -1, b, gathered, srclen);
+        fillchain(d, -1, b, src, srclen);
         return;
     }
     // Walk to the block holding the last old character.
@@ -315,24 +376,25 @@ void stringtosv(int addnew, int type1, uint16_t fromnum, int type2, uint16_t ton
         // A damaged chain: start the temporary afresh with the new part.
         d[1] = uint8_t(srclen >> 8);
         d[2] = uint8_t(srclen);
-        fillchain(d, -1, 0, gathered, srclen);
+        fillchain(d, -1, 0, src, srclen);
         return;
     }
     d[1] = uint8_t(newlen >> 8);
     d[2] = uint8_t(newlen);
     uint32_t used = oldlen - 6 * (nblocks - 1);
     uint32_t n = std::min(6 - used, srclen);
-    std::memcpy(&svdata[8 * b + 2 + used], gathered, n);
+    copychars(&svdata[8 * b + 2 + used], src, n);
     setlink(b, 0xFFFF);
-    if (n < srclen) fillchain(d, b, b + 1, gathered + n, srclen - n);
+    if (n < srclen) fillchain(d, b, b + 1, src + n, srclen - n);
 }
 
 int comparestring(int type1, uint16_t num1, int32_t elem1, const char* buf1, int32_t len1,
                   int type2, uint16_t num2, int32_t elem2, const char* buf2, int32_t len2) {
-    uint32_t l1 = gathersource(type1 == ksingleconst ? -1 : type1, num1, elem1, buf1, len1, gathered, 518, 517);
-    uint32_t l2 = gathersource(type2 == ksingleconst ? -1 : type2, num2, elem2, buf2, len2, gathered2, 520, 519);
+    const uint8_t *c1, *c2;
+    uint32_t l1 = gathersource(type1 == ksingleconst ? -1 : type1, num1, elem1, buf1, len1, gathered, &c1, 518, 517);
+    uint32_t l2 = gathersource(type2 == ksingleconst ? -1 : type2, num2, elem2, buf2, len2, gathered2, &c2, 520, 519);
     if (l1 < l2) return -1;
     if (l1 > l2) return 1;
-    int c = l1 ? std::memcmp(gathered, gathered2, l1) : 0;
+    int c = l1 ? std::memcmp(c1, c2, l1) : 0;
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }

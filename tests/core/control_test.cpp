@@ -236,3 +236,38 @@ TEST(Control, BeepAndPrinterFlags) {
     ASSERT_EQ(runimage(image(c)).exitcode, 0);
     EXPECT_EQ(cprinterflag, 1);
 }
+
+// A long loop variable steps inline; a long array element through getdata
+// and putdata. Both must count the same passes and end on the same value,
+// for integer and single steps and limits, up and down.
+TEST(For, LongVariableStepsAsALongElementDoes) {
+    struct Case {
+        const char* start;
+        const char* limit;
+        const char* step;
+        bool intstep;
+    } cases[] = {
+        {"1", "6", "1.5", false}, {"10", "1", "-2", true},  {"10", "1", "-2.5", false},
+        {"-3", "4.5", "1", true}, {"100000", "100009", "3", true}, {"5", "5", "-1", true},
+    };
+    for (const Case& k : cases) {
+        auto run = [&](bool element) {
+            Loop l;
+            auto num = [&](const char* v, bool asint) {
+                return asint ? val(lc(l.im.addlong(std::atol(v)))) : val(fc(l.im.addsingle(v)));
+            };
+            if (element) l.c.dim(11, 0, {val(ic(l.im.addint(3)))});
+            Ref var = element ? elem(11, 0, {ic(l.im.addint(1))}) : lv(4);
+            RunResult r = l.run(num(k.start, true), num(k.limit, false), k.intstep ? val(ic(l.im.addint(std::atoi(k.step))))
+                                                                                  : num(k.step, false),
+                                var, 100);
+            EXPECT_EQ(r.exitcode, 0);
+            int32_t v = runtimelongvars[4];
+            if (element) std::memcpy(&v, &freespace[arrayindex[0].apointer + 3 + 4], 4);
+            return std::pair<int, int32_t>(runtimeintvars[9], v);
+        };
+        auto inl = run(false), general = run(true);
+        EXPECT_EQ(inl, general) << k.start << " " << k.limit << " " << k.step;
+        EXPECT_LT(inl.first, 100) << k.start << " " << k.limit << " " << k.step;
+    }
+}

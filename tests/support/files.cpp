@@ -1,6 +1,7 @@
 // Files of the tests.
 #include "support/files.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -49,4 +50,14 @@ std::string readtext(const std::string& path) {
 std::string writetext(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
     return path;
+}
+
+int openfds() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') ++n;
+        closedir(d);
+    }
+    return n - 1;  // less the one that reads the list
 }

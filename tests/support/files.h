@@ -14,3 +14,6 @@ std::string scratchdir();
 std::string readtext(const std::string& path);
 // Writes text as the whole file at path, bytes as they are; gives the path.
 std::string writetext(const std::string& path, const std::string& text);
+
+// The number of file descriptors the process holds open.
+int openfds();

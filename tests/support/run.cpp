@@ -67,6 +67,12 @@ RunResult runcall(const std::function<void()>& body) {
         body();
     } catch (const processended& e) {
         result.exitcode = e.code;
+        // What the process's exit handlers do: files and the printer are
+        // closed, so nothing of this run stays open into the next one; and
+        // the signal handlers that were there before the run come back.
+        (void)closeallfiles();
+        (void)closeprinter();
+        releasestopsignals();
     }
     capture = nullptr;
     endprocesshook = nullptr;

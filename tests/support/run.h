@@ -35,5 +35,6 @@ RunResult runimageargs(const wkvimage::Image& image, const std::vector<std::stri
 // Puts the interpreter's globals back to a fresh process's state.
 void resetprocess();
 // Runs body in-process on the current state (no reset, no load): a stopping
-// error or an ended process returns its exit code and message boxes.
+// error or an ended process returns its exit code and message boxes, after
+// closing the files and the printer as the process's exit would.
 RunResult runcall(const std::function<void()>& body);

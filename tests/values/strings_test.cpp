@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/core.h"
+#include "listing/kvasm.h"
 #include "support/run.h"
 #include "values/values.h"
 
@@ -224,4 +225,58 @@ TEST_F(Store, CompareOrdersByLengthThenBytes) {
     put(0, std::string(3000, 'x'));
     put(1, std::string(3000, 'x') + "y");
     EXPECT_EQ(comparestring(kstringvar, 0, 0, nullptr, 0, kstringvar, 1, 0, nullptr, 0), -1);
+}
+
+namespace {
+
+// FNV-1a over a byte range.
+uint64_t fingerprint(const uint8_t* p, std::size_t n, uint64_t h = 1469598103934665603ull) {
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+}  // namespace
+
+// A program of concatenations, LEFT$ and string stores leaves the heap block
+// for block as it always has: the strings benchmark's loop, a temporary
+// appended onto itself and one whose second operand is the destination, a
+// string array, and a string beyond 2048 characters built by doubling.
+TEST(StoreWorkload, BlocksAndDescriptorsAsBefore) {
+    const char* listing = R"(
+    DIM sarr 0 (int 5)
+    FOR long 1, long 300, long 1, lvar 0, done
+    LET { \ float t0 lvar 0, int 26 | * float t0 itemp 0, int 26 |
+          + float t1 int 65, lvar 0 | - float t1 ftemp 1, ftemp 0 |
+          + float t2 fn CHR$ (ftemp 1), svar 0 } fn LEFT$ (stemp 2, int 40), svar 0
+    LET { + float t3 svar 0, lit "xyz" | + float t3 stemp 3, stemp 3 } stemp 3, sarr 0 (int 2)
+    LET { + float t4 lit "ab", svar 1 | + float t5 svar 0, stemp 5 } stemp 5, svar 1
+    NEXT
+done:
+    LET lit "0123456789", svar 2
+    FOR int 1, int 9, int 1, ivar 0, grown
+    LET { + float t6 svar 2, svar 2 } stemp 6, svar 2
+    NEXT
+grown:
+    LET { + float t7 svar 2, lit "!" } fn LEN (stemp 7), fvar 1
+    LET fn RIGHT$ (stemp 7, int 3), svar 3
+    END
+)";
+    wkvimage::Image im;
+    std::string err;
+    ASSERT_TRUE(wkvasm::assembleimage(listing, im, err)) << err;
+    ASSERT_EQ(runimage(im).exitcode, 0);
+    EXPECT_EQ(runtimedvars[1], 2048.0f);  // 5121 characters, read as their first 2048
+    char buf[stringbufsize];
+    double v;
+    int32_t len = 0, e = 0;
+    getdata(kstringvar, 3, &v, buf, &len, &e);
+    EXPECT_EQ(std::string(buf, std::size_t(len)), "567");
+    // Recorded from the store before its scans were reworked.
+    EXPECT_EQ(firstemptyblock, 855u);
+    EXPECT_EQ(svdatamax, 16000);
+    EXPECT_EQ(svdata.size(), 32000u);
+    EXPECT_EQ(fingerprint(svdata.data(), svdata.size()), 6365124288942094768u);
+    EXPECT_EQ(fingerprint(svindex.data(), svindex.size()), 982856038989119403u);
+    EXPECT_EQ(fingerprint(ssvindex.data(), ssvindex.size()), 9193813833535425284u);
+    EXPECT_EQ(fingerprint(freespace.data(), freespace.size()), 18362465675592944135u);
 }

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/opcodes.h"
+
 namespace wkvlisting {
 
 bool sameword(const std::string& a, const char* b) {
@@ -15,85 +17,9 @@ bool sameword(const std::string& a, const char* b) {
 }
 
 const std::vector<Opcode>& opcodes() {
-    static const std::vector<Opcode> table = {
-        {0x00, "END", ""},
-        {0x02, "CHAIN", "E"},
-        {0x03, "FIELD", "EE"},
-        {0x04, "FIELDNEXT", "EE"},
-        {0x05, "PUT", "EE"},
-        {0x06, "PUT", "EEE"},
-        {0x07, "GET", "EE"},
-        {0x08, "GET", "EEE"},
-        {0x0A, "SETCOM", "EE"},
-        {0x0B, "BUTTON", "EEEEEEEEEEE"},
-        {0x0C, "REMOVEBUTTON", "E"},
-        {0x0D, "CHECKBUTTON", "E"},
-        {0x0E, "UNCHECKBUTTON", "E"},
-        {0x0F, "SCROLLAREA", "EEEE"},
-        {0x10, "MENU", "EEEEEE"},
-        {0x11, "SUBMENU", "EEE"},
-        {0x12, "MENUGRAY", "E"},
-        {0x13, "MENUENABLE", "E"},
-        {0x14, "SCREEN", "EEEE"},
-        {0x15, "LINE", "BEEBEEEBE"},
-        {0x16, "COLOR", "E"},
-        {0x17, "CIRCLE", "BEEEEEEE"},
-        {0x18, "PAINT", "BEEEEE"},
-        {0x19, "PSET", "BEEE"},
-        {0x1A, "PRESET", "BEEE"},
-        {0x1B, "GETG", "BEEBEEE"},
-        {0x1C, "PUTG", "BEEEB"},
-        {0x1D, "POSITION", "EEEEE"},
-        {0x1E, "CREATEFONT", "EEEEEEEEEEEEEEE"},
-        {0x1F, "ONPAINT", "A"},
-        {0x20, "PALETTE", "EE"},
-        {0x21, "RANDOMIZE", "E"},
-        {0x22, "SELECTFONT", "E"},
-        {0x3D, "LET", "EE"},
-        {0xC8, "PRINT", "E"},
-        {0xC9, "GOTO", "A"},
-        {0xCA, "IF", "EA"},
-        {0xCE, "PRINTSEMI", "E"},
-        {0xCF, "DIM", "M"},
-        {0xD1, "PRINTCOMMA", "E"},
-        {0xD2, "INPUT", "E"},
-        {0xD3, "PRINT", ""},
-        {0xD4, "GOSUB", "A"},
-        {0xD5, "RETURN", ""},
-        {0xD6, "STOP", ""},
-        {0xD7, "LOCATE", "EEE"},
-        {0xDD, "CLS", ""},
-        {0xDE, "BEEP", ""},
-        {0xDF, "DATA", "T"},
-        {0xE0, "RESTORE", "A"},
-        {0xE1, "READ", "E"},
-        {0xE2, "USING", "E"},
-        {0xE3, "USINGITEM", "E"},
-        {0xE4, "COLOR", "EE"},
-        {0xE5, "OPEN", "EEEBBB"},
-        {0xE6, "USINGEND", "E"},
-        {0xE7, "CLOSE", "E"},
-        {0xE8, "FPRINT", "E"},
-        {0xEA, "FPRINTSEMI", "E"},
-        {0xEB, "FPRINTCOMMA", "E"},
-        {0xEC, "FILE", "E"},
-        {0xED, "INPUTSEMI", "E"},
-        {0xEE, "FINPUT", "E"},
-        {0xEF, "FOR", "EEERA"},
-        {0xF0, "NEXT", ""},
-        {0xF1, "PRINTERON", ""},
-        {0xF2, "TRAPLEVEL", "E"},
-        {0xF3, "FLINEINPUT", "E"},
-        {0xF4, "GET", "E"},
-        {0xF5, "PUT", "E"},
-        {0xF6, "MKDIR", "E"},
-        {0xF7, "RMDIR", "E"},
-        {0xF8, "KILL", "E"},
-        {0xF9, "PRINTEROFF", ""},
-        {0xFA, "FWRITE", "E"},
-        {0xFB, "FWRITECOMMA", "E"},
-        {0xFC, "FLET", "EE"},
-    };
+#define WKV_LISTING_OPCODE(code, mnemonic, layout, handler) {code, #mnemonic, layout},
+    static const std::vector<Opcode> table = {WKV_OPCODES(WKV_LISTING_OPCODE)};
+#undef WKV_LISTING_OPCODE
     return table;
 }
 

@@ -11,23 +11,19 @@
 
 namespace wkvlisting {
 
-// Operand layout of a statement, one character per element, in byte-code
-// order:
-//   E  an argument: expression block followed by its result reference
-//   R  a bare operand reference (the FOR loop variable)
-//   A  an address field
-//   B  one raw byte
-//   M  the DIM layout (kind byte, array number, bound count, bounds)
-//   T  the DATA layout (item text, zero byte, link address field)
+// A statement opcode with its mnemonic and operand layout, one character per
+// element in byte-code order (E argument, R operand reference, A address
+// field, B raw byte, M the DIM layout, T the DATA layout), as the
+// interpreter's opcode table core/opcodes.h defines them.
 struct Opcode {
     uint8_t code;
     const char* name;
     const char* layout;
 };
 
-// Every opcode of the instruction set. A name may appear more than once only
-// with layouts made of E elements of different counts (PRINT, COLOR, GET,
-// PUT): the number of arguments then selects the opcode.
+// Every opcode of the instruction set, in code order. A name may appear more
+// than once only with layouts made of E elements of different counts (PRINT,
+// COLOR, GET, PUT): the number of arguments then selects the opcode.
 const std::vector<Opcode>& opcodes();
 const Opcode* findopcode(uint8_t code);
 // All entries with this name (case-insensitive).

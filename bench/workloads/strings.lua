@@ -1,0 +1,4 @@
+local s = ""
+for i = 1, 200000 do
+  s = string.sub(string.char(65 + i - (i // 26) * 26) .. s, 1, 40)
+end

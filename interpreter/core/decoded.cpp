@@ -1,0 +1,251 @@
+// The decoded form of LET and IF: the decoder, and the micro-operation loop.
+#include "core/decoded.h"
+
+#include <cstring>
+
+#include "core/core.h"
+
+uint32_t decodedat[65536];
+
+// Room for every statement and block of any image: each takes at most one
+// micro-operation per 9 bytes of instructions plus one final one; the
+// smallest LET or IF is 8 bytes long, the smallest block with instructions
+// 11.
+constexpr uint32_t maxdecodedops = 65536 / 8 + 65536 / 11 + 65536 / 9 + 16;
+microop decodedops[maxdecodedops];
+
+namespace {
+
+uint32_t decodedcount = 0;  // micro-operations in use
+bool anydecoded = false;    // whether decodedat holds any entry
+
+// Instructions and references that end beyond this are left to the general
+// path, which wraps its reads inside the byte-code block.
+constexpr uint32_t decodelimit = 65519;
+
+// The cell of a plain numeric operand (no tail), and how it is read.
+bool cellof(uint8_t kind, uint16_t n, const void*& cell, uint8_t& tag) {
+    switch (kind) {
+    case kintvar: cell = &runtimeintvars[n]; tag = tagint; return true;
+    case kintconst: cell = &runtimeintc[n]; tag = tagint; return true;
+    case kinttemp: cell = &istatementarea[n]; tag = tagint; return true;
+    case ksinglevar: cell = &runtimedvars[n]; tag = tagfloat; return true;
+    case ksingleconst: cell = &runtimefloatc[n]; tag = tagfloat; return true;
+    case kfloattemp: cell = &statementarea[n]; tag = tagdouble; return true;
+    case klongvar: cell = &runtimelongvars[n]; tag = taglong; return true;
+    case klongconst: cell = &runtimelongc[n]; tag = taglong; return true;
+    default: return false;
+    }
+}
+
+bool isintkind(uint8_t k) { return k == kintvar || k == kintconst || k == kinttemp; }
+
+// The cell the previous micro-operation of a statement always writes, and
+// whether it holds an integer; none after one that may leave it unwritten
+// (division and power report errors, an unknown operator writes nothing).
+struct written {
+    const void* cell = nullptr;
+    bool integer = false;
+    // An operand read from that cell takes the value from the register.
+    uint8_t tag(const void* c, uint8_t t) const {
+        if (c != cell) return t;
+        if (integer && t == tagint) return tagaccint;
+        if (!integer && t == tagdouble) return tagaccdouble;
+        return t;
+    }
+};
+
+uint16_t intcode(uint8_t op) {
+    switch (op) {
+    case 43: return miadd;
+    case 45: return misub;
+    case 42: return mimul;
+    case 47: case 92: return midiv;
+    case 94: return mipow;
+    case 61: return mieq;
+    case 60: return milt;
+    case 62: return migt;
+    case 219: return mile;
+    case 217: return mige;
+    case 220: return mine;
+    case 218: return miand;
+    case 216: return mior;
+    default: return mnop;
+    }
+}
+
+// Floating mode: the integer rules single out operands of integer kinds (+)
+// and integer variables (-, *, /).
+uint16_t floatcode(uint8_t op, uint8_t k1, uint8_t k2) {
+    bool bothint = isintkind(k1) && isintkind(k2);
+    bool bothvar = k1 == kintvar && k2 == kintvar;
+    switch (op) {
+    case 43: return bothint ? mfaddi : mfadd;
+    case 45: return bothvar ? mfsubi : mfsub;
+    case 42: return bothvar ? mfmuli : mfmul;
+    case 47: return bothvar ? mfdivi : mfdiv;
+    case 92: return mfidiv;
+    case 94: return mfpow;
+    case 61: return mfeq;
+    case 60: return mflt;
+    case 62: return mfgt;
+    case 219: return mfle;
+    case 217: return mfge;
+    case 220: return mfne;
+    case 218: return mfand;
+    case 216: return mfior;
+    default: return mnop;
+    }
+}
+
+bool writesalways(uint16_t base) {
+    return base != midiv && base != mipow && base != mnop && base != mfdiv && base != mfdivi &&
+           base != mfidiv && base != mfpow;
+}
+
+// Decodes the instruction at p into m, after the micro-operation that wrote
+// 'last' (updated); false when the general evaluator must take it.
+bool decodeinstruction(const uint8_t* code, uint32_t p, microop& m, written& last) {
+    uint8_t op = code[p], mode = code[p + 1], slot = code[p + 2];
+    uint8_t k1 = code[p + 3], k2 = code[p + 6];
+    uint8_t t1, t2;
+    if (!cellof(k1, be16(code + p + 4), m.a, t1) || !cellof(k2, be16(code + p + 7), m.b, t2)) return false;
+    if (mode == 1 && (t1 != tagint || t2 != tagint)) return false;  // never emitted; the general path decides
+    uint16_t base = mode == 1 ? intcode(op) : floatcode(op, k1, k2);
+    t1 = last.tag(m.a, t1);
+    t2 = last.tag(m.b, t2);
+    m.t1 = 0;
+    m.slot = slot;
+    m.at = uint16_t(p + 9);
+    m.target = 0;
+    bool floating = base == mfadd || base == mfsub || base == mfmul || base == mfdiv || base == mfpow;
+    m.r = floating ? static_cast<void*>(&statementarea[slot]) : &istatementarea[slot];
+    if (base == mnop) m.code = mnop;
+    else if (mode == 1) m.code = uint16_t(base + 2 * (t1 == tagaccint) + (t2 == tagaccint));
+    else m.code = uint16_t(base + tags * t1 + t2);
+    if (writesalways(base)) last = written{m.r, !floating};
+    else last = written{};
+    return true;
+}
+
+// Decodes the instructions of a block from q (just past its lead byte) into
+// ops, at most room - 1 of them. Returns the offset of the result reference
+// after the end marker, or 0 with q on the first instruction the general
+// evaluator must take.
+uint32_t decodeblockat(const uint8_t* code, uint32_t& q, microop* ops, uint32_t room, uint32_t& n,
+                       written& last) {
+    for (;;) {
+        // The general evaluator ends a block that runs past the code; leave
+        // it to that.
+        if (q > runpointmax || q + 9 > decodelimit || n + 1 >= room) return 0;
+        if (code[q] == kexprend) return q + 1;
+        if (!decodeinstruction(code, q, ops[n], last)) return 0;
+        ++n;
+        q += 9;
+    }
+}
+
+// Appends the n micro-operations already in place and the final one.
+uint32_t keep(uint32_t n, const microop& final) {
+    uint32_t first = decodedcount;
+    decodedops[first + n] = final;
+    decodedcount += n + 1;
+    return first + decodedfirst;
+}
+
+}  // namespace
+
+uint32_t decodedblock[65536];
+
+void forgetdecoded() {
+    if (anydecoded) {
+        std::memset(decodedat, 0, sizeof decodedat);
+        std::memset(decodedblock, 0, sizeof decodedblock);
+    }
+    anydecoded = false;
+    decodedcount = 0;
+}
+
+uint32_t decodestatement(uint16_t pc) {
+    anydecoded = true;
+    const uint8_t op = runtime[pc];
+    if (op == 0xF0) return decodedat[pc] = decodednext;
+    if (op != 0x3D && op != 0xCA) return decodedat[pc] = decodedbytes;
+    const uint8_t* code = runtime;
+    // The instructions go straight into the store; the final operation
+    // needs one more entry.
+    microop* ops = &decodedops[decodedcount];
+    uint32_t room = maxdecodedops - decodedcount;
+    if (room < 1) return decodedat[pc] = decodedbytes;
+    uint32_t n = 0;
+    microop final{};
+    final.code = op == 0x3D ? mletgeneral : mifgeneral;
+    uint32_t lead = uint32_t(pc) + 1;
+    uint32_t s = 0;  // the result reference, once the block is decoded
+    written last;
+    if (lead + 1 < decodelimit && code[lead + 1] == kexprend) {
+        s = lead + 2;  // an empty block: the evaluator does not run
+    } else {
+        uint32_t q = lead + 1;
+        s = decodeblockat(code, q, ops, room, n, last);
+        if (s == 0) final.at = uint16_t(q);
+    }
+    if (s != 0) {
+        final.code = op == 0x3D ? mletrest : mifrest;
+        final.at = uint16_t(s);
+        const void* cell;
+        uint8_t tag;
+        bool plain = s + 8 < decodelimit && cellof(code[s], be16(code + s + 1), cell, tag);
+        if (plain && op == 0xCA && tag == tagint) {
+            final.code = mif;
+            final.a = cell;
+            final.target = be16(code + s + 5);
+            final.at = uint16_t(s + 7);
+        } else if (plain && op == 0x3D && code[s + 4] == kexprend) {
+            uint16_t tn = be16(code + s + 6);
+            uint8_t t = last.tag(cell, tag);
+            final.a = cell;
+            final.t1 = t;
+            final.at = uint16_t(s + 8);
+            switch (code[s + 5]) {
+            case kintvar:
+                final.code = uint16_t((tag == tagint ? mletint : mletintf) + t);
+                final.r = &runtimeintvars[tn];
+                break;
+            case ksinglevar: final.code = uint16_t(mletsingle + t); final.r = &runtimedvars[tn]; break;
+            case klongvar: final.code = uint16_t(mletlong + t); final.r = &runtimelongvars[tn]; break;
+            default: final.at = uint16_t(s); break;  // the general store
+            }
+        }
+    }
+    return decodedat[pc] = keep(n, final);
+}
+
+uint32_t decodeblock(uint16_t lead) {
+    anydecoded = true;
+    microop* ops = &decodedops[decodedcount];
+    uint32_t room = maxdecodedops - decodedcount;
+    if (room < 1) return decodedblock[lead] = decodedbytes;
+    uint32_t n = 0;
+    written last;
+    uint32_t q = uint32_t(lead) + 1;
+    microop final{};
+    uint32_t s = decodeblockat(runtime, q, ops, room, n, last);
+    final.code = s ? mblockend : mblockgeneral;
+    final.at = uint16_t(s ? s : q);
+    return decodedblock[lead] = keep(n, final);
+}
+
+void runblock(uint16_t lead) {
+    uint32_t d = decodedblock[lead];
+    if (d == 0) [[unlikely]] d = decodeblock(lead);
+    if (d < decodedfirst) [[unlikely]] {
+        evaluatefrom(uint16_t(lead + 1));
+        return;
+    }
+    const microop* m = runmicroops(&decodedops[d - decodedfirst]);
+    uint16_t at = m->at;
+    if (m->code == mblockend) runpoint = at;
+    else evaluatefrom(at);
+}
+

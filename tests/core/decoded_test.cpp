@@ -1,0 +1,298 @@
+// The decoded form of LET and IF gives what the byte-code path gives: every
+// instruction, operand kind, store and condition is run once decoded and
+// once through the general evaluator (a leading instruction with a function
+// operand, which the decoder leaves to it), and the results must agree.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "core/decoded.h"
+#include "files/files.h"
+#include "support/emit.h"
+#include "support/files.h"
+#include "support/run.h"
+#include "values/values.h"
+
+using namespace emit;
+
+namespace {
+
+// A program whose statements set the operand values first.
+struct Program {
+    wkvimage::Image im;
+    Code c;
+    std::vector<uint16_t> cases;  // offsets of the statements under test
+
+    Program() {
+        c.trap(val(ic(im.addint(5))));  // errors are recorded, the run goes on
+        setint(0, 7);
+        setint(1, -3);
+        setint(2, 0);
+        setsingle(3, "2.5");
+        setsingle(4, "-0.75");
+        setsingle(5, "0");
+        c.let(val(lc(im.addlong(100000))), val(lv(0)));
+        c.let(val(lc(im.addlong(-7))), val(lv(1)));
+        c.let(expr({{add, intmode, 1, ic(im.addint(5)), ic(im.addint(0))}}, it(1)), val(iv(40)));
+        c.let(expr({{add, floatmode, 1, fc(im.addsingle("1.25")), fc(im.addsingle("0"))}}, ft(1)), val(fv(40)));
+    }
+    void setint(uint16_t v, int16_t x) { c.let(val(ic(im.addint(x))), val(iv(v))); }
+    void setsingle(uint16_t v, const char* x) { c.let(val(fc(im.addsingle(x))), val(fv(v))); }
+    // The leading instruction that sends the rest of a block to the
+    // general evaluator.
+    Instr general() { return {add, intmode, 50, fn(5, {lit(im.addliteral("ab"))}), ic(im.addint(0))}; }
+};
+
+// The plain operands, of every kind the decoder takes.
+std::vector<Ref> operands(Program& p, bool intonly) {
+    std::vector<Ref> v = {iv(0), iv(1), iv(2), ic(p.im.addint(7)), it(1)};
+    if (intonly) return v;
+    for (Ref r : {fv(3), fv(4), fv(5), fc(p.im.addsingle("2.5")), ft(1), lv(0), lv(1), lc(p.im.addlong(70000))})
+        v.push_back(r);
+    return v;
+}
+
+// Singles as their bit patterns, so that NaN results compare too.
+struct Captured {
+    std::vector<int16_t> ints;
+    std::vector<uint32_t> singles, errors;
+    std::vector<int32_t> longs;
+    bool operator==(const Captured&) const = default;
+};
+
+// Every instruction op mode a, b into slot 5, its two cells and any error
+// captured after it; decoded or through the general evaluator. Chained:
+// two more instructions that read the results of the ones before them (the
+// decoded form passes them on in a register) and a store of the last one.
+Captured instructions(uint8_t op, uint8_t mode, bool decoded, bool* alldecoded, bool chained = false) {
+    Program p;
+    std::vector<Ref> v = operands(p, mode == intmode);
+    if (chained) v = {v[0], v[2], v[3], v.back()};  // 7, 0, the constant 7, the last kind
+    uint16_t marki = p.im.addint(1111), zero = p.im.addint(0);
+    uint16_t markf = p.im.addsingle("2222"), fzero = p.im.addsingle("0");
+    int n = 0;
+    for (const Ref& a : v) {
+        for (const Ref& b : v) {
+            p.c.let(expr({{add, intmode, 5, ic(marki), ic(zero)}}, it(5)), val(iv(41)));
+            p.c.let(expr({{add, floatmode, 5, fc(markf), fc(fzero)}}, ft(5)), val(fv(41)));
+            p.cases.push_back(p.c.here());
+            std::vector<Instr> ins = {{op, mode, 5, a, b}};
+            // Chained, a value in the register first, so that an error of
+            // the instruction under test leaves something to tell apart.
+            if (chained && mode == intmode) ins.insert(ins.begin(), {add, mode, 5, ic(marki), ic(marki)});
+            if (chained && mode == floatmode) ins.insert(ins.begin(), {add, mode, 5, fc(markf), fc(markf)});
+            if (chained && mode == intmode) {
+                ins.push_back({sub, intmode, 6, it(5), a});
+                ins.push_back({add, intmode, 6, b, it(6)});
+            } else if (chained) {
+                ins.push_back({sub, floatmode, 6, ft(5), it(5)});
+                ins.push_back({add, floatmode, 6, it(5), ft(6)});
+                ins.push_back({mul, floatmode, 7, ft(6), ft(6)});
+            }
+            if (!decoded) ins.insert(ins.begin(), p.general());
+            Ref result = chained ? (mode == intmode ? it(6) : ft(7)) : it(5);
+            p.c.let(Arg{ins, result}, val(chained ? fv(uint16_t(2000 + n)) : iv(42)));
+            p.c.let(Arg{{}, chained && mode == intmode ? it(6) : ft(6)}, val(iv(uint16_t(3000 + n))));
+            p.c.let(val(it(5)), val(iv(uint16_t(100 + n))));
+            p.c.let(val(ft(5)), val(fv(uint16_t(100 + n))));
+            p.c.let(val(fv(0)), val(fv(uint16_t(1000 + n))));
+            p.c.let(val(fc(fzero)), val(fv(0)));
+            ++n;
+        }
+    }
+    EXPECT_EQ(runimage(image(p.c, p.im)).exitcode, 0);
+    *alldecoded = true;
+    for (uint16_t at : p.cases) {
+        uint32_t d = decodedat[at];
+        if (d < decodedfirst || decodedops[d - decodedfirst].code >= mfinal) *alldecoded = false;
+    }
+    Captured r;
+    for (int i = 0; i < n; ++i) {
+        r.ints.push_back(runtimeintvars[100 + i]);
+        r.singles.push_back(std::bit_cast<uint32_t>(runtimedvars[100 + i]));
+        r.errors.push_back(std::bit_cast<uint32_t>(runtimedvars[1000 + i]));
+        r.singles.push_back(std::bit_cast<uint32_t>(runtimedvars[2000 + i]));
+        r.ints.push_back(runtimeintvars[3000 + i]);
+    }
+    return r;
+}
+
+}  // namespace
+
+TEST(Decoded, EveryInstructionAndOperandKindAgreesWithTheEvaluator) {
+    const uint8_t ops[] = {add, sub, mul, dvd, idiv, emit::power, eq, lt, gt, le, ge, ne, band, bor, 0};
+    for (uint8_t mode : {intmode, floatmode}) {
+        for (uint8_t op : ops) {
+            bool decodedall = false, generalall = true;
+            Captured d = instructions(op, mode, true, &decodedall);
+            Captured g = instructions(op, mode, false, &generalall);
+            EXPECT_TRUE(decodedall) << "op " << int(op) << " mode " << int(mode);
+            EXPECT_FALSE(generalall);
+            EXPECT_EQ(d.ints, g.ints) << "op " << int(op) << " mode " << int(mode);
+            EXPECT_EQ(d.singles, g.singles) << "op " << int(op) << " mode " << int(mode);
+            EXPECT_EQ(d.errors, g.errors) << "op " << int(op) << " mode " << int(mode);
+        }
+    }
+}
+
+TEST(Decoded, ChainedInstructionsAgreeWithTheEvaluator) {
+    const uint8_t ops[] = {add, sub, mul, dvd, idiv, emit::power, lt, band, 0};
+    for (uint8_t mode : {intmode, floatmode}) {
+        for (uint8_t op : ops) {
+            bool decodedall = false, generalall = true;
+            Captured d = instructions(op, mode, true, &decodedall, true);
+            Captured g = instructions(op, mode, false, &generalall, true);
+            EXPECT_TRUE(decodedall);
+            EXPECT_EQ(d, g) << "op " << int(op) << " mode " << int(mode);
+        }
+    }
+}
+
+// Stores of LET from every plain source kind into integer, single and long
+// variables, with values that need the conversion rules.
+TEST(Decoded, StoresAgreeWithTheGeneralAssignment) {
+    auto run = [](bool decoded) {
+        Program p;
+        std::vector<Ref> sources = operands(p, false);
+        const char* big[] = {"1E10", "-2.9", "40000.5", "16777217", "-32768.5"};
+        for (uint16_t i = 0; i < 5; ++i)
+            p.c.let(expr({{add, floatmode, uint8_t(10 + i), fc(p.im.addsingle(big[i])), fc(p.im.addsingle("0"))}},
+                         ft(uint16_t(10 + i))),
+                    val(fv(uint16_t(60 + i))));
+        for (uint16_t i = 0; i < 5; ++i) sources.push_back(ft(uint16_t(10 + i)));
+        sources.push_back(lc(p.im.addlong(-2147483647)));
+        int n = 0;
+        for (const Ref& s : sources) {
+            for (Ref t : {iv(uint16_t(100 + n)), fv(uint16_t(100 + n)), lv(uint16_t(100 + n))}) {
+                // The general store: a target block with an instruction.
+                Arg target = decoded ? val(t) : expr({{add, intmode, 51, ic(p.im.addint(0)), ic(p.im.addint(0))}}, t);
+                p.cases.push_back(p.c.here());
+                p.c.let(val(s), target);
+            }
+            ++n;
+        }
+        EXPECT_EQ(runimage(image(p.c, p.im)).exitcode, 0);
+        for (uint16_t at : p.cases) {
+            uint32_t d = decodedat[at];
+            EXPECT_TRUE(d >= decodedfirst && (decodedops[d - decodedfirst].code <= mletdone) == decoded) << at;
+        }
+        Captured r;
+        for (int i = 0; i < n; ++i) {
+            r.ints.push_back(runtimeintvars[100 + i]);
+            r.singles.push_back(std::bit_cast<uint32_t>(runtimedvars[100 + i]));
+            r.longs.push_back(runtimelongvars[100 + i]);
+        }
+        return r;
+    };
+    Captured d = run(true), g = run(false);
+    EXPECT_EQ(d.ints, g.ints);
+    EXPECT_EQ(d.singles, g.singles);
+    EXPECT_EQ(d.longs, g.longs);
+    EXPECT_EQ(d.ints[0], 7);
+}
+
+TEST(Decoded, IfOnEveryConditionKind) {
+    // Each IF jumps over the store of a marker unless its condition is -1.
+    auto run = [](bool decoded) {
+        Program p;
+        p.setint(10, -1);
+        p.setint(11, 1);
+        std::vector<Ref> conds = {iv(10), iv(11), iv(2), ic(p.im.addint(-1)), ic(p.im.addint(0)), it(1), fv(3)};
+        int n = 0;
+        for (const Ref& cond : conds) {
+            std::string skip = "skip" + std::to_string(n);
+            Arg c = decoded ? val(cond) : expr({p.general()}, cond);
+            p.c.ifnot(c, skip);
+            p.c.let(val(ic(p.im.addint(1))), val(iv(uint16_t(100 + n))));
+            p.c.label(skip);
+            ++n;
+        }
+        EXPECT_EQ(runimage(image(p.c, p.im)).exitcode, 0);
+        std::vector<int16_t> r;
+        for (int i = 0; i < n; ++i) r.push_back(runtimeintvars[100 + i]);
+        return r;
+    };
+    std::vector<int16_t> d = run(true);
+    EXPECT_EQ(d, run(false));
+    EXPECT_EQ(d, (std::vector<int16_t>{1, 0, 0, 1, 0, 0, 0}));
+}
+
+TEST(Decoded, ErrorsReportTheRunPointOfTheirInstruction) {
+    struct Case {
+        const char* name;
+        bool inif;
+        uint8_t op, mode;
+        int error;
+    } cases[] = {
+        {"integer division", false, dvd, intmode, 1005},
+        {"floating \\", false, idiv, floatmode, 1005},
+        {"floating power", false, emit::power, floatmode, 2002},  // 0 ^ -1
+        {"in an IF", true, dvd, floatmode, 1005},
+    };
+    for (const Case& k : cases) {
+        wkvimage::Image im;
+        Code c;
+        c.let(val(fc(im.addsingle("1"))), val(fv(1)));
+        uint16_t zero = im.addint(0), minus = im.addint(-1);
+        // A first instruction that runs fine, then the failing one.
+        std::vector<Instr> ins = {{add, intmode, 3, ic(zero), ic(zero)},
+                                  {k.op, k.mode, 4, k.op == emit::power ? ic(zero) : fv(1), k.op == emit::power ? ic(minus) : ic(zero)}};
+        uint16_t start = c.here();
+        if (k.inif) c.ifnot(Arg{ins, it(4)}, "end");
+        else c.let(Arg{ins, it(4)}, val(iv(0)));
+        c.label("end");
+        c.end();
+        RunResult r = runimage(image(c, im));
+        EXPECT_EQ(r.exitcode, k.error) << k.name;
+        // opcode, lead byte, two instructions of 9 bytes
+        char want[80];
+        std::snprintf(want, sizeof want, "Runtime Error:  runtime error %d at %d", k.error, start + 2 + 18);
+        ASSERT_EQ(r.messages.size(), 1u) << k.name;
+        EXPECT_EQ(r.messages[0], want) << k.name;
+    }
+}
+
+// CHAIN replaces the byte-code: a statement decoded at an offset of the
+// first program must not run for the second program's statement there.
+TEST(Decoded, ChainForgetsTheDecodedForm) {
+    std::string dir = tempdir();
+    std::string second = dir + "/SECOND.EXE";
+    wkvimage::Image im2;
+    Code c2;
+    // At offset 0: a LET of another shape and length.
+    c2.let(expr({{add, intmode, 0, ic(im2.addint(1)), ic(im2.addint(2))}}, it(0)), val(iv(1)));
+    c2.end();
+    writeimage(image(c2, im2), second);
+
+    wkvimage::Image im1;
+    Code c1;
+    c1.let(val(iv(5)), val(iv(0)));  // offset 0, decoded on the first pass
+    c1.chain(val(lit(im1.addliteral(second))));
+    RunResult r = runimage(image(c1, im1));
+    EXPECT_EQ(r.exitcode, 0);
+    EXPECT_EQ(runtimeintvars[1], 3);
+}
+
+// The same for the blocks of other statements (here the file number
+// statement, whose block's lead byte is at offset 1 in both programs).
+TEST(Decoded, ChainForgetsDecodedBlocks) {
+    std::string dir = tempdir();
+    std::string second = dir + "/SECOND.EXE";
+    wkvimage::Image im2;
+    Code c2;
+    c2.byte(0xEC).arg(expr({{mul, intmode, 0, ic(im2.addint(3)), ic(im2.addint(4))}}, it(0)));
+    c2.end();
+    writeimage(image(c2, im2), second);
+
+    wkvimage::Image im1;
+    Code c1;
+    c1.byte(0xEC).arg(expr({{add, floatmode, 0, fc(im1.addsingle("1")), fc(im1.addsingle("2"))}}, it(0)));
+    c1.chain(val(lit(im1.addliteral(second))));
+    RunResult r = runimage(image(c1, im1));
+    EXPECT_EQ(r.exitcode, 0);
+    EXPECT_EQ(currentfile, 12);
+}
