@@ -624,6 +624,12 @@ extern unsigned pending;    // posted messages + invalid windows + quit
 // True when the next PeekMessage may find something (a few instructions;
 // it counts down to the next host poll).
 inline bool messagemaybepending() { return detail::pending != 0 || --detail::pollcountdown <= 0; }
+// How many further calls of messagemaybepending are sure to return false
+// (nothing is pending and the host poll is not due), and the count of such
+// calls made without calling it (at most that many): a caller that runs
+// many of them in a row counts them once.
+inline int quietpolls() { return detail::pending != 0 ? 0 : detail::pollcountdown - 1; }
+inline void countquietpolls(int n) { detail::pollcountdown -= n; }
 
 // Key state of the message last taken from the queue (as GetKeyState): bit
 // 0x8000 set while down. VK_SHIFT, VK_CONTROL and VK_MENU are known.

@@ -243,8 +243,10 @@ void runblock(uint16_t lead) {
         evaluatefrom(uint16_t(lead + 1));
         return;
     }
-    const microop* m = runmicroops(&decodedops[d - decodedfirst]);
-    uint16_t at = m->at;
+    uint32_t left = 0;  // the evaluator runs with the pump's grant settled
+    uint16_t at = 0;    // (a block ends in mblockend or mblockgeneral)
+    const microop* m = runmicroops(&decodedops[d - decodedfirst], left, at);
+    at = m->at;
     if (m->code == mblockend) runpoint = at;
     else evaluatefrom(at);
 }

@@ -23,6 +23,7 @@
 
 #include "core/bytecode.h"
 #include "expr/expr.h"
+#include "shell/shell.h"
 #include "values/values.h"
 
 // How a micro-operation reads one operand: from its cell, or (acc...) the
@@ -141,17 +142,27 @@ template <int k, class T>
     else return a != b;
 }
 
-// Division by zero: error 1005 at the instruction's end.
-[[gnu::noinline]] inline void zerodivisor(const microop* m) {
+// Division by zero: error 1005 at the instruction's end, reported with the
+// pump's grant settled (the report may run the pump); returns the grant
+// left, none.
+[[gnu::noinline]] inline uint32_t zerodivisor(const microop* m, uint32_t left) {
+    pumpsettle(left);
     runpoint = m->at;
     divisionbyzero(m->slot);
+    return 0;
 }
 
 // The results: into the cell, and into the register for the next
-// micro-operation.
+// micro-operation; and the dispatcher's pump grant (pumpgrant), settled
+// before an error may be reported.
 struct results {
     int i = 0;
     double d = 0;
+    uint32_t left = 0;
+    [[gnu::always_inline]] void settle() {
+        pumpsettle(left);
+        left = 0;
+    }
     [[gnu::always_inline]] void integer(const microop* m, int16_t v) {
         *static_cast<int16_t*>(m->r) = v;
         i = v;
@@ -169,9 +180,10 @@ template <uint16_t base>
     else if constexpr (base == misub) out.integer(m, int16_t(uint16_t(a - b)));
     else if constexpr (base == mimul) out.integer(m, int16_t(uint16_t(a * b)));
     else if constexpr (base == midiv) {
-        if (b == 0) zerodivisor(m);
+        if (b == 0) out.left = zerodivisor(m, out.left);
         else out.integer(m, int16_t(uint16_t(a / b)));
     } else if constexpr (base == mipow) {
+        out.settle();
         runpoint = m->at;
         double p = power(a, b);
         statementarea[m->slot] = p;
@@ -192,14 +204,15 @@ template <uint16_t base>
     else if constexpr (base == mfmul) out.floating(m, d1 * d2);
     else if constexpr (base == mfmuli) out.integer(m, toint16(d1 * d2));
     else if constexpr (base == mfdiv || base == mfdivi) {
-        if (d2 == 0) zerodivisor(m);
+        if (d2 == 0) out.left = zerodivisor(m, out.left);
         else if constexpr (base == mfdivi) out.integer(m, toint16(d1 / d2));
         else out.floating(m, d1 / d2);
     } else if constexpr (base == mfidiv) {
         int i2 = toint16(d2);
-        if (d2 == 0 || i2 == 0) zerodivisor(m);
+        if (d2 == 0 || i2 == 0) out.left = zerodivisor(m, out.left);
         else out.integer(m, int16_t(uint16_t(toint16(d1) / i2)));
     } else if constexpr (base == mfpow) {
+        out.settle();
         runpoint = m->at;
         out.floating(m, power(d1, d2));
     }
@@ -226,11 +239,15 @@ template <uint16_t base, uint8_t tag>
 }  // namespace microops
 
 // Runs the micro-operations from m up to the statement's final one and
-// returns that; a final LET store is carried out too. Inlined into the
-// dispatcher's loop.
-[[gnu::always_inline]] inline const microop* runmicroops(const microop* m) {
+// returns that; a final LET store is carried out too, and then the result
+// is null with 'at' the offset to go on from (read before the store, which
+// the compiler cannot tell apart from the micro-operations' own fields).
+// 'left' is the pump grant still to go, zero after an error report.
+// Inlined into the dispatcher's loop.
+[[gnu::always_inline]] inline const microop* runmicroops(const microop* m, uint32_t& left, uint16_t& at) {
     using namespace microops;
     results acc;
+    acc.left = left;
     for (;; ++m) {
         switch (m->code) {
 #define WKV_INT_FORM(name, x, y) \
@@ -252,14 +269,18 @@ template <uint16_t base, uint8_t tag>
 #undef WKV_TAGROW
 #undef WKV_TAGPAIR
 #define WKV_LET_FORM(name, x) \
-        case m##name + x: store<m##name, x>(m, acc); return m;
+        case m##name + x: at = m->at; store<m##name, x>(m, acc); left = acc.left; return nullptr;
 #define WKV_LET_FORMS(name) \
         WKV_LET_FORM(name, 0) WKV_LET_FORM(name, 1) WKV_LET_FORM(name, 2) \
         WKV_LET_FORM(name, 3) WKV_LET_FORM(name, 4) WKV_LET_FORM(name, 5)
         WKV_LET_MICROOPS(WKV_LET_FORMS)
 #undef WKV_LET_FORMS
 #undef WKV_LET_FORM
-        default: return m;
+        case mletrest: case mletgeneral: case mif: case mifrest: case mifgeneral: case mblockend:
+        case mblockgeneral:
+            left = acc.left;
+            return m;
+        default: __builtin_unreachable();  // the decoder writes no other code
         }
     }
 }

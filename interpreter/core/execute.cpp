@@ -386,7 +386,10 @@ constexpr std::array<handlerfn, 256> handlers = makehandlers();
 // in the hot statements (assignment, NEXT, GOTO, IF), and hands it over
 // through runpoint to everything else. The message pump leaves runpoint as
 // it found it (a paint handler run saves and restores it), so the position
-// survives the pump call without being read back.
+// survives the pump call without being read back. The pump's check runs
+// before every statement: statements on the pump's grant (pumpgrantnext)
+// count it down in a local, and the grant is settled before any path that
+// leaves the loop's own fast code.
 void execute(int level) {
     if (level == 0) {
         buttoncount = 0;
@@ -399,6 +402,7 @@ void execute(int level) {
         firstemptyblock = 0;
         runpoint = 0;
         forgetdecoded();  // the byte-code may have been loaded since the last run
+        pumpgrant = 0;    // a run ended by an error report leaves nothing to count
     }
     activation act;
     forframe* const frames = act.frames;
@@ -406,19 +410,30 @@ void execute(int level) {
     int& forp = act.forp;
     char* const text = act.text;
     uint16_t pc = runpoint;
+    uint32_t left = 0;  // statements still to go on the pump's grant
     done = 0;
     while (done == 0) {
-        runpoint = pc;
-        if (messagecheck() > 0) {
-            done = 1;
-            break;
+        // runpoint is set here only for the pump (a paint handler run saves
+        // it); every path below that hands over to other code sets it.
+        if (left != 0) {
+            --left;
+        } else {
+            runpoint = pc;
+            pumpsettle(0);
+            if (messagecheck() > 0) {
+                done = 1;
+                break;
+            }
+            left = pumpgrantnext();
         }
+    statement:
         uint32_t decoded = decodedat[pc];
         if (decoded == 0) [[unlikely]] decoded = decodestatement(pc);
         if (decoded >= decodedfirst) {
-            const microop* m = runmicroops(&decodedops[decoded - decodedfirst]);
-            if (m->code <= mletdone) {
-                pc = m->at;
+            uint16_t at;
+            const microop* m = runmicroops(&decodedops[decoded - decodedfirst], left, at);
+            if (m == nullptr) {
+                pc = at;
                 continue;
             }
             switch (m->code) {
@@ -429,6 +444,8 @@ void execute(int level) {
                 continue;
             default: {  // the general form of the rest of the statement
                 uint16_t code = m->code;
+                pumpsettle(left);
+                left = 0;
                 runpoint = m->at;
                 if (code == mletgeneral || code == mifgeneral) evaluatefrom(runpoint);
                 if (code == mletrest || code == mletgeneral) {
@@ -451,6 +468,12 @@ void execute(int level) {
             var = v;
             if (f.forquick == 1 ? v <= f.fortopi : v >= f.fortopi) {
                 pc = f.foryes;
+                // The next pass starts at once when it is on the pump's
+                // grant (this NEXT cannot have ended the run).
+                if (left != 0) {
+                    --left;
+                    goto statement;
+                }
             } else {
                 pc = f.forno;
                 --forp;
@@ -476,6 +499,8 @@ void execute(int level) {
                 break;
             }
             runpoint = pc;
+            pumpsettle(left);
+            left = 0;
             nextstatement(frames, forp);
             pc = runpoint;
             break;
@@ -489,10 +514,13 @@ void execute(int level) {
         }
         default:
             runpoint = pc;
+            pumpsettle(left);
+            left = 0;
             handlers[op](op, act);
             if (act.leave) return;
             pc = runpoint;
             break;
         }
     }
+    pumpsettle(left);
 }

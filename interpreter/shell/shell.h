@@ -83,6 +83,35 @@ inline int16_t messagecheck() {
     return messagecheckslow();
 }
 
+// The dispatcher's grant: a number of statements after a messagecheck that
+// are sure to take its fast path (nothing pending, no host poll, no wake-up
+// due), so the dispatcher counts them down in a register instead of calling
+// messagecheck for each. pumpgrant is the number granted and not yet
+// counted into pumpcalls and the poll countdown; pumpsettle(left) counts
+// the statements used with 'left' still to go and ends the grant (the
+// caller's count starts again from a messagecheck). It must run before
+// anything else may call or look at the pump (a handler, an error report,
+// the evaluator's functions). The grant is capped so that a stop signal, which
+// clears pumpnext from its handler, still ends a run of fast statements
+// within a few microseconds.
+extern uint32_t pumpgrant;
+constexpr uint32_t maxpumpgrant = 4096;
+inline uint32_t pumpgrantnext() {
+    uint64_t next = __atomic_load_n(&pumpnext, __ATOMIC_RELAXED);
+    int quiet = plat::quietpolls();
+    uint64_t k = next > pumpcalls + 1 ? next - pumpcalls - 1 : 0;
+    if (quiet < 0) quiet = 0;
+    if (k > uint64_t(quiet)) k = uint64_t(quiet);
+    if (k > maxpumpgrant) k = maxpumpgrant;
+    return pumpgrant = uint32_t(k);
+}
+inline void pumpsettle(uint32_t left) {
+    uint32_t used = pumpgrant - left;
+    pumpcalls += used;
+    plat::countquietpolls(int(used));
+    pumpgrant = 0;
+}
+
 // The loops that wait for the user (a key) call this instead of
 // messagecheck when they have nothing to do: the event script may go on (or,
 // headless with the script used up, the close box's command is posted), a

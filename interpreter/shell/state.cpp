@@ -14,6 +14,7 @@ int16_t paintflag = 0;
 uint32_t paintaddress = 0;
 uint64_t pumpcalls = 0;
 uint64_t pumpnext = 0;
+uint32_t pumpgrant = 0;
 
 uint8_t kbbuf[kbbufsize];
 int16_t kbinpos = 0, kboutpos = 0, kbcount = 0;

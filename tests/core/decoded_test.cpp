@@ -4,14 +4,17 @@
 // operand, which the decoder leaves to it), and the results must agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/core.h"
 #include "core/decoded.h"
 #include "files/files.h"
+#include "shell/shell.h"
 #include "support/emit.h"
 #include "support/files.h"
 #include "support/run.h"
@@ -295,4 +298,82 @@ TEST(Decoded, ChainForgetsDecodedBlocks) {
     RunResult r = runimage(image(c1, im1));
     EXPECT_EQ(r.exitcode, 0);
     EXPECT_EQ(currentfile, 12);
+}
+
+// The pump is checked once before every statement, whichever path runs it:
+// the fast statements counted on the dispatcher's grant, the general forms,
+// the handlers and fast statements that report a trapped error or may
+// report one count one call each.
+TEST(Decoded, ThePumpCountsEveryStatementOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(Program&)> body;  // one statement
+    } cases[] = {
+        {"decoded LET", [](Program& p) { p.c.let(expr({{add, intmode, 0, iv(0), iv(1)}}, it(0)), val(iv(2))); }},
+        {"decoded IF", [](Program& p) { p.c.ifnot(expr({{lt, intmode, 0, iv(0), iv(1)}}, it(0)), "after"); }},
+        {"trapped division by zero",
+         [](Program& p) { p.c.let(expr({{dvd, intmode, 0, iv(0), iv(2)}}, it(0)), val(iv(3))); }},
+        {"power", [](Program& p) { p.c.let(expr({{emit::power, floatmode, 0, fv(3), fv(4)}}, ft(0)), val(fv(6))); }},
+        {"general LET", [](Program& p) { p.c.let(Arg{{p.general()}, it(50)}, val(iv(3))); }},
+        {"handler", [](Program& p) { p.c.byte(0xEC).arg(val(ic(p.im.addint(1)))); }},
+    };
+    for (const Case& k : cases) {
+        auto calls = [&](int16_t n) {  // the pump calls of a run of n passes
+            Program p;
+            uint16_t one = p.im.addint(1), top = p.im.addint(n);
+            p.c.forl(val(ic(one)), val(ic(top)), val(ic(one)), iv(7), "done");
+            k.body(p);
+            p.c.label("after");
+            p.c.next();
+            p.c.label("done");
+            p.c.end();
+            uint64_t before = pumpcalls;
+            RunResult r = runimage(image(p.c, p.im));
+            EXPECT_EQ(r.exitcode, 0) << k.name;
+            EXPECT_EQ(pumpgrant, 0u) << k.name;
+            return int64_t(pumpcalls - before);
+        };
+        // 2900 more passes of the statement and NEXT: grants run out on
+        // both
+        EXPECT_EQ(calls(3000) - calls(100), 5800) << k.name;
+    }
+}
+
+// The grant covers exactly the calls of the pump's fast test that would
+// find nothing to do (a message pending, the host poll due, a wake-up or a
+// stop signal due), up to its cap, and settling it counts the calls used.
+TEST(Decoded, ThePumpGrantEndsWhereTheSlowPathIsDue) {
+    struct Case {
+        unsigned pending;
+        int countdown;
+        uint64_t next;  // pumpnext - pumpcalls
+    } cases[] = {
+        {0, 1 << 30, ~0ull >> 1}, {0, 5, ~0ull >> 1}, {0, 1, ~0ull >> 1}, {0, 0, ~0ull >> 1},
+        {0, 1 << 30, 3},          {0, 1 << 30, 1},    {0, 1 << 30, 0},    {1, 1 << 30, ~0ull >> 1},
+    };
+    uint64_t savedcalls = pumpcalls, savednext = pumpnext;
+    unsigned savedpending = plat::detail::pending;
+    int savedcountdown = plat::detail::pollcountdown;
+    for (const Case& k : cases) {
+        pumpcalls = 1000;
+        pumpnext = k.next == 0 ? 0 : pumpcalls + k.next;
+        plat::detail::pending = k.pending;
+        plat::detail::pollcountdown = k.countdown;
+        // The fast test's own answer, call by call.
+        uint64_t quiet = 0;
+        while (quiet < maxpumpgrant + 10 && pumpcalls + quiet + 1 < pumpnext && k.pending == 0 &&
+               k.countdown - int(quiet) - 1 > 0)
+            ++quiet;
+        uint32_t granted = pumpgrantnext();
+        EXPECT_EQ(granted, std::min<uint64_t>(quiet, maxpumpgrant)) << k.countdown << " " << k.next;
+        if (granted == 0) continue;
+        pumpsettle(1);  // all but one used
+        EXPECT_EQ(pumpcalls, 1000 + granted - 1);
+        EXPECT_EQ(plat::detail::pollcountdown, k.countdown - int(granted) + 1);
+        EXPECT_EQ(pumpgrant, 0u);
+    }
+    pumpcalls = savedcalls;
+    pumpnext = savednext;
+    plat::detail::pending = savedpending;
+    plat::detail::pollcountdown = savedcountdown;
 }
