@@ -1,8 +1,10 @@
 /* kvstub: the launcher at the front of every compiled program. It starts
    the interpreter with the launcher file's own full path as its only
-   argument and ends at once with exit code 0, without waiting for it. The
-   interpreter is looked for beside the launcher, then on PATH. When it
-   cannot be started, the terminal bell sounds six times. */
+   argument and ends at once with exit code 0, without waiting for it. When
+   the interpreter will show the program in this terminal, the launcher
+   becomes the interpreter instead (exec), so that the shell waits for the
+   program. The interpreter is looked for beside the launcher, then on
+   PATH. When it cannot be started, the terminal bell sounds six times. */
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -49,6 +51,33 @@ static void beeps(void) {
     (void)ignored;
 }
 
+/* True when the word occurs in the blank-separated text. */
+static int hasword(const char *text, const char *word) {
+    size_t n = strlen(word);
+    for (const char *p = text; (p = strstr(p, word)) != 0; p += n) {
+        int starts = p == text || p[-1] == ' ' || p[-1] == '\t' || p[-1] == '\n';
+        int ends = p[n] == 0 || p[n] == ' ' || p[n] == '\t' || p[n] == '\n';
+        if (starts && ends) return 1;
+    }
+    return 0;
+}
+
+static int nonempty(const char *name) {
+    const char *v = getenv(name);
+    return v && *v;
+}
+
+/* The interpreter's own choice, as far as the launcher can tell: the
+   terminal when it is asked for, or when there is no display and standard
+   input and output are a terminal; never with --headless. */
+static int willuseterminal(void) {
+    const char *options = getenv("WKVLIB_OPTIONS");
+    if (!isatty(0) || !isatty(1)) return 0;
+    if (options && hasword(options, "--headless")) return 0;
+    if (options && hasword(options, "--terminal")) return 1;
+    return !nonempty("DISPLAY") && !nonempty("WAYLAND_DISPLAY");
+}
+
 int main(void) {
     char self[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -57,6 +86,12 @@ int main(void) {
         return 0;
     }
     self[n] = 0;
+
+    if (willuseterminal()) {
+        startinterpreter(self);
+        beeps();
+        return 0;
+    }
 
     /* The child reports a failed start through a pipe that a successful
        exec closes without a word. */

@@ -1,7 +1,8 @@
 // Our window, drawing and messaging layer: a small USER/GDI-like service set
 // with an emulated 256-colour palette display, drawn by an SDL2 backend in a
-// real window, by a headless backend for automation and tests, or (in the
-// WebAssembly build) by a web backend into the page's canvas.
+// real window, by a terminal backend (ncurses) in a text terminal, by a
+// headless backend for automation and tests, or (in the WebAssembly build)
+// by a web backend into the page's canvas.
 //
 // Model in a few words:
 // - The display has 8 bits per pixel and a system palette of 256 entries;
@@ -102,11 +103,13 @@ inline constexpr int COLOR_GRAYTEXT = 11;
 COLORREF GetSysColor(int index);  // explicit RGB; 0 for unknown indexes
 
 // ---- backend and display settings ------------------------------------------------
-enum class Backend { automatic, sdl, headless, web };
+enum class Backend { automatic, sdl, headless, terminal, web };
 
 struct Settings {
-  Backend backend = Backend::automatic;  // automatic: sdl when a display can be opened, else headless;
-                                         // in the WebAssembly build web (the page's canvas)
+  // automatic: sdl when a display can be opened, else the terminal when
+  // standard input and output are terminals, else headless; in the
+  // WebAssembly build web (the page's canvas).
+  Backend backend = Backend::automatic;
   int screenwidth = 1024;                // emulated display size (SM_CXSCREEN, SM_CYSCREEN)
   int screenheight = 768;
   int scale = 0;                         // sdl: whole-number zoom; 0 chooses from the desktop size
@@ -122,13 +125,14 @@ struct Settings {
 void configure(const Settings& s);
 const Settings& settings();
 // Opens the backend (called by the first call that needs it). Returns the
-// backend in use: automatic falls back to headless when no display opens;
-// a forced sdl that cannot open also falls back, with a note on stderr.
+// backend in use: automatic falls back to the terminal, then to headless; a
+// forced sdl or terminal that cannot open falls back to headless, with a
+// note on stderr.
 Backend init();
 Backend activebackend();  // automatic before init()
 // Destroys every window and object and closes the backend.
 void shutdown();
-// Parses "sdl", "headless" or "auto"; false for anything else.
+// Parses "sdl", "terminal", "headless" or "auto"; false for anything else.
 bool parsebackend(const std::string& name, Backend& out);
 
 // ---- system metrics and device capabilities ----------------------------------------
@@ -800,6 +804,21 @@ void injectexpose();            // the host uncovering the window: all of it inv
 // system menu loop) and nothing is queued; it may inject messages. It
 // returns false when no more input will come.
 void setwaithook(std::function<bool()> hook);
+
+// ---- the main window's text screen ----------------------------------------------------------
+// A program that keeps its main window's text as a grid of character cells
+// describes it here, so that a host showing characters (the terminal
+// backend) shows them as characters instead of as pixels. The source fills
+// the grid and returns true, or returns false while the window shows a
+// picture (graphics), which the host then shows from the pixels.
+struct TextScreen {
+  int cols = 0, rows = 0;               // the cells the client area shows
+  int cellwidth = 8, cellheight = 16;   // the size of one cell in client pixels
+  std::vector<uint8_t> chars;           // cols * rows, row by row, code page 437
+  std::vector<COLORREF> text, back;     // their colours, as drawn into the window's context
+  int cursorcol = 0, cursorrow = 0;     // the cell of the text cursor, 0-based
+};
+void settextscreen(std::function<bool(TextScreen&)> source);  // null: none
 
 // ---- presentation and screenshots ---------------------------------------------------------------
 // The client area as 0xRRGGBB values, rows top to bottom, child controls

@@ -1,5 +1,6 @@
 // The interpreter's command line: options (also from WKVLIB_OPTIONS), the
 // program path, the backend and display, and the dumps at the end of a run.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "core/core.h"
 #include "expr/expr.h"
 #include "files/files.h"
+#include "graphics/graphics.h"
 #include "shell/shell.h"
 
 using namespace plat;
@@ -23,7 +25,9 @@ static const char usage[] =
     "Runs a compiled program (the launcher with its program image appended).\n"
     "Without options every argument, joined by single spaces, is the program path.\n"
     "\n"
-    "  --headless              no window (also chosen when no display can be opened)\n"
+    "  --terminal              show the program in this text terminal (chosen when no\n"
+    "                          display can be opened and input and output are a terminal)\n"
+    "  --headless              no window and no terminal (chosen when neither can be used)\n"
     "  --events FILE           input events script\n"
     "  --dump-screen FILE      at the end, write the 25 x 80 character screen as UTF-8\n"
     "  --screenshot FILE       at the end, write the client area as a PNG\n"
@@ -199,6 +203,8 @@ static int parseoptions(const std::vector<std::string>& words, origin from, std:
             return 0;
         } else if (w == "--headless") {
             options.headless = true;
+        } else if (w == "--terminal") {
+            options.terminal = true;
         } else if (takesvalue(w)) {
             if (i + 1 >= words.size()) {
                 err = "option '" + w + "' needs a value";
@@ -299,6 +305,46 @@ static std::string programsettings(const std::string& program) {
     return stem + ".conf";
 }
 
+// The character screen as the window shows it: the text-mode buttons over
+// the cells they cover.
+static void shownscreen(uint8_t shown[26][81]) {
+    std::memcpy(shown, backdisplay, sizeof backdisplay);
+    buttonsintoscreen(shown);
+}
+
+// The main window's text cells for a host that shows characters: the
+// visible part of the screen in text mode; none in the graphics modes and
+// while the program paints the window itself (ON PAINT), which the host
+// shows from the pixels.
+static bool textscreen(TextScreen& t) {
+    if (screenmode != 0 || backflag != 0 || charxsize <= 0 || charysize <= 0) return false;
+    static uint8_t shown[26][81];
+    shownscreen(shown);
+    // The visible window lies inside the 80 x 25 screen.
+    t.cols = std::clamp(rightcol - leftcol + 1, 0, 80);
+    t.rows = std::clamp(bottomrow - toprow + 1, 0, 25);
+    t.cellwidth = charxsize;
+    t.cellheight = charysize;
+    t.cursorcol = currentcol - leftcol;
+    t.cursorrow = currentrow - toprow;
+    size_t n = size_t(std::max(t.cols, 0)) * size_t(std::max(t.rows, 0));
+    t.chars.assign(n, ' ');
+    t.text.assign(n, PALETTEINDEX(7));
+    t.back.assign(n, PALETTEINDEX(0));
+    for (int r = 0; r < t.rows; ++r)
+        for (int c = 0; c < t.cols; ++c) {
+            int row = r + toprow, col = c + leftcol;
+            if (row < 1 || row > 25 || col < 1 || col > 80) continue;
+            size_t i = size_t(r) * size_t(t.cols) + size_t(c);
+            t.chars[i] = shown[row][col];
+            // The colour buffer holds the background index in its high
+            // byte and the text index in its low byte.
+            t.text[i] = PALETTEINDEX(WORD(backcolor[row][col] & 0xFF));
+            t.back[i] = PALETTEINDEX(WORD(backcolor[row][col] >> 8));
+        }
+    return true;
+}
+
 int wkvmain(int argc, char** argv) {
     // Whatever an earlier run in this process left behind (tests) goes.
     shutdown();
@@ -348,15 +394,17 @@ int wkvmain(int argc, char** argv) {
 
 
     Settings s = settings();
-    s.backend = options.headless ? Backend::headless : Backend::automatic;
+    s.backend = options.headless ? Backend::headless : options.terminal ? Backend::terminal : Backend::automatic;
     s.screenwidth = options.displayw;
     s.screenheight = options.displayh;
     configure(s);
     options.headless = init() == Backend::headless;
     setwaithook(userwait);
+    settextscreen(textscreen);
 
     catchstopsignals();
     int code = runexitstatus(WINMAIN(path.c_str(), SW_SHOWNORMAL));
+    settextscreen(nullptr);
     traceclose();
     setwaithook(nullptr);
     shutdown();
@@ -375,10 +423,8 @@ void writedumps() {
     dumpswritten = true;
     if (!options.dumpscreen.empty()) {
         std::string text;
-        // The text-mode buttons show over the cells they cover.
         static uint8_t shown[26][81];
-        std::memcpy(shown, backdisplay, sizeof shown);
-        buttonsintoscreen(shown);
+        shownscreen(shown);
         for (int r = 1; r <= 25; ++r) {
             std::string row;
             size_t keep = 0;

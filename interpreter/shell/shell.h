@@ -232,6 +232,7 @@ extern float faspect;  // default aspect ratio of CIRCLE (graphics)
 // ---- run options and the event script --------------------------------------------------
 struct runoptions {
     bool headless = false;
+    bool terminal = false;
     std::string events, dumpscreen, screenshot, printer, clock;
     std::string com[4];
     std::vector<std::string> drives;

@@ -279,6 +279,7 @@ struct State {
   Window* capture = nullptr; // the window that gets every mouse message
   std::vector<uint32_t> lastframe;  // the last presented picture (sdl)
   int lastframew = 0, lastframeh = 0;
+  std::function<bool(TextScreen&)> textscreen;  // the main window's text cells, if described
 };
 extern State state;
 void updatepending();
@@ -291,8 +292,15 @@ void composemenubar(Window* w, std::vector<uint32_t>& out);
 // The open menu as an RGB overlay; false when none is open.
 bool composemenu(std::vector<uint32_t>& out, int& x, int& y, int& w, int& h);
 
+// Menu text without its '&' marks and tab part; ul is the underlined letter (-1 none).
+std::string menulabel(const std::string& text, int& ul);
+// Where a click picks item i of a drop-down menu, relative to the menu's
+// top left corner in frame pixels (the open menu sits at state.openat).
+POINT menuitempoint(const Menu* m, int i);
+
 // Internal messages the backends post.
 inline constexpr UINT WM_PLATFOCUS = 0x7F01;  // wParam: 1 gained, 0 lost
+inline constexpr UINT SC_MOUSEMENU = 0xF090;  // a click on a menu bar title; lParam: title index
 
 // ---- backends ---------------------------------------------------------------------------------
 struct BackendImpl {
@@ -310,6 +318,7 @@ extern std::unique_ptr<BackendImpl> backendimpl;
 BackendImpl* backend();  // opens it on first use
 std::unique_ptr<BackendImpl> makeheadless();
 std::unique_ptr<BackendImpl> makesdl();  // null when no display can be opened
+std::unique_ptr<BackendImpl> maketerminal();  // null unless standard input and output are terminals
 std::unique_ptr<BackendImpl> makeweb();  // the browser canvas (only in the WebAssembly build)
 
 // Helpers for the backends.
@@ -318,6 +327,10 @@ int menuheight(const Window* w);
 int clientwidth(const Window* w);
 int clientheight(const Window* w);
 extern int pollinterval;  // current reload of detail::pollcountdown
+// The Unicode character of a code page 437 byte (0 shows as a space).
+uint32_t cp437codepoint(uint8_t c);
+// The characters of UTF-8 text.
+std::vector<uint32_t> utf8codepoints(const std::string& s);
 
 // Pacing of a backend that shows the main window on a host (host.cpp): host
 // polls about once a millisecond, presents at most about 60 times a second,

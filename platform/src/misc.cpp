@@ -50,13 +50,27 @@ void pututf8(std::string& out, uint32_t cp) {
 
 }  // namespace
 
+uint32_t cp437codepoint(uint8_t c) { return c == 0 ? 0x20 : cp437[c]; }
+
+std::vector<uint32_t> utf8codepoints(const std::string& s) {
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < s.size();) {
+    uint32_t cp = static_cast<unsigned char>(s[i++]);
+    int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
+    if (extra) cp &= (0x3F >> extra);
+    for (int k = 0; k < extra && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    out.push_back(cp);
+  }
+  return out;
+}
+
 std::string cp437toutf8(const char* s, size_t len) {
   std::string out;
   if (!s) return out;
   out.reserve(len);
   for (size_t i = 0; i < len; ++i) {
-    uint8_t c = static_cast<uint8_t>(s[i]);
-    pututf8(out, c == 0 ? 0x20 : cp437[c]);
+    pututf8(out, cp437codepoint(static_cast<uint8_t>(s[i])));
   }
   return out;
 }

@@ -241,12 +241,7 @@ struct Sdl final : BackendImpl {
     Uint16 mod = SDL_GetModState();
     BYTE ks = keystateof(mod);
     if ((ks & KEY_ALT) || ((ks & KEY_CONTROL) && !(mod & (KMOD_RALT | KMOD_MODE)))) return;
-    const auto* p = reinterpret_cast<const unsigned char*>(s);
-    while (*p) {
-      uint32_t cp = *p++;
-      int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
-      if (extra) cp &= (0x3F >> extra);
-      for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i) cp = (cp << 6) | (*p++ & 0x3F);
+    for (uint32_t cp : utf8codepoints(s)) {
       int c = utf8tocp437(cp);
       if (c < 0) continue;
       if (textawaiting && !state.queue.empty() && state.queue.back().message == WM_KEYDOWN &&

@@ -31,7 +31,6 @@ constexpr int FRAME = 4;
 constexpr int CAPTION = 20;
 constexpr int MENUBAR = 18;
 constexpr int MAXWINDOWSIDE = 8192;
-constexpr UINT SC_MOUSEMENU = 0xF090;  // a click on a menu bar title; lParam: title index
 constexpr BYTE KEY_HARDWARE = 0x80;    // the message came from the keyboard or mouse
 
 Window* win(HWND h) { return checked(h, Kind::window); }
@@ -88,6 +87,7 @@ const Settings& settings() { return currentsettings; }
 bool parsebackend(const std::string& name, Backend& out) {
   if (name == "sdl") out = Backend::sdl;
   else if (name == "headless") out = Backend::headless;
+  else if (name == "terminal") out = Backend::terminal;
   else if (name == "auto" || name == "automatic") out = Backend::automatic;
   else return false;
   return true;
@@ -103,9 +103,15 @@ Backend init() {
     const char* d = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
     if ((d && *d) || (wl && *wl)) backendimpl = makesdl();
+    if (!backendimpl) backendimpl = maketerminal();
   } else if (want == Backend::sdl) {
     backendimpl = makesdl();
     if (!backendimpl) std::fprintf(stderr, "wkvlib12: no display could be opened; running headless\n");
+  } else if (want == Backend::terminal) {
+    backendimpl = maketerminal();
+    if (!backendimpl)
+      std::fprintf(stderr, "wkvlib12: no terminal to use (standard input and output must be one that TERM "
+                           "describes); running headless\n");
   }
 #endif
   if (!backendimpl) backendimpl = makeheadless();
@@ -139,6 +145,8 @@ void shutdown() {
   detail::pollcountdown = 1;
   displayinit();
 }
+
+void settextscreen(std::function<bool(TextScreen&)> source) { state.textscreen = std::move(source); }
 
 void updatepending() {
   unsigned n = static_cast<unsigned>(state.queue.size()) + (state.quitpending ? 1u : 0u);
@@ -1233,7 +1241,20 @@ void runsystemmenu(Window* w) {
   w = toplevel(w);
   if (!w || state.openmenu) return;
   Menu* m = menuof(GetSystemMenu(w, false));
-  UINT id = trackmenu(w, m, 0, 0, true);
+  UINT id = 0;
+  if (m && backend()->kind() == Backend::terminal) {
+    // A terminal has no fonts to choose: it shows the standard items only,
+    // without what the program appended after them.
+    Menu* shown = newmenu(true);
+    for (const MenuItem& it : m->items) {
+      if (it.flags & MF_SEPARATOR) break;
+      shown->items.push_back(it);
+    }
+    id = trackmenu(w, shown, 0, 0, true);
+    DestroyMenu(shown);
+  } else {
+    id = trackmenu(w, m, 0, 0, true);
+  }
   if (id && IsWindow(w)) PostMessage(w, WM_SYSCOMMAND, id, 0);
 }
 
@@ -1350,6 +1371,18 @@ void runbarmenu(Window* w, int index, bool open = true) {
 }
 
 }  // namespace
+
+std::string menulabel(const std::string& text, int& ul) { return unprefix(label(text), ul); }
+
+POINT menuitempoint(const Menu* m, int i) {
+  int top = 1;
+  for (int k = 0; m && k < static_cast<int>(m->items.size()); ++k) {
+    int h = (m->items[k].flags & MF_SEPARATOR) ? SEPH : ITEMH;
+    if (k == i) return POINT{PAD, top + h / 2};
+    top += h;
+  }
+  return POINT{PAD, top};
+}
 
 bool composemenu(std::vector<uint32_t>& out, int& x, int& y, int& w, int& h) {
   Menu* m = menuof(state.openmenu);

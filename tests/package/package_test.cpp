@@ -27,16 +27,16 @@ struct Unpacked {
 Unpacked unpack() {
     Unpacked r;
     std::string dir = tempdir("wkvpackage");
-    outcome made = sh(WKV_CPACK_COMMAND " -G DEB -B " + shellquote(dir) + " --config " + shellquote(WKV_CPACK_CONFIG) +
-                      " >" + shellquote(dir + "/cpack.log"));
-    outcome found = sh("ls " + shellquote(dir) + "/wkvlib12_*.deb");
+    outcome made = sh(WKV_CPACK_COMMAND " -G DEB -B " + quote(dir) + " --config " + quote(WKV_CPACK_CONFIG) +
+                      " >" + quote(dir + "/cpack.log"));
+    outcome found = sh("ls " + quote(dir) + "/wkvlib12_*.deb");
     r.deb = found.out.substr(0, found.out.find('\n'));
     if (made.status != 0 || r.deb.empty()) {
         r.error = "cpack failed: " + made.err + readtext(dir + "/cpack.log");
         return r;
     }
     r.root = dir + "/root";
-    outcome x = sh("dpkg -x " + shellquote(r.deb) + " " + shellquote(r.root));
+    outcome x = sh("dpkg -x " + quote(r.deb) + " " + quote(r.root));
     if (x.status != 0) r.error = "dpkg -x failed: " + x.err;
     return r;
 }
@@ -67,11 +67,11 @@ TEST(Package, HoldsEverythingAndRunsFromAScratchRoot) {
     EXPECT_EQ(filesize(u.root + "/usr/lib/wkvlib12/kvstub"), 19995);
 
     // Dependencies from the shared libraries the programs link.
-    outcome depends = sh("dpkg-deb -f " + shellquote(u.deb) + " Depends");
+    outcome depends = sh("dpkg-deb -f " + quote(u.deb) + " Depends");
     for (const char* lib : {"libc6", "libsdl2-2.0-0", "libfreetype6", "libfontconfig1", "libpng16-16"})
         EXPECT_NE(depends.out.find(lib), std::string::npos) << lib << " in " << depends.out;
     outcome valid = sh("command -v desktop-file-validate >/dev/null || exit 0; desktop-file-validate " +
-                       shellquote(u.root + "/usr/share/applications/wkvlib12.desktop"));
+                       quote(u.root + "/usr/share/applications/wkvlib12.desktop"));
     EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
 
     // The example through its launcher, and as the desktop entry's command
@@ -83,13 +83,13 @@ TEST(Package, HoldsEverythingAndRunsFromAScratchRoot) {
     ASSERT_NE(exec, std::string::npos);
     std::string command = entry.substr(exec + 6, entry.find('\n', exec + 1) - exec - 6);
     ASSERT_NE(command.find(" %f"), std::string::npos) << command;
-    command.replace(command.find(" %f"), 3, " " + shellquote(example));
-    for (const std::string& start : {shellquote(example), command}) {
+    command.replace(command.find(" %f"), 3, " " + quote(example));
+    for (const std::string& start : {quote(example), command}) {
         std::string screen = dir + "/screen";
         std::remove(screen.c_str());
-        outcome o = sh("cd " + shellquote(dir) + " && env HOME=" + shellquote(dir) + " PATH=" +
-                       shellquote(u.root + "/usr/bin") + ":/usr/bin:/bin WKVLIB_OPTIONS=" +
-                       shellquote("--headless --dump-screen " + screen) + " " + start);
+        outcome o = sh("cd " + quote(dir) + " && env HOME=" + quote(dir) + " PATH=" +
+                       quote(u.root + "/usr/bin") + ":/usr/bin:/bin WKVLIB_OPTIONS=" +
+                       quote("--headless --dump-screen " + screen) + " " + start);
         EXPECT_EQ(o.status, 0) << start;
         EXPECT_EQ(o.err, "") << start;
         EXPECT_EQ(readtext(screen), "Hello, world!\n" + std::string(24, '\n')) << start;
@@ -98,19 +98,19 @@ TEST(Package, HoldsEverythingAndRunsFromAScratchRoot) {
     // The installed kvasm puts the installed launcher in front.
     writetext(dir + "/mine.kvs", "    PRINT lit \"mine\"\n    END\n");
     std::string usr = u.root + "/usr";
-    outcome made = sh(shellquote(usr + "/bin/kvasm") + " " + shellquote(dir + "/mine.kvs") + " && " +
-                   shellquote(usr + "/bin/kvasm") + " --no-launcher -o " + shellquote(dir + "/zeros") + " " +
-                   shellquote(dir + "/mine.kvs") + " && cmp -n 19995 " + shellquote(dir + "/mine") + " " +
-                   shellquote(usr + "/lib/wkvlib12/kvstub") + " && cmp -n 19995 " + shellquote(dir + "/zeros") +
-                   " /dev/zero && test -x " + shellquote(dir + "/mine"));
+    outcome made = sh(quote(usr + "/bin/kvasm") + " " + quote(dir + "/mine.kvs") + " && " +
+                   quote(usr + "/bin/kvasm") + " --no-launcher -o " + quote(dir + "/zeros") + " " +
+                   quote(dir + "/mine.kvs") + " && cmp -n 19995 " + quote(dir + "/mine") + " " +
+                   quote(usr + "/lib/wkvlib12/kvstub") + " && cmp -n 19995 " + quote(dir + "/zeros") +
+                   " /dev/zero && test -x " + quote(dir + "/mine"));
     EXPECT_EQ(made.status, 0) << made.err;
 
     // So does the installed BASIC compiler, where the build has one.
     if (filesize(usr + "/bin/kvbasic") > 0) {
         writetext(dir + "/mine.bas", "PRINT \"mine\"\n");
-        outcome compiled = sh(shellquote(usr + "/bin/kvbasic") + " -o " + shellquote(dir + "/basic") + " " +
-                              shellquote(dir + "/mine.bas") + " && cmp -n 19995 " + shellquote(dir + "/basic") + " " +
-                              shellquote(usr + "/lib/wkvlib12/kvstub"));
+        outcome compiled = sh(quote(usr + "/bin/kvbasic") + " -o " + quote(dir + "/basic") + " " +
+                              quote(dir + "/mine.bas") + " && cmp -n 19995 " + quote(dir + "/basic") + " " +
+                              quote(usr + "/lib/wkvlib12/kvstub"));
         EXPECT_EQ(compiled.status, 0) << compiled.err;
         EXPECT_EQ(compiled.err, "");
     }
@@ -159,7 +159,7 @@ TEST(ManPages, RenderWithoutWarningsAndDocumentEveryOption) {
         EXPECT_NE(std::find(pages.begin(), pages.end(), page), pages.end()) << page;
     for (const std::string& page : pages) {
         std::string file = std::string(WKV_MAN_DIR) + "/" + page + ".1";
-        outcome o = sh("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " + shellquote(file));
+        outcome o = sh("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " + quote(file));
         EXPECT_EQ(o.status, 0) << page;
         EXPECT_EQ(o.err, "") << page;
         for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "SEE ALSO"})

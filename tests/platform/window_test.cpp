@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "fixture.h"
 
 namespace platformtest {
@@ -534,8 +536,10 @@ TEST(Backends, AutomaticIsHeadlessWithoutADisplay) {
   unsetenv("WAYLAND_DISPLAY");
   configure(Settings{});
   EXPECT_EQ(activebackend(), Backend::automatic);
-  EXPECT_EQ(init(), Backend::headless);
-  EXPECT_EQ(activebackend(), Backend::headless);
+  // Run by hand in a terminal, the automatic choice is that terminal.
+  Backend expected = isatty(0) && isatty(1) ? Backend::terminal : Backend::headless;
+  EXPECT_EQ(init(), expected);
+  EXPECT_EQ(activebackend(), expected);
   shutdown();
   if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
   if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
@@ -547,6 +551,8 @@ TEST(Backends, NamesParse) {
   EXPECT_EQ(b, Backend::sdl);
   EXPECT_TRUE(parsebackend("headless", b));
   EXPECT_EQ(b, Backend::headless);
+  EXPECT_TRUE(parsebackend("terminal", b));
+  EXPECT_EQ(b, Backend::terminal);
   EXPECT_TRUE(parsebackend("auto", b));
   EXPECT_EQ(b, Backend::automatic);
   EXPECT_FALSE(parsebackend("x11", b));

@@ -74,13 +74,19 @@ TEST(Signals, EndAKeyWaitInAWindow) {
     ASSERT_TRUE(proc::compile("    OPEN lit \"w.txt\", int 1, int 0, 3, 0, 0\n"
                               "    FILE int 1\n"
                               "    FPRINT lit \"before the wait\"\n"
+                              "    PRINTERON\n"
+                              "    PRINT lit \"waiting\"\n"
+                              "    PRINTEROFF\n"
                               "    INPUT svar 0\n"
                               "    END\n",
                               dir));
-    // The program waits for a reply that never comes; timeout sends SIGTERM
-    // after a second and passes on the program's own exit status.
-    std::string cmd = "cd '" + dir + "' && timeout 60 xvfb-run -a -s '-screen 0 1024x768x24' timeout --preserve-status -s TERM 1 " +
-                      WKV_BIN_DIR "/wkvlib12 ./prog 2>stderr";
+    // The program waits for a reply that never comes. Once its printer line
+    // (flushed at the line end) is there, it is at the wait: SIGTERM then,
+    // and the shell passes on the program's own exit status.
+    std::string cmd = "cd '" + dir + "' && timeout 60 xvfb-run -a -s '-screen 0 1024x768x24' sh -c '" WKV_BIN_DIR
+                      "/wkvlib12 --printer p.txt ./prog 2>stderr & p=$!; i=0; "
+                      "while [ ! -s p.txt ] && [ $i -lt 1000 ]; do sleep 0.05; i=$((i+1)); done; "
+                      "kill -TERM $p; wait $p'";
     int st = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 128 + SIGTERM);

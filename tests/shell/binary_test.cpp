@@ -12,20 +12,13 @@
 
 #include "image/image.h"
 #include "listing/kvasm.h"
+#include "support/compiled.h"
 #include "support/files.h"
 #include "support/process.h"
 
 namespace {
 
 const std::string bin = WKV_BIN_DIR;
-
-// A compiled program: the real launcher with the listing's image behind it.
-void compile(const std::string& listing, const std::string& path) {
-    std::string err;
-    ASSERT_TRUE(compileprogram(listing, path, err)) << err;
-}
-
-std::string quote(const std::string& s) { return shellquote(s); }
 
 TEST(Launcher, IsExactly19995Bytes) {
     struct stat st {};

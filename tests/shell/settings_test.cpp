@@ -31,15 +31,14 @@ struct Settings : ::testing::Test {
         dir = tempdir();
         for (const char* d : {"/apps", "/own", "/user", "/home", "/home/.config", "/home/.config/wkvlib12"})
             mkdir((dir + d).c_str(), 0755);
-        std::string err;
-        ASSERT_TRUE(compileprogram(program, dir + "/apps/prog.exe", err)) << err;
+        compile(program, dir + "/apps/prog.exe");
         symlink((bin + "/wkvlib11").c_str(), (dir + "/apps/wkvlib11").c_str());
     }
     std::string userfile() const { return dir + "/home/.config/wkvlib12/wkvlib12.conf"; }
     // Runs the program through its launcher, without options, in dir.
     outcome start(const std::string& env = "") const {
-        return sh("cd " + shellquote(dir) + " && env -u XDG_CONFIG_HOME -u WKVLIB_OPTIONS HOME=" +
-                  shellquote(dir + "/home") + " " + env + " " + shellquote(dir + "/apps/prog.exe"));
+        return sh("cd " + quote(dir) + " && env -u XDG_CONFIG_HOME -u WKVLIB_OPTIONS HOME=" +
+                  quote(dir + "/home") + " " + env + " " + quote(dir + "/apps/prog.exe"));
     }
     bool exists(const std::string& path) const { return access((dir + path).c_str(), F_OK) == 0; }
 };
@@ -57,7 +56,7 @@ TEST_F(Settings, TheProgramsFileOverTheUsersThroughTheLauncher) {
     EXPECT_TRUE(exists("/user/OUT.TXT"));  // D: from the user's file
 
     // WKVLIB_OPTIONS over both files.
-    outcome env = start("WKVLIB_OPTIONS=" + shellquote("--dump-screen " + dir + "/envscreen"));
+    outcome env = start("WKVLIB_OPTIONS=" + quote("--dump-screen " + dir + "/envscreen"));
     EXPECT_EQ(env.status, 0);
     EXPECT_EQ(readtext(dir + "/envscreen").substr(0, 8), "settled\n");
 }
@@ -67,7 +66,7 @@ TEST_F(Settings, TheUsersFileUnderXdgConfigHome) {
     mkdir((dir + "/xdg/wkvlib12").c_str(), 0755);
     writetext(userfile(), "--dump-screen " + dir + "/fromhome\n");
     writetext(dir + "/xdg/wkvlib12/wkvlib12.conf", "--headless\n--drive C=" + dir + "/own\n--drive D=" + dir + "/own\n--dump-screen " + dir + "/fromxdg\n");
-    outcome o = start("XDG_CONFIG_HOME=" + shellquote(dir + "/xdg"));
+    outcome o = start("XDG_CONFIG_HOME=" + quote(dir + "/xdg"));
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(readtext(dir + "/fromxdg").substr(0, 8), "settled\n");
     EXPECT_FALSE(exists("/fromhome"));
@@ -88,8 +87,8 @@ TEST_F(Settings, AMalformedLineStopsTheRunWithItsFileAndLine) {
     };
     for (const auto& c : cases) {
         std::string file = writetext(dir + "/apps/prog.conf", "# first\n\n" + c.text + "\n--headless\n");
-        std::string command = "cd " + shellquote(dir) + " && HOME=/nonexistent " + bin + "/wkvlib12 " +
-                              shellquote(dir + "/apps/prog.exe");
+        std::string command = "cd " + quote(dir) + " && HOME=/nonexistent " + bin + "/wkvlib12 " +
+                              quote(dir + "/apps/prog.exe");
         outcome o = sh(command);
         EXPECT_EQ(o.status, 2) << c.text;
         EXPECT_EQ(o.err, "wkvlib12: " + file + ": line 3: " + c.message +

@@ -1,11 +1,10 @@
-// Running the real programs from the tests: shell command lines, and
-// compiled program files with the real launcher in front.
+// Running the real programs from the tests: shell command lines (quote()
+// and compile() in support/compiled.h make their words and programs).
 #pragma once
 
 #include <string>
 
-// A text quoted for sh.
-std::string shellquote(const std::string& s);
+#include "support/compiled.h"
 
 struct outcome {
     int status = -1;  // exit status
@@ -18,8 +17,3 @@ outcome sh(const std::string& command);
 
 // An executable shell script at path (a stand-in for a program).
 void writescript(const std::string& path, const std::string& text);
-
-// Assembles a listing into a compiled program file at path: the build's
-// launcher with the image behind it, executable. False with a message on
-// failure.
-bool compileprogram(const std::string& listing, const std::string& path, std::string& err);
