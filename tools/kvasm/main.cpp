@@ -8,6 +8,7 @@
 #include <string>
 
 #include "image/image.h"
+#include "image/options.h"
 #include "listing/kvasm.h"
 
 namespace {
@@ -42,25 +43,16 @@ int main(int argc, char** argv) {
     bool haveinput = false, nolauncher = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc) return false;
-            into = argv[++i];
-            return true;
-        };
+        int got = 0;
         if (a == "-h" || a == "--help") {
             std::cout << usage;
             return 0;
         } else if (a == "-V" || a == "--version") {
             std::cout << "kvasm " WKV_VERSION "\n";
             return 0;
-        } else if (a == "-o" || a == "--output") {
-            if (!value(output)) return error("option " + a + " needs a file name");
-        } else if (a.rfind("--output=", 0) == 0) {
-            output = a.substr(9);
-        } else if (a == "-l" || a == "--launcher") {
-            if (!value(launcherpath)) return error("option " + a + " needs a file name");
-        } else if (a.rfind("--launcher=", 0) == 0) {
-            launcherpath = a.substr(11);
+        } else if ((got = wkvimage::optionvalue(argc, argv, i, {"-o", "--output"}, output)) ||
+                   (got = wkvimage::optionvalue(argc, argv, i, {"-l", "--launcher"}, launcherpath))) {
+            if (got < 0) return error("option " + a + " needs a file name");
         } else if (a == "-n" || a == "--no-launcher") {
             nolauncher = true;
         } else if (a.size() > 1 && a[0] == '-') {

@@ -11,6 +11,7 @@
 
 #include "compiler.h"
 #include "image/image.h"
+#include "image/options.h"
 #include "listing/kvasm.h"
 
 namespace {
@@ -78,32 +79,24 @@ int main(int argc, char** argv) {
     kvbasic::Options options;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc) return false;
-            into = argv[++i];
-            return true;
-        };
+        std::string v;
+        int got = 0;
         if (a == "-h" || a == "--help") {
             std::cout << usage;
             return 0;
         } else if (a == "-V" || a == "--version") {
             std::cout << "kvbasic " WKV_VERSION "\n";
             return 0;
-        } else if (a == "-o" || a == "--output") {
-            if (!value(output)) return usageerror("option " + a + " needs a file name");
-        } else if (a.rfind("--output=", 0) == 0) {
-            output = a.substr(9);
+        } else if ((got = wkvimage::optionvalue(argc, argv, i, {"-o", "--output"}, output)) ||
+                   (got = wkvimage::optionvalue(argc, argv, i, {"-l", "--launcher"}, launcherpath))) {
+            if (got < 0) return usageerror("option " + a + " needs a file name");
         } else if (a == "--listing") {
             listing = true;
-        } else if (a == "--title") {
-            if (!value(options.title)) return usageerror("option --title needs a text");
+        } else if ((got = wkvimage::optionvalue(argc, argv, i, {"--title"}, options.title))) {
+            if (got < 0) return usageerror("option --title needs a text");
             options.havetitle = true;
-        } else if (a.rfind("--title=", 0) == 0) {
-            options.title = a.substr(8);
-            options.havetitle = true;
-        } else if (a == "--textarea" || a.rfind("--textarea=", 0) == 0) {
-            std::string v = a.size() > 10 ? a.substr(11) : "";
-            if (a.size() == 10 && !value(v)) return usageerror("option --textarea needs four numbers");
+        } else if ((got = wkvimage::optionvalue(argc, argv, i, {"--textarea"}, v))) {
+            if (got < 0) return usageerror("option --textarea needs four numbers");
             int* t = options.area;
             char end;
             if (std::sscanf(v.c_str(), "%d,%d,%d,%d%c", &t[0], &t[1], &t[2], &t[3], &end) != 4)
@@ -111,10 +104,6 @@ int main(int argc, char** argv) {
             std::string bad = kvbasic::checkarea(t);
             if (!bad.empty()) return usageerror("--textarea: " + bad);
             options.havearea = true;
-        } else if (a == "-l" || a == "--launcher") {
-            if (!value(launcherpath)) return usageerror("option " + a + " needs a file name");
-        } else if (a.rfind("--launcher=", 0) == 0) {
-            launcherpath = a.substr(11);
         } else if (a.size() > 1 && a[0] == '-') {
             return usageerror("unknown option " + a + " (try --help)");
         } else if (haveinput) {

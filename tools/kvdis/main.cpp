@@ -8,6 +8,7 @@
 #include <string>
 
 #include "image/image.h"
+#include "image/options.h"
 #include "listing/kvdis.h"
 
 namespace {
@@ -67,22 +68,18 @@ int main(int argc, char** argv) {
     unsigned long at = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        std::string v;
+        int got = 0;
         if (a == "-h" || a == "--help") {
             std::cout << usage;
             return 0;
         } else if (a == "-V" || a == "--version") {
             std::cout << "kvdis " WKV_VERSION "\n";
             return 0;
-        } else if (a == "-o" || a == "--output") {
-            if (i + 1 >= argc) return error("option " + a + " needs a file name");
-            output = argv[++i];
-        } else if (a.rfind("--output=", 0) == 0) {
-            output = a.substr(9);
-        } else if (a == "-a" || a == "--at" || a.rfind("--at=", 0) == 0) {
-            std::string v;
-            if (a.rfind("--at=", 0) == 0) v = a.substr(5);
-            else if (i + 1 < argc) v = argv[++i];
-            else return error("option " + a + " needs a run point");
+        } else if ((got = wkvimage::optionvalue(argc, argv, i, {"-o", "--output"}, output))) {
+            if (got < 0) return error("option " + a + " needs a file name");
+        } else if ((got = wkvimage::optionvalue(argc, argv, i, {"-a", "--at"}, v))) {
+            if (got < 0) return error("option " + a + " needs a run point");
             char* end = nullptr;
             errno = 0;
             at = std::strtoul(v.c_str(), &end, 0);
