@@ -1003,7 +1003,7 @@ namespace {
 constexpr int ITEMH = 20;
 constexpr int SEPH = 8;
 constexpr int PAD = 8;
-constexpr uint8_t IBLACK = 0, IWHITE = 255, INAVY = 4, IGREY = 248, ISILVER = 7;
+constexpr uint8_t IBLACK = 0, IWHITE = 255, INAVY = 4, IGREY = 248;
 
 std::string label(const std::string& t, std::string* right = nullptr) {
   size_t tab = t.find('\t');

@@ -69,7 +69,7 @@ TEST(Package, HoldsEverythingAndRunsFromAScratchRoot) {
 
     // Dependencies from the shared libraries the programs link.
     outcome depends = sh("dpkg-deb -f " + quote(u.deb) + " Depends");
-    for (const char* lib : {"libc6", "libsdl2-2.0-0", "libfreetype6", "libfontconfig1", "libpng16-16"})
+    for (const char* lib : {"libc6", "libsdl2-2.0-0", "libfreetype6", "libfontconfig1", "libpng16-16", "libncursesw6"})
         EXPECT_NE(depends.out.find(lib), std::string::npos) << lib << " in " << depends.out;
     outcome valid = sh("command -v desktop-file-validate >/dev/null || exit 0; desktop-file-validate " +
                        quote(u.root + "/usr/share/applications/wkvlib12.desktop"));
