@@ -55,7 +55,8 @@ TEST(Package, HoldsEverythingAndRunsFromAScratchRoot) {
     const Unpacked u = unpack();
     ASSERT_EQ(u.error, "");
     for (const char* f : {"bin/wkvlib12", "bin/kvasm", "bin/kvdis", "share/man/man1/wkvlib12.1",
-                          "share/man/man1/kvasm.1", "share/man/man1/kvdis.1", "share/doc/wkvlib12/README.md",
+                          "share/man/man1/kvasm.1", "share/man/man1/kvdis.1", "share/man/man1/kvbasic.1",
+                          "share/doc/wkvlib12/README.md",
                           "share/doc/wkvlib12/copyright", "share/doc/wkvlib12/LICENSE.terminus-font",
                           "share/applications/wkvlib12.desktop", "share/mime/packages/wkvlib12.xml",
                           "share/icons/hicolor/scalable/apps/wkvlib12.svg", "share/wkvlib12/examples/hello",
@@ -155,7 +156,7 @@ TEST(ManPages, RenderWithoutWarningsAndDocumentEveryOption) {
     std::vector<std::string> pages;
     for (const auto& entry : std::filesystem::directory_iterator(WKV_MAN_DIR))
         if (entry.path().extension() == ".1") pages.push_back(entry.path().stem().string());
-    for (const char* page : {"wkvlib12", "kvasm", "kvdis"})
+    for (const char* page : {"wkvlib12", "kvasm", "kvdis", "kvbasic"})
         EXPECT_NE(std::find(pages.begin(), pages.end(), page), pages.end()) << page;
     for (const std::string& page : pages) {
         std::string file = std::string(WKV_MAN_DIR) + "/" + page + ".1";
