@@ -72,13 +72,14 @@ int16_t messagecheckslow();
 // Recomputes pumpnext after anything that may need the slow path.
 void pumpwake();
 
-// Called before every statement and by the waiting loops: handles at most
-// one pending message and runs the paint handler when a repaint is due;
-// returns 1 (and sets done) when the application has been told to quit.
+// The pump's fast test: counts the call and is true while nothing is due.
 // pumpnext is read anew each time: a signal handler may clear it.
 inline bool pumpquiet() {
     return ++pumpcalls < __atomic_load_n(&pumpnext, __ATOMIC_RELAXED) && !plat::messagemaybepending();
 }
+// Called before every statement and by the waiting loops: handles at most
+// one pending message and runs the paint handler when a repaint is due;
+// returns 1 (and sets done) when the application has been told to quit.
 inline int16_t messagecheck() {
     if (pumpquiet()) return 0;
     return messagecheckslow();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <iostream>
 #include <string>
 
 namespace wkvimage {
@@ -24,6 +25,20 @@ inline int optionvalue(int argc, char** argv, int& i, std::initializer_list<cons
         }
     }
     return 0;
+}
+
+// -h/--help prints usage, -V/--version the tool's name and version; true
+// when argument was one of them (the tool then ends with status 0).
+inline bool helporversion(const std::string& argument, const char* usage, const char* tool) {
+    if (argument == "-h" || argument == "--help") {
+        std::cout << usage;
+        return true;
+    }
+    if (argument == "-V" || argument == "--version") {
+        std::cout << tool << " " WKV_VERSION "\n";
+        return true;
+    }
+    return false;
 }
 
 }  // namespace wkvimage

@@ -44,11 +44,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         int got = 0;
-        if (a == "-h" || a == "--help") {
-            std::cout << usage;
-            return 0;
-        } else if (a == "-V" || a == "--version") {
-            std::cout << "kvasm " WKV_VERSION "\n";
+        if (wkvimage::helporversion(a, usage, "kvasm")) {
             return 0;
         } else if ((got = wkvimage::optionvalue(argc, argv, i, {"-o", "--output"}, output)) ||
                    (got = wkvimage::optionvalue(argc, argv, i, {"-l", "--launcher"}, launcherpath))) {

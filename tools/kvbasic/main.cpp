@@ -81,11 +81,7 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         std::string v;
         int got = 0;
-        if (a == "-h" || a == "--help") {
-            std::cout << usage;
-            return 0;
-        } else if (a == "-V" || a == "--version") {
-            std::cout << "kvbasic " WKV_VERSION "\n";
+        if (wkvimage::helporversion(a, usage, "kvbasic")) {
             return 0;
         } else if ((got = wkvimage::optionvalue(argc, argv, i, {"-o", "--output"}, output)) ||
                    (got = wkvimage::optionvalue(argc, argv, i, {"-l", "--launcher"}, launcherpath))) {

@@ -70,11 +70,7 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         std::string v;
         int got = 0;
-        if (a == "-h" || a == "--help") {
-            std::cout << usage;
-            return 0;
-        } else if (a == "-V" || a == "--version") {
-            std::cout << "kvdis " WKV_VERSION "\n";
+        if (wkvimage::helporversion(a, usage, "kvdis")) {
             return 0;
         } else if ((got = wkvimage::optionvalue(argc, argv, i, {"-o", "--output"}, output))) {
             if (got < 0) return error("option " + a + " needs a file name");
