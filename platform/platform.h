@@ -132,8 +132,12 @@ Backend init();
 Backend activebackend();  // automatic before init()
 // Destroys every window and object and closes the backend.
 void shutdown();
-// Parses "sdl", "terminal", "headless" or "auto"; false for anything else.
+// The backends by name: "auto" (automatic) or one of this build's backends
+// ("sdl", "terminal", "headless"; "web" and "headless" in the browser
+// build). parsebackend is false for any other name.
 bool parsebackend(const std::string& name, Backend& out);
+const char* backendname(Backend b);
+std::string backendnames();  // every name parsebackend takes, as "auto, sdl, ..."
 
 // ---- system metrics and device capabilities ----------------------------------------
 inline constexpr int SM_CXSCREEN = 0;
@@ -826,6 +830,10 @@ void settextscreen(std::function<bool(TextScreen&)> source);  // null: none
 std::vector<uint32_t> clientpixels(HWND w, bool withcaret = false);
 // Writes clientpixels as a PNG file; false on failure.
 bool savescreenshot(HWND w, const std::string& path, bool withcaret = false);
+// Writes presentedframe (what the host window shows: the menu bar, the
+// client area, an open menu or message box) as a PNG file; false on
+// failure or before the first picture.
+bool saveframe(const std::string& path);
 // The sdl backend shows pending drawing now (otherwise it does so at its
 // poll interval). Headless: nothing.
 void present();

@@ -25,9 +25,12 @@ static const char usage[] =
     "Runs a compiled program (the launcher with its program image appended).\n"
     "Without options every argument, joined by single spaces, is the program path.\n"
     "\n"
-    "  --terminal              show the program in this text terminal (chosen when no\n"
-    "                          display can be opened and input and output are a terminal)\n"
-    "  --headless              no window and no terminal (chosen when neither can be used)\n"
+    "  --backend NAME          where the program is shown: sdl (a window), terminal\n"
+    "                          (this text terminal), headless (nowhere) or auto (the\n"
+    "                          default: a window when a display opens, else the terminal\n"
+    "                          when input and output are one, else headless)\n"
+    "  --terminal              the same as --backend terminal\n"
+    "  --headless              the same as --backend headless\n"
     "  --events FILE           input events script\n"
     "  --dump-screen FILE      at the end, write the 25 x 80 character screen as UTF-8\n"
     "  --screenshot FILE       at the end, write the client area as a PNG\n"
@@ -110,7 +113,7 @@ static bool parsedisplay(const std::string& s, int& w, int& h) {
 }
 
 static const char* const valueoptions[] = {
-    "--events", "--dump-screen", "--screenshot", "--display", "--clock", "--printer", "--drive",
+    "--backend", "--events", "--dump-screen", "--screenshot", "--display", "--clock", "--printer", "--drive",
     "--com1", "--com2", "--com3", "--com4", "--trace", "--trace-from", "--trace-limit",
 };
 
@@ -138,7 +141,12 @@ static bool parsebytes(const std::string& s, uint64_t& out) {
 
 // Sets one option that takes a value; false with a message in err.
 static bool setoption(const std::string& w, const std::string& v, std::string& err) {
-    if (w == "--events") options.events = v;
+    if (w == "--backend") {
+        if (!parsebackend(v, options.backend)) {
+            err = "unknown backend '" + v + "' (one of " + backendnames() + ")";
+            return false;
+        }
+    } else if (w == "--events") options.events = v;
     else if (w == "--dump-screen") options.dumpscreen = v;
     else if (w == "--screenshot") options.screenshot = v;
     else if (w == "--display") {
@@ -202,9 +210,9 @@ static int parseoptions(const std::vector<std::string>& words, origin from, std:
             else std::printf("wkvlib12 %s\n%s\n", WKV_VERSION, platformversion() ? platformversion() : "");
             return 0;
         } else if (w == "--headless") {
-            options.headless = true;
+            options.backend = Backend::headless;
         } else if (w == "--terminal") {
-            options.terminal = true;
+            options.backend = Backend::terminal;
         } else if (takesvalue(w)) {
             if (i + 1 >= words.size()) {
                 err = "option '" + w + "' needs a value";
@@ -394,11 +402,11 @@ int wkvmain(int argc, char** argv) {
 
 
     Settings s = settings();
-    s.backend = options.headless ? Backend::headless : options.terminal ? Backend::terminal : Backend::automatic;
+    s.backend = options.backend;
     s.screenwidth = options.displayw;
     s.screenheight = options.displayh;
     configure(s);
-    options.headless = init() == Backend::headless;
+    init();
     setwaithook(userwait);
     settextscreen(textscreen);
 

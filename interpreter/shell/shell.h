@@ -232,8 +232,7 @@ extern float faspect;  // default aspect ratio of CIRCLE (graphics)
 
 // ---- run options and the event script --------------------------------------------------
 struct runoptions {
-    bool headless = false;
-    bool terminal = false;
+    plat::Backend backend = plat::Backend::automatic;  // --backend, --terminal, --headless
     std::string events, dumpscreen, screenshot, printer, clock;
     std::string com[4];
     std::vector<std::string> drives;

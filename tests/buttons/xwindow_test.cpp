@@ -122,4 +122,32 @@ TEST_F(XWindow, ClicksAndKeysReachButtonsAndMenus) {
     EXPECT_EQ(third, " o Beer");
 }
 
+// A run-time error's message box is drawn in the window and waits for the
+// user; Enter, Space and Escape each answer it, with no window manager (the
+// virtual X server runs none), and the run ends with the error's number.
+TEST_F(XWindow, KeysAnswerTheRuntimeErrorBox) {
+    std::vector<uint8_t> file;
+    std::string err;
+    ASSERT_TRUE(wkvasm::assemble("title \"XBox\"\n    LET { \\ int t0 int 1, int 0 } itemp 0, ivar 1\n    END\n", file,
+                                 err))
+        << err;
+    std::string prog = dir + "/box";
+    std::ofstream(prog, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    for (const char* key : {"Return", "space", "Escape"}) {
+        SCOPED_TRACE(key);
+        std::string status = dir + "/status";
+        std::remove(status.c_str());
+        std::string pid = output("(timeout 30 " + std::string(WKV_BIN_DIR) + "/wkvlib12 '" + prog +
+                                 "' >/dev/null 2>&1; echo $? > '" + status + "') >/dev/null 2>&1 & echo $!");
+        std::string win = output("timeout 10 xdotool search --sync --name XBox | head -1");
+        while (!win.empty() && win.back() == '\n') win.pop_back();
+        ASSERT_FALSE(win.empty()) << "the window did not appear";
+        pause();
+        EXPECT_NE(sh("test -e '" + status + "'"), 0) << "the box waits for the user";
+        sh("xdotool windowfocus --sync " + win + " key " + key);
+        ASSERT_EQ(sh("wait_for() { while kill -0 $1 2>/dev/null; do sleep 0.1; done; }; wait_for " + pid), 0);
+        EXPECT_EQ(output("cat '" + status + "'"), "237\n");  // 1005 modulo 256
+    }
+}
+
 }  // namespace
