@@ -347,6 +347,32 @@ TEST(Terminal, ButtonsAndMenusAreChosenWithTheMouse) {
     t.expectrestored(0);
 }
 
+// The access letters are the window's: a title and an item that mark none
+// open and choose with their first letters, which are underlined.
+TEST(Terminal, UnmarkedMenusAreChosenByTheirUnderlinedLetters) {
+    Term t(std::string(R"(title "Letters"
+    LET fn MOUSEON, fvar 0
+    MENU lit "Edit", lit "", lit "", lit "", lit "", lit ""
+    SUBMENU int 1, lit "Undo", int 117
+    SUBMENU int 1, lit "&Quit", int 113
+)") + keyloop + R"(
+    LOCATE int 10, int 1, int 32001
+    PRINTSEMI lit "got "
+    PRINT svar 0
+    GOTO loop
+)");
+    ASSERT_TRUE(t.waitfortext("Edit")) << t.screen();
+    EXPECT_NE(t.line(0, true).find("\x1b[4mE"), std::string::npos) << t.line(0, true);
+    t.keys("M-e");
+    ASSERT_TRUE(t.waitfortext("Undo")) << t.screen();
+    t.keys("u");
+    ASSERT_TRUE(t.waitfortext("got u")) << t.screen();
+    t.keys("M-e");
+    ASSERT_TRUE(t.waitfortext("Undo")) << t.screen();
+    t.keys("q");
+    t.expectrestored(0);
+}
+
 TEST(Terminal, GraphicsShowAsHalfBlocksScaledToFit) {
     Term t(R"(title "Picture"
     SCREEN int 1000, int 1, int 32001, int 32001
@@ -412,6 +438,17 @@ const char waitingprogram[] = R"(title "Waits"
     END
 )";
 
+TEST(Terminal, SpaceAndEscapeAnswerAMessageBoxToo) {
+    for (const char* key : {"Space", "Escape"}) {
+        Term t(R"(title "Fails"
+    RETURN
+)");
+        ASSERT_TRUE(t.waitfortext("Runtime Error")) << t.screen();
+        t.keys(key);
+        t.expectrestored(526 % 256);
+    }
+}
+
 TEST(Terminal, ASignalAnswersAWaitingMessageBox) {
     Term t(R"(title "Fails"
     RETURN
@@ -429,16 +466,20 @@ TEST(Terminal, CtrlCClosesTheProgram) {
 }
 
 TEST(Terminal, TheLauncherBecomesTheInterpreter) {
-    Term t(waitingprogram);
-    ASSERT_TRUE(t.waitfortext("waiting")) << t.screen();
-    // The shell waits for the program: its child is the interpreter.
-    int pid = t.programpid();
-    ASSERT_GT(pid, 0);
-    char exe[4096] = {};
-    ASSERT_GT(readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1), 0);
-    EXPECT_TRUE(std::string(exe).ends_with("/wkvlib12")) << exe;
-    t.keys("Enter");
-    t.expectrestored(0);
+    // Chosen automatically, or asked for in WKVLIB_OPTIONS.
+    for (const char* options : {"", "--backend terminal"}) {
+        SCOPED_TRACE(options);
+        Term t(waitingprogram, options);
+        ASSERT_TRUE(t.waitfortext("waiting")) << t.screen();
+        // The shell waits for the program: its child is the interpreter.
+        int pid = t.programpid();
+        ASSERT_GT(pid, 0);
+        char exe[4096] = {};
+        ASSERT_GT(readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1), 0);
+        EXPECT_TRUE(std::string(exe).ends_with("/wkvlib12")) << exe;
+        t.keys("Enter");
+        t.expectrestored(0);
+    }
 }
 
 TEST(Terminal, IsRestoredAfterASignalOrACrash) {
