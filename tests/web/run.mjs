@@ -47,14 +47,17 @@ const logstatus = page => page.evaluate(() => {
 // A file that must not run: the page refuses it, saying why, and never
 // claims to run it.
 async function refused(page, file, why) {
+  const name = file.name || path.basename(file);
   await logstatus(page);
   await upload(page, [file]);
-  await waitstate(page, "refused");
+  // The state of an earlier refusal holds until this run has begun.
+  await page.waitForFunction(n => window.statuslog.includes(`Loading ${n}…`) && window.wkvPage.state === "refused",
+    name, { timeout: 20000 });
   const log = await page.evaluate(() => window.statuslog);
-  check(log.length && why.test(log[log.length - 1]), `${file.name || file}: status '${log[log.length - 1]}'`);
-  check(!log.some(t => /^Running/.test(t)), `${file.name || file}: the status said '${log.find(t => /^Running/.test(t))}'`);
-  check(await page.textContent("#title") === "No program", `${file.name || file}: the title names a program`);
-  check(await page.evaluate(() => window.wkvPage.module === null), `${file.name || file}: a module was started`);
+  check(why.test(log[log.length - 1]), `${name}: status '${log[log.length - 1]}'`);
+  check(!log.some(t => /^Running/.test(t)), `${name}: the status said '${log.find(t => /^Running/.test(t))}'`);
+  check(await page.textContent("#title") === "No program", `${name}: the title names a program`);
+  check(await page.evaluate(() => window.wkvPage.module === null), `${name}: a module was started`);
 }
 // Pixels of the canvas below the menu bar that differ from the PNG.
 async function differences(page, png, menuheight) {
