@@ -191,10 +191,12 @@ const cases = {
   },
 
   // A BASIC source picked in the page is compiled there with kvbasic and
-  // runs: the same pixels as the natively compiled program with the same input.
+  // runs: the same pixels as the natively compiled program with the same
+  // input, and kvbasic's warning shown as on the command line.
   async source(page) {
     const source = path.join(here, "programs", "guess.bas");
-    const { program } = compile(source);
+    const { program, messages } = compile(source);
+    check(program && messages.length === 1 && messages[0].includes("warning"), `kvbasic: ${messages}`);
     const png = native(program, ["text 3", "key Enter", "text 8", "key Enter", "text 7", "key Enter"], "guess");
     await page.goto(base);
     await logstatus(page);
@@ -203,7 +205,8 @@ const cases = {
     check(await page.evaluate(() => window.statuslog.some(t => t === "Compiling guess.bas…")), "no compiling step shown");
     check(await page.textContent("#status") === "Running guess.exe, compiled from guess.bas.",
       `status '${await page.textContent("#status")}'`);
-    check(await page.isHidden("#report"), `compiler messages shown: '${await page.textContent("#report")}'`);
+    const shown = await page.textContent("#report");
+    check(await page.isVisible("#report") && shown === messages[0], `the page shows '${shown}', kvbasic says '${messages}'`);
     for (const guess of ["3", "8", "7"]) {
       await settle(page);
       await page.focus("#screen");

@@ -1,4 +1,6 @@
-' Guess a number: the browser tests compile this source in the page.
+' Guess a number: the browser tests compile this source in the page; the
+' unknown metacommand below is a warning, shown while the program runs.
+'$NOSUCHOPTION
 COLOR 14, 1
 CLS
 PRINT "Guess my number (1 to 9)"
