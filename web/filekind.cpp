@@ -63,14 +63,15 @@ std::string describe(const std::vector<uint8_t>& bytes) {
     std::string err;
     if (wkvimage::parse(bytes, image, err)) {
         // The loader's one other refusal: no room for the string variables.
-        if (image.nstring.value == 0xffff) return "a compiled program whose image asks for 65536 string variables";
+        if (image.nstring.value == 0xffff) return "a compiled program whose image asks for more string variables than there can be";
         return "program";
     }
     if (!launcherfront(bytes)) return bytecount(bytes.size()) + " of binary data, not a compiled program";
     if (bytes.size() <= wkvimage::launcherlength) {
+        if (bytes[0] == 0) return bytecount(bytes.size()) + " of binary data, not a compiled program";
         if (bytes.size() == wkvimage::launcherlength) return "a launcher without a program image behind it";
-        return bytes[0] == 0 ? bytecount(bytes.size()) + " of binary data, not a compiled program"
-                             : "a program for another system, not a compiled BASIC program";
+        return bytes[0] == 'M' ? "a DOS or Windows program, not a compiled BASIC program"
+                               : "a Linux program, not a compiled BASIC program";
     }
     return "a compiled program with a damaged image (" + err + ", in a file of " + bytecount(bytes.size()) + ")";
 }

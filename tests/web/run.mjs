@@ -238,6 +238,9 @@ const cases = {
   // after them a compiled program still runs.
   async notprogram(page) {
     const program = fs.readFileSync(path.join(bin, "hello"));
+    // The string variable count (image offset 86) one beyond what the loader takes.
+    const strings = Buffer.from(program);
+    strings.writeUInt16BE(0xffff, 19995 + 88);
     const junk = Buffer.alloc(300);
     for (let i = 0, x = 12345; i < junk.length; i++) junk[i] = (x = (x * 1103515245 + 12345) % 2147483648) >> 16;
     const cases = [
@@ -246,6 +249,8 @@ const cases = {
       [{ name: "photo.exe", buffer: Buffer.from("89504e470d0a1a0a0000000d49484452", "hex") }, /^photo\.exe cannot run: it is a PNG image\.$/],
       [{ name: "cut.exe", buffer: program.subarray(0, 20040) },
         /^cut\.exe cannot run: it is a compiled program with a damaged image \(.*, in a file of 20040 bytes\)\.$/],
+      [{ name: "strings.exe", buffer: strings },
+        /^strings\.exe cannot run: it is a compiled program whose image asks for more string variables than there can be\.$/],
       [path.join(bin, "kvstub"), /^kvstub cannot run: it is a launcher without a program image behind it\.$/],
     ];
     await page.goto(base);
