@@ -202,7 +202,7 @@ async function run(files, main) {
     refuse(`${main} cannot run: it is ${kind}.`);
     return;
   }
-  const sources = files.filter(f => f.name === main ? source : /\.bas$/i.test(f.name) && filekind(mod, f) === "source");
+  const sources = files.filter(f => f.name === main ? source !== null : /\.bas$/i.test(f.name) && filekind(mod, f) === "source");
   if (sources.length) {
     page.state = "compiling";
     status(`Compiling ${sources.map(f => f.name).join(", ")}…`);

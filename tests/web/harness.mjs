@@ -51,11 +51,11 @@ export function assemble(listing) {
   return out;
 }
 // Compiles a BASIC source with kvbasic in the work folder, as the file name
-// it has there; gives the program's path (null when the source has errors)
-// and kvbasic's messages, one per line.
-export function compile(source, name = path.basename(source)) {
+// it has there, into the program output there; gives the program's path
+// (null when the source has errors) and kvbasic's messages, one per line.
+export function compile(source, name = path.basename(source), output = name.replace(/\.[^.]*$/, "") + ".native") {
   fs.copyFileSync(source, path.join(work, name));
-  const out = path.join(work, name.replace(/\.[^.]*$/, "") + ".native");
+  const out = path.join(work, output);
   const r = run(path.join(bin, "kvbasic"), ["--launcher", path.join(bin, "kvstub"), "-o", out, name], work);
   return { program: r.status === 0 ? out : null, messages: r.stderr.split("\n").filter(l => l !== "") };
 }

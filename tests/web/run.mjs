@@ -218,6 +218,20 @@ const cases = {
     await matches(page, png, 0, "guess");
   },
 
+  // Two sources picked together are both compiled, and the first CHAINs to
+  // the second by the name kvbasic gave it, keeping a COMMON string.
+  async chainsources(page) {
+    const sources = ["chainfrom", "chainto"].map(n => path.join(here, "programs", n + ".bas"));
+    const [first] = sources.map(s => compile(s, path.basename(s), path.basename(s, ".bas") + ".exe").program);
+    const png = native(first, [], "chainsources");
+    await page.goto(base);
+    await upload(page, sources);
+    await settle(page);
+    check(await page.textContent("#status") === "Running chainfrom.exe, compiled from chainfrom.bas.",
+      `status '${await page.textContent("#status")}'`);
+    await matches(page, png, 0, "chained sources");
+  },
+
   // A source with errors, recognised by its content under another name:
   // kvbasic's FILE:LINE:COLUMN messages in the page, as on the command line,
   // and nothing runs.
