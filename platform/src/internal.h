@@ -317,6 +317,11 @@ void releasedcstate(DeviceContext* dc);
 // queue before the program sees it, while the windows are kept painted and
 // the wait hook is called; false when no input can come.
 bool modalinput(MSG& m);
+// Keyboard and mouse input. A modal loop keeps it from the program: what
+// the loop does not use is dropped, any other message is dispatched.
+inline bool isuserinput(UINT m) {
+  return (m >= WM_KEYDOWN && m <= WM_SYSCHAR) || (m >= WM_MOUSEMOVE && m <= WM_MBUTTONUP);
+}
 
 // Client-area composition: client pixels as RGB with child controls (and the
 // caret when asked).

@@ -68,14 +68,6 @@ UINT trackmenu(Window* w, Menu* m, int x, int y, bool system, int* step = nullpt
         state.drawn = true;
         break;
       }
-      case WM_KEYUP:
-      case WM_SYSKEYUP:
-      case WM_CHAR:
-      case WM_SYSCHAR:
-      case WM_MBUTTONDOWN:
-      case WM_MBUTTONUP:
-      case WM_RBUTTONUP:
-        break;
       case WM_PLATFOCUS:
       case WM_SYSCOMMAND:
         // The window lost the focus or is being closed: close the menu and
@@ -85,7 +77,7 @@ UINT trackmenu(Window* w, Menu* m, int x, int y, bool system, int* step = nullpt
         running = false;
         break;
       default:
-        DispatchMessage(msg);
+        if (!isuserinput(msg.message)) DispatchMessage(msg);
         break;
     }
   }
@@ -181,15 +173,6 @@ void runbarmenu(Window* w, int index, bool open) {
         // menu through the message the click posted.
         leave = true;
         break;
-      case WM_KEYUP:
-      case WM_SYSKEYUP:
-      case WM_CHAR:
-      case WM_SYSCHAR:
-      case WM_MOUSEMOVE:
-      case WM_LBUTTONUP:
-      case WM_RBUTTONUP:
-      case WM_MBUTTONUP:
-        break;
       case WM_PLATFOCUS:
       case WM_SYSCOMMAND:
         // Focus lost, the window being closed or a title clicked: leave
@@ -199,7 +182,7 @@ void runbarmenu(Window* w, int index, bool open) {
         leave = true;
         break;
       default:
-        DispatchMessage(msg);
+        if (!isuserinput(msg.message)) DispatchMessage(msg);
         break;
     }
     if (leave) break;

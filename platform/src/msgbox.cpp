@@ -175,16 +175,9 @@ void windowmessagebox(const std::string& caption, const std::string& text) {
         later.push_back(m);
         open = false;
         break;
-      case WM_KEYUP:
-      case WM_SYSKEYUP:
-      case WM_CHAR:
-      case WM_SYSCHAR:
-      case WM_MOUSEMOVE:
-      case WM_RBUTTONDOWN:
-      case WM_RBUTTONUP:
-      case WM_MBUTTONDOWN:
-      case WM_MBUTTONUP: break;
-      default: DispatchMessage(m); break;
+      default:
+        if (!isuserinput(m.message)) DispatchMessage(m);
+        break;
     }
     if (!state.main) open = false;
   }

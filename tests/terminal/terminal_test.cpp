@@ -316,19 +316,23 @@ TEST(Terminal, InkeyGetsExtendedKeysWithTheirModifiers) {
     t.expectrestored(0);
 }
 
-TEST(Terminal, ButtonsAndMenusAreChosenWithTheMouse) {
-    Term t(std::string(R"(title "Mouse"
-    LET fn MOUSEON, fvar 0
-    MENU lit "&File", lit "", lit "", lit "", lit "", lit ""
-    SUBMENU int 1, lit "&Bravo", int 66
-    SUBMENU int 1, lit "&Quit", int 113
-    BUTTON lit "Alpha", int 65, int 0, int 1, int 0, int 20, int 5, int 10, int 1, int 0, int 0
-)") + keyloop + R"(
+// A program with the mouse on and the controls given, which shows every key
+// it reads as "got KEY" on row 10 until "q".
+std::string controlsprogram(const std::string& title, const std::string& controls) {
+    return "title \"" + title + "\"\n    LET fn MOUSEON, fvar 0\n" + controls + keyloop + R"(
     LOCATE int 10, int 1, int 32001
     PRINTSEMI lit "got "
     PRINT svar 0
     GOTO loop
-)");
+)";
+}
+
+TEST(Terminal, ButtonsAndMenusAreChosenWithTheMouse) {
+    Term t(controlsprogram("Mouse", R"(    MENU lit "&File", lit "", lit "", lit "", lit "", lit ""
+    SUBMENU int 1, lit "&Bravo", int 66
+    SUBMENU int 1, lit "&Quit", int 113
+    BUTTON lit "Alpha", int 65, int 0, int 1, int 0, int 20, int 5, int 10, int 1, int 0, int 0
+)"));
     ASSERT_TRUE(t.waitfortext("Alpha")) << t.screen();
     EXPECT_EQ(t.line(0), " File");
     auto [bx, by] = t.find("Alpha");
@@ -350,17 +354,10 @@ TEST(Terminal, ButtonsAndMenusAreChosenWithTheMouse) {
 // The access letters are the window's: a title and an item that mark none
 // open and choose with their first letters, which are underlined.
 TEST(Terminal, UnmarkedMenusAreChosenByTheirUnderlinedLetters) {
-    Term t(std::string(R"(title "Letters"
-    LET fn MOUSEON, fvar 0
-    MENU lit "Edit", lit "", lit "", lit "", lit "", lit ""
+    Term t(controlsprogram("Letters", R"(    MENU lit "Edit", lit "", lit "", lit "", lit "", lit ""
     SUBMENU int 1, lit "Undo", int 117
     SUBMENU int 1, lit "&Quit", int 113
-)") + keyloop + R"(
-    LOCATE int 10, int 1, int 32001
-    PRINTSEMI lit "got "
-    PRINT svar 0
-    GOTO loop
-)");
+)"));
     ASSERT_TRUE(t.waitfortext("Edit")) << t.screen();
     EXPECT_NE(t.line(0, true).find("\x1b[4mE"), std::string::npos) << t.line(0, true);
     t.keys("M-e");
