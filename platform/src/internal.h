@@ -317,6 +317,9 @@ void releasedcstate(DeviceContext* dc);
 // queue before the program sees it, while the windows are kept painted and
 // the wait hook is called; false when no input can come.
 bool modalinput(MSG& m);
+// Where a mouse message points in the main window's frame (the menu bar's
+// top left corner is 0, 0), whichever window it was sent to.
+POINT framepoint(const MSG& m);
 // Keyboard and mouse input. A modal loop keeps it from the program: what
 // the loop does not use is dropped, any other message is dispatched.
 inline bool isuserinput(UINT m) {

@@ -53,11 +53,8 @@ UINT trackmenu(Window* w, Menu* m, int x, int y, bool system, int* step = nullpt
       case WM_LBUTTONDOWN:
       case WM_LBUTTONUP:
       case WM_RBUTTONDOWN: {
-        POINT c = ClientOrigin(msg.hwnd);
-        POINT o = ClientOrigin(state.main);
-        int fx = GET_X_LPARAM(msg.lParam) + c.x - o.x - x;
-        int fy = GET_Y_LPARAM(msg.lParam) + c.y - o.y + menuheight(state.main) - y;
-        int hit = menuhit(m, fx, fy);
+        POINT p = framepoint(msg);
+        int hit = menuhit(m, p.x - x, p.y - y);
         if (msg.message == WM_MOUSEMOVE) {
           if (hit >= 0 && selectable(m->items[hit])) state.openselection = hit;
         } else if (msg.message == WM_LBUTTONUP) {

@@ -195,6 +195,11 @@ int16_t GetKeyState(int vk) {
 
 
 // ---- modal loops ------------------------------------------------------------------------------------
+POINT framepoint(const MSG& m) {
+  POINT c = ClientOrigin(m.hwnd), o = ClientOrigin(state.main);
+  return POINT{GET_X_LPARAM(m.lParam) + c.x - o.x, GET_Y_LPARAM(m.lParam) + c.y - o.y + menuheight(state.main)};
+}
+
 bool modalinput(MSG& m) {
   for (int idle = 0;; ++idle) {
     backend()->poll();

@@ -163,9 +163,7 @@ void windowmessagebox(const std::string& caption, const std::string& text) {
       }
       case WM_LBUTTONDOWN:
       case WM_LBUTTONUP: {
-        POINT c = ClientOrigin(m.hwnd), o = ClientOrigin(state.main);
-        POINT p{GET_X_LPARAM(m.lParam) + c.x - o.x, GET_Y_LPARAM(m.lParam) + c.y - o.y + menuheight(state.main)};
-        if (click(b, m.message, p)) open = false;
+        if (click(b, m.message, framepoint(m))) open = false;
         state.drawn = true;
         break;
       }

@@ -435,24 +435,18 @@ const char waitingprogram[] = R"(title "Waits"
     END
 )";
 
-TEST(Terminal, SpaceAndEscapeAnswerAMessageBoxToo) {
-    for (const char* key : {"Space", "Escape"}) {
+// Besides Enter: Space, Escape, and a signal that ends the run.
+TEST(Terminal, ASignalOrSpaceOrEscapeAnswersAWaitingMessageBox) {
+    for (const char* key : {"", "Space", "Escape"}) {
+        SCOPED_TRACE(key);
         Term t(R"(title "Fails"
     RETURN
 )");
         ASSERT_TRUE(t.waitfortext("Runtime Error")) << t.screen();
-        t.keys(key);
+        if (*key) t.keys(key);
+        else t.signal(SIGTERM);
         t.expectrestored(526 % 256);
     }
-}
-
-TEST(Terminal, ASignalAnswersAWaitingMessageBox) {
-    Term t(R"(title "Fails"
-    RETURN
-)");
-    ASSERT_TRUE(t.waitfortext("Runtime Error")) << t.screen();
-    t.signal(SIGTERM);
-    t.expectrestored(526 % 256);
 }
 
 TEST(Terminal, CtrlCClosesTheProgram) {
