@@ -345,8 +345,13 @@ bool composemenu(Overlay& out);
 bool composemessagebox(Overlay& out);
 // Shows a message box (code page 437 texts) in the main window's picture
 // and runs it until it is answered (msgbox.cpp); for the backends that
-// show that picture.
-void windowmessagebox(const std::string& caption, const std::string& text);
+// show that picture. The text is laid out for the window's width, or for
+// framewidth pixels when it is given.
+void windowmessagebox(const std::string& caption, const std::string& text, int framewidth = 0);
+// The same where there is no main window (before it is made, or after it
+// is gone): a window of the box's own size shows it. False when that
+// window could not be made the main window.
+bool standalonemessagebox(const std::string& caption, const std::string& text);
 
 
 // Internal messages the backends post.

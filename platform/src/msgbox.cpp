@@ -70,10 +70,11 @@ RECT buttonrect(const Box& b) {
   return RECT{x, y, x + BUTTONW, y + BUTTONH};
 }
 
-void layout(Box& b) {
+// Lines as wide as a frame `framewidth` pixels wide allows (at least 20
+// characters), and the box's size.
+void layout(Box& b, int framewidth) {
   const RealFont& f = systemfont();
-  SIZE fr = framesize();
-  size_t cols = static_cast<size_t>(std::max((fr.cx - SHADOW - 2 * MARGIN - 4) / f.width, 20));
+  size_t cols = static_cast<size_t>(std::max((framewidth - SHADOW - 2 * MARGIN - 4) / f.width, 20));
   b.lines = wrap(b.text, cols);
   size_t widest = b.caption.size() + 2;
   for (const std::string& l : b.lines) widest = std::max(widest, l.size());
@@ -142,12 +143,12 @@ bool click(Box& b, UINT message, POINT p) {
 
 }  // namespace
 
-void windowmessagebox(const std::string& caption, const std::string& text) {
+void windowmessagebox(const std::string& caption, const std::string& text, int framewidth) {
   if (openbox) return;  // one at a time: a box asked for from inside another is not shown
   Box b;
   b.caption = caption;
   b.text = text;
-  layout(b);
+  layout(b, framewidth > 0 ? framewidth : framesize().cx);
   openbox = &b;
   state.drawn = true;
   std::vector<MSG> later;  // focus changes, for the window once the box is closed
@@ -188,7 +189,6 @@ void windowmessagebox(const std::string& caption, const std::string& text) {
 bool composemessagebox(Overlay& out) {
   if (!openbox || !state.main) return false;
   Box& b = *openbox;
-  layout(b);  // the window may have changed size meanwhile
   Surface s;
   renderbox(b, s);
   POINT o = boxorigin(b);
@@ -205,6 +205,27 @@ bool composemessagebox(Overlay& out) {
       else if (x >= SHADOW && y >= SHADOW) p = SHADEPIXEL;
     }
   return true;
+}
+
+bool standalonemessagebox(const std::string& caption, const std::string& text) {
+  constexpr int WIDEST = 640;  // the widest frame the text is laid out for
+  Box b;
+  b.caption = caption;
+  b.text = text;
+  layout(b, WIDEST);
+  WNDCLASS wc;
+  wc.lpfnWndProc = DefWindowProc;
+  wc.hbrBackground = GetStockBrush(WHITE_BRUSH);
+  wc.lpszClassName = "wkvmessagebox";
+  RegisterClass(wc);  // false when an earlier box registered it
+  HWND w = CreateWindow("wkvmessagebox", caption.c_str(), WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,
+                        b.w + 2 * FRAME, b.h + CAPTION + 2 * FRAME);
+  if (!w) return false;
+  bool ours = win(w) == state.main;
+  ShowWindow(w, SW_SHOW);
+  if (ours) windowmessagebox(caption, text, WIDEST);
+  if (IsWindow(w)) DestroyWindow(w);
+  return ours;
 }
 
 int MessageBox(HWND, const char* text, const char* caption, UINT) {

@@ -359,9 +359,11 @@ struct Sdl final : BackendImpl {
     clock.lastpresent = SDL_GetTicks64();
   }
 
-  // In the window's picture while the window is shown; before there is
-  // one (an error while loading) in a box of the host's.
+  // In the window's picture while the window is shown; without one (an
+  // error while loading, or after the window is gone) in a window of its
+  // own; where the window is hidden, in a box of the host's.
   void messagebox(const std::string& caption, const std::string& text) override {
+    if (!state.main && standalonemessagebox(caption, text)) return;
     if (window && shownonhost && state.main) {
       windowmessagebox(caption, text);
       return;

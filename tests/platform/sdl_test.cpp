@@ -274,6 +274,23 @@ TEST_F(Sdl, MessageBoxIsDrawnCentredInTheWindowAndClosedByItsKeys) {
   DestroyWindow(w);
 }
 
+// Without a main window (an error while loading), the box comes in a
+// window of its own size, which goes when it is answered.
+TEST_F(Sdl, MessageBoxWithoutAWindowHasOneOfItsOwn) {
+  ASSERT_EQ(mainwindow(), nullptr);
+  Shot s = shoot("messagebox-alone", [] { MessageBox(nullptr, "Error #235", "Initialization Error", MB_OK); },
+                 [] { injectkey(VK_RETURN, 13); });
+  EXPECT_EQ(s.waits, 1);
+  ASSERT_GT(s.w, 0);
+  RECT cap = boundsof(s, NAVY, RECT{0, 0, s.w, s.h});
+  EXPECT_EQ(cap.left, 2);
+  EXPECT_EQ(cap.top, 2);
+  EXPECT_EQ(cap.right, s.w - 2);
+  EXPECT_EQ(s.at(0, 0), BLACK);
+  EXPECT_EQ(s.at(s.w - 1, s.h - 1), BLACK);  // the box fills the window
+  EXPECT_EQ(mainwindow(), nullptr);
+}
+
 // Whether a row of the 8-pixel character cell at (x, top..top+h) is black
 // all across: the underline of an access letter (no letter of the system
 // font fills a row of its cell).
