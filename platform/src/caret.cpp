@@ -1,4 +1,4 @@
-// The keyboard focus, the caret (one for the whole task, owned by a window)
+// The keyboard focus, the caret (one for the whole task, owned by a window),
 // the mouse cursor's show count and the mouse capture.
 #include <algorithm>
 
