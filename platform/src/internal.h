@@ -353,7 +353,6 @@ void windowmessagebox(const std::string& caption, const std::string& text, int f
 // window could not be made the main window.
 bool standalonemessagebox(const std::string& caption, const std::string& text);
 
-
 // Internal messages the backends post.
 inline constexpr UINT WM_PLATFOCUS = 0x7F01;  // wParam: 1 gained, 0 lost
 inline constexpr UINT SC_MOUSEMENU = 0xF090;  // a click on a menu bar title; lParam: title index
