@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::set<std::string> program;  // entries, already escaped
-    for (const Opcode& o : opcodes()) program.insert(bytes({o.code}));
+    for (const Opcode& o : opcodes) program.insert(bytes({o.code}));
     for (int k = 0; k < 256; ++k) {
         bool numbered = kindname(uint8_t(k)) != nullptr;
         bool pooled = k == ksingleconst || k == kintconst || k == klongconst || k == kliteral;
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         program.insert(bytes({k, 0, 1}));
         if (isarraykind(uint8_t(k))) program.insert(bytes({k, 0, 0, 1}));  // one subscript follows
     }
-    for (const Function& f : functions()) program.insert(bytes({kfunction, f.token >> 8, f.token}));
+    for (const Function& f : functions) program.insert(bytes({kfunction, f.token >> 8, f.token}));
     for (int c = 0; c < 256; ++c)
         if (operatorname(uint8_t(c))) program.insert(bytes({c}));
     program.insert(bytes({0, 0xFE}));        // an empty expression block
@@ -72,10 +72,10 @@ int main(int argc, char** argv) {
     program.insert(bytes({0, 0, 0x7F, 0xFF}));
 
     std::set<std::string> listing;
-    for (const Opcode& o : opcodes()) listing.insert(o.name);
+    for (const Opcode& o : opcodes) listing.insert(o.name);
     for (int k = 0; k < 256; ++k)
         if (const char* n = kindname(uint8_t(k))) listing.insert(n);
-    for (const Function& f : functions()) listing.insert(f.name);
+    for (const Function& f : functions) listing.insert(f.name);
     for (int c = 0; c < 256; ++c)
         if (const char* n = operatorname(uint8_t(c))) listing.insert(n);
     for (int i = 3; i < argc; ++i) {

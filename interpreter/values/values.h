@@ -10,33 +10,11 @@
 
 #include "core/bytecode.h"
 
-// ---- value kinds (the first byte of an operand reference) -----------------
-enum : uint8_t {
-    ksingleconst = 1,
-    kstringvar = 2,
-    ksinglevar = 3,
-    ksingleelem = 4,
-    kstringelem = 5,
-    kintvar = 6,
-    kintelem = 7,
-    kintconst = 8,
-    klongvar = 10,
-    klongelem = 11,
-    klongconst = 12,
-    kliteral = 31,
-    kfloattemp = 32,
-    kstringtemp = 33,
-    kinttemp = 34,
-    kfunction = 253,
-    kexprend = 254,  // end marker of an expression block
-};
-
-inline bool isintegerkind(int k) { return k == kintvar || k == kintelem || k == kintconst || k == kinttemp; }
-inline bool isarraykind(int k) { return k == ksingleelem || k == kstringelem || k == kintelem || k == klongelem; }
-// Function tokens of 100 and above give strings.
+// ---- value kinds (isa/kinds.h) ------------------------------------------------
+// String kinds, and the functions whose results are strings.
 inline bool isstringkind(int k, uint16_t number) {
     return k == kstringvar || k == kstringelem || k == kliteral || k == kstringtemp ||
-           (k == kfunction && number >= 100);
+           (k == kfunction && isstringtoken(number));
 }
 
 constexpr int maxstringlen = 2048;   // longest string a read delivers

@@ -698,7 +698,7 @@ void Assembler::reference(const std::string& where, int depth) {
         }
         if (token >= 0) {
             const Function* fn = findfunction(uint16_t(token));
-            int want = fn ? fn->args : 0;
+            int want = fn ? fn->arity() : 0;
             if (count != want)
                 fail(f.line, where + ": function token " + std::to_string(token) + " takes " + std::to_string(want) +
                                  " arguments, not " + std::to_string(count));
@@ -706,8 +706,8 @@ void Assembler::reference(const std::string& where, int depth) {
             const Function* fn = findfunction(fname, count);
             if (!fn) {
                 std::string counts;
-                for (const Function& g : functions())
-                    if (sameword(fname, g.name)) counts += (counts.empty() ? "" : " or ") + std::to_string(g.args);
+                for (const Function& g : functions)
+                    if (sameword(fname, g.name)) counts += (counts.empty() ? "" : " or ") + std::to_string(g.arity());
                 fail(f.line, where + ": " + fname + " takes " + counts + " arguments, not " + std::to_string(count));
             }
             token = fn->token;

@@ -142,9 +142,9 @@ public:
                 const Function* f = findfunction(n);
                 if (!f) return "fn " + std::to_string(n);
                 std::string s = std::string("fn ") + f->name;
-                if (f->args > 0) {
+                if (f->arity() > 0) {
                     s += " (";
-                    for (int i = 0; i < f->args; ++i) s += (i ? ", " : "") + reference(depth + 1);
+                    for (int i = 0; i < f->arity(); ++i) s += (i ? ", " : "") + reference(depth + 1);
                     s += ")";
                 }
                 return s;
