@@ -110,7 +110,7 @@ uint32_t getrealrgb(int32_t n) {
 void rtcolor(double value, int background, int op) {
     int32_t f = toint32(value);
     int32_t b = background;
-    bool withback = op == 228;
+    bool withback = op == opcolorback;
     switch (screenmode) {
     case 0: {
         if (b > 7) b -= 8 * ((b - 8) / 8 + 1);

@@ -295,10 +295,10 @@ void rtfilestuff(int op) {
     std::string path;
     bool named = hostpath(name, path);
     switch (op) {
-        case 0xF6:
+        case opmkdir:
             if (!named || mkdir(path.c_str(), 0777) != 0) displayrterror(1015);
             break;
-        case 0xF7:
+        case oprmdir:
             if (!named || rmdir(path.c_str()) != 0) displayrterror(1014);
             break;
         default:

@@ -109,7 +109,7 @@ void rtfield(int op) {
     fcblayout* block = currentfileblock(modebit(moderandom), 1010, true);
     if (!block) return;
     fcblayout& f = *block;
-    if (op == 3) f.fieldpos = 0;
+    if (op == opfield) f.fieldpos = 0;
     if (type != kstringvar && type != kstringelem) {
         displayrterror(1018);
         return;
@@ -199,15 +199,15 @@ void putsbuffer(int type, uint16_t number, int32_t element, const char* text, in
 }
 
 void rtget(int op) {
-    double r = readfileandrecord(op, 0xF4);
+    double r = readfileandrecord(op, opgetnext);
     int type = 0;
     uint16_t number = 0;
     int32_t element = 0, count = 0;
-    if (op == 8) {
+    if (op == opgetrecordvar) {
         readtarget(op, type, number, element);
         count = currentlength(type, number, element);
     }
-    if (op != 0xF4 && r == 0) {
+    if (op != opgetnext && r == 0) {
         displayrterror(1020);
         return;
     }
@@ -217,7 +217,7 @@ void rtget(int op) {
     if (!f.filenumber) return;
     if (f.opentype == modebinary) {
         position(f, r > 0, toint32(r - 1), 1);
-        if (op != 8 || (type != kstringvar && type != kstringelem)) return;
+        if (op != opgetrecordvar || (type != kstringvar && type != kstringelem)) return;
         if (count == 0) {
             if (type == kstringvar)
                 putstring(number, "", 0);
@@ -255,25 +255,25 @@ void rtget(int op) {
 }
 
 void rtput(int op) {
-    float r = float(readfileandrecord(op, 0xF5));
+    float r = float(readfileandrecord(op, opputnext));
     static char text[stringbufsize];
     int32_t textlen = 0;
-    if (op == 6) {
+    if (op == opputrecordtext) {
         evaluate(op);
         getstringresult(text, &textlen);
     }
-    if (op != 0xF5 && r == 0) {
+    if (op != opputnext && r == 0) {
         displayrterror(1020);
         return;
     }
-    if (op == 6 && textlen <= 0) return;
+    if (op == opputrecordtext && textlen <= 0) return;
     fcblayout* block = currentfileblock(recordmodes, 1010, true);
     if (!block) return;
     fcblayout& f = *block;
     if (!f.filenumber) return;
     if (f.opentype == modebinary) {
         position(f, r > 0, toint32(double(r) - 1), 2);
-        if (op == 6) moved(f, std::fwrite(text, 1, size_t(std::min(textlen, maxstringlen)), f.filenumber));
+        if (op == opputrecordtext) moved(f, std::fwrite(text, 1, size_t(std::min(textlen, maxstringlen)), f.filenumber));
         writefailed(f);
         return;
     }
