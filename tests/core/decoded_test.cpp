@@ -47,7 +47,7 @@ struct Program {
     void setsingle(uint16_t v, const char* x) { c.let(val(fc(im.addsingle(x))), val(fv(v))); }
     // The leading instruction that sends the rest of a block to the
     // general evaluator.
-    Instr general() { return {add, intmode, 50, fn(5, {lit(im.addliteral("ab"))}), ic(im.addint(0))}; }
+    Instr general() { return {add, intmode, 50, fn(isa::fnlen, {lit(im.addliteral("ab"))}), ic(im.addint(0))}; }
 };
 
 // The plain operands, of every kind the decoder takes.

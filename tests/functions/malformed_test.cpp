@@ -32,7 +32,7 @@ TEST(Malformed, RandomArgumentsStayInsideTheirStrings) {
         p.trap(5);
         for (int s = 0; s < 12; ++s) {
             int token = tokens[rng() % std::size(tokens)];
-            bytes f = ref(253, token);
+            bytes f = ref(isa::kfunction, token);
             int args = int(rng() % 4);
             for (int a = 0; a < args; ++a) append(f, randomref(rng, p));
             switch (rng() % 3) {
