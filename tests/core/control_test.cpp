@@ -232,7 +232,7 @@ TEST(Control, RestoreSetsTheReadPosition) {
 
 TEST(Control, BeepAndPrinterFlags) {
     Code c;
-    c.beep().byte(0xF1);
+    c.beep().byte(isa::opprinteron);
     ASSERT_EQ(runimage(image(c)).exitcode, 0);
     EXPECT_EQ(cprinterflag, 1);
 }

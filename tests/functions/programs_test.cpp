@@ -66,7 +66,7 @@ TEST(NumericFunctions, RandomizeSeedsFromTheCalendarTimeAndRunsItsExpression) {
     Program p;
     p.trap(5);
     // The seeding value is ASC(""): its error shows that it was evaluated.
-    p.emit(join({{0x21, 0x00, 0xFE}, fn(isa::fnasc, {p.literal("")})}));
+    p.emit(join({{isa::oprandomize, 0x00, isa::kexprend}, fn(isa::fnasc, {p.literal("")})}));
     p.assign(fn(isa::fnrnd), singlevar(1));
     RunResult r = runimageargs(p.image, {"--clock", "2001-02-03 04:05:06"});
     ASSERT_EQ(r.exitcode, 0);
@@ -247,7 +247,7 @@ TEST(StringFunctions, MidStatement) {
         p.assignequal(stringvar(n), p.literal(c.want), intvar(n));
     }
     // An element of a string array: DIM S$(3), S$(2) = "abcdefgh", MID$(S$(2), 3) = "12".
-    p.emit(join({{0xCF, 5, 0, 0, 1, 0x00, 0xFE}, p.integer(3)}));
+    p.emit(join({{isa::opdim, isa::kstringelem, 0, 0, 1, 0x00, isa::kexprend}, p.integer(3)}));
     bytes element = join({ref(isa::kstringelem, 0), {1}, p.integer(2)});
     p.assign(p.literal("abcdefgh"), element);
     p.assign(p.literal("12"), fn(isa::fnmid, {element, p.integer(3), p.integer(32001)}));
@@ -265,7 +265,7 @@ struct DataStatement {
 
 DataStatement data(Program& p, const std::string& text) {
     DataStatement d{p.here()};
-    p.emit({0xDF});
+    p.emit({isa::opdata});
     p.emit(bytes(text.begin(), text.end()));
     p.emit({0, 0, 0, 0, 0});
     return d;
@@ -279,8 +279,8 @@ void link(Program& p, DataStatement from, uint16_t to) {
     p.image.code[zero + 4] = uint8_t(to);
 }
 
-void read(Program& p, const bytes& target) { p.emit(join({{0xE1, 0x00, 0xFE}, target})); }
-void restore(Program& p, uint16_t at) { p.emit({0xE0, 0, 0, uint8_t(at >> 8), uint8_t(at)}); }
+void read(Program& p, const bytes& target) { p.emit(join({{isa::opread, 0x00, isa::kexprend}, target})); }
+void restore(Program& p, uint16_t at) { p.emit({isa::oprestore, 0, 0, uint8_t(at >> 8), uint8_t(at)}); }
 
 TEST(Read, ItemsOfEveryForm) {
     Program p;
@@ -329,7 +329,7 @@ TEST(Read, ThroughTheChainWithRestoreAndTheEnd) {
     read(p, singlevar(4));  // nothing left: 1006, nothing stored
     read(p, singlevar(5));  // still nothing
     // An array element target: without an item its subscripts are still read.
-    p.emit(join({{0xCF, 4, 0, 0, 1, 0x00, 0xFE}, p.integer(3)}));
+    p.emit(join({{isa::opdim, isa::ksingleelem, 0, 0, 1, 0x00, isa::kexprend}, p.integer(3)}));
     read(p, join({ref(isa::ksingleelem, 0), {1}, p.integer(3)}));
     restore(p, first.at);
     read(p, singlevar(6));
