@@ -83,11 +83,16 @@ inline constexpr kindinfo kinds[] = {
 #undef WKV_KIND_INFO
 };
 
+// The index of a kind byte's entry in kinds, -1 for a byte that is no kind.
+constexpr int kindindex(uint8_t code) {
+    for (int i = 0; i < int(sizeof kinds / sizeof kinds[0]); ++i)
+        if (kinds[i].code == code) return i;
+    return -1;
+}
 // The entry of a kind byte, nullptr for a byte that is no kind.
 constexpr const kindinfo* findkind(uint8_t code) {
-    for (const kindinfo& k : kinds)
-        if (k.code == code) return &k;
-    return nullptr;
+    int i = kindindex(code);
+    return i < 0 ? nullptr : &kinds[i];
 }
 
 // The predicates the hot paths use, as plain comparisons (checked against
@@ -111,9 +116,9 @@ constexpr const char* numberedkindname(uint8_t code) {
 namespace tablechecks {
 constexpr bool kindpredicatesagree() {
     for (int c = 0; c < 256; ++c) {
-        const kindinfo* k = findkind(uint8_t(c));
-        if (isintegerkind(c) != (k && k->type == valuetype::integer)) return false;
-        if (isarraykind(c) != (k && k->role == kindrole::array)) return false;
+        int i = kindindex(uint8_t(c));
+        if (isintegerkind(c) != (i >= 0 && kinds[i].type == valuetype::integer)) return false;
+        if (isarraykind(c) != (i >= 0 && kinds[i].role == kindrole::array)) return false;
     }
     return true;
 }

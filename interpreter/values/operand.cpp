@@ -1,7 +1,6 @@
 // Reading and writing values through operand references, and the dispatch
 // of the built-in functions (kind 253).
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <type_traits>
 
@@ -28,56 +27,41 @@ void deliver(char* name1p, int32_t* namelenp, const uint8_t* chars, uint32_t len
     *namelenp = int32_t(len);
 }
 
-// The routine of every function token (isa/functions.h): a number routine
-// (int) -> double, or a string routine (int, char*) -> length; a double
-// result (SYSTEM) is delivered as it is, every other number rounded to
-// single precision.
-struct functionentry {
-    double (*number)(int) = nullptr;
-    int32_t (*text)(int, char*) = nullptr;
-    bool wide = false;
-};
-
-template <auto handler>
-double numberof(int token) { return double(handler(token)); }
-template <auto handler>
-int32_t textof(int token, char* buf) { return int32_t(handler(token, buf)); }
-
-template <auto handler>
-constexpr functionentry entryfor(char result) {
-    if constexpr (std::is_invocable_v<decltype(handler), int, char*>) return {nullptr, textof<handler>, false};
-    else return {numberof<handler>, nullptr, result == 'd'};
+// Calls the routine of one function token (isa/functions.h): a string
+// routine (int, char*) -> length, or a number routine (int) -> double whose
+// result is rounded to single precision unless the function gives a double
+// (SYSTEM).
+template <auto handler, char result>
+[[gnu::always_inline]] inline void call(uint16_t token, double* number1p, char* name1p, int32_t* namelenp) {
+    if constexpr (std::is_invocable_v<decltype(handler), int, char*>) {
+        int32_t len = std::clamp<int32_t>(int32_t(handler(token, name1p)), 0, maxstringlen);
+        name1p[len] = 0;
+        *namelenp = len;
+    } else if constexpr (result == 'd') {
+        *number1p = double(handler(token));
+    } else {
+        *number1p = double(tosingle(double(handler(token))));
+    }
 }
 
-constexpr std::array<functionentry, maxtoken + 1> functiontable = [] {
-    std::array<functionentry, maxtoken + 1> t{};
-#define WKV_FUNCTION_ENTRY(token, name, listing, args, result, handler) t[token] = entryfor<handler>(result);
-    WKV_FUNCTIONS(WKV_FUNCTION_ENTRY)
-#undef WKV_FUNCTION_ENTRY
-    return t;
-}();
-
 void callfunction(uint16_t token, double* number1p, char* name1p, int32_t* namelenp) {
-    bool string = isstringtoken(token);
     if (functiondepth >= maxfunctiondepth) {
-        if (!string) *number1p = 0;
+        if (!isstringtoken(token)) *number1p = 0;
         else { name1p[0] = 0; *namelenp = 0; }
         return;
     }
     ++functiondepth;
     struct leave { ~leave() { --functiondepth; } } guard;
-    const functionentry* f = token <= maxtoken ? &functiontable[token] : nullptr;
-    if (!string) {
-        // A token no function has gives 0.
-        double v = f && f->number ? f->number(token) : 0;
-        *number1p = f && f->wide ? v : double(tosingle(v));
+    switch (token) {
+#define WKV_FUNCTION_CALL(token, name, listing, args, result, handler) \
+    case token: call<handler, result>(token, number1p, name1p, namelenp); return;
+    WKV_FUNCTIONS(WKV_FUNCTION_CALL)
+#undef WKV_FUNCTION_CALL
+    default:  // a token no function has: 0, or the empty string
+        if (!isstringtoken(token)) *number1p = 0;
+        else { name1p[0] = 0; *namelenp = 0; }
         return;
     }
-    // A token no function has gives the empty string.
-    int32_t len = f && f->text ? f->text(token, name1p) : 0;
-    len = std::clamp<int32_t>(len, 0, maxstringlen);
-    name1p[len] = 0;
-    *namelenp = len;
 }
 
 }  // namespace
