@@ -1,5 +1,5 @@
 // Reading and writing values through operand references, and the dispatch
-// of the built-in functions (kind 253).
+// of the built-in functions (kind kfunction).
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
