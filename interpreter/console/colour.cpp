@@ -136,7 +136,7 @@ void rtcolor(double value, int background, int op) {
     case 8:
     case 9:
         if (f > topcolorf) {
-            displayrterror(1029);
+            displayrterror(errcolornumber);
             return;
         }
         forergb = setrgbcolor(f);
@@ -152,12 +152,12 @@ void rtcolor(double value, int background, int op) {
     case 12:
         forergb = setrgbcolor(f);
         if (f > topcolorf) {
-            displayrterror(1029);
+            displayrterror(errcolornumber);
             return;
         }
         selectcolours(withback, false);
         break;
-    default: displayrterror(265); break;
+    default: displayrterror(errcolormode); break;
     }
     rebuildpen();
 }

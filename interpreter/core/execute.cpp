@@ -159,8 +159,8 @@ void chain(uint8_t op, char* text) {
     getstringresult(text, &len);
     // A name with a zero byte inside cannot name the file it spells.
     if (std::memchr(text, 0, std::size_t(len))) {
-        bberror(235);
-        endprocess(235);
+        bberror(errprogramfile);
+        endprocess(errprogramfile);
     }
     readrt(text, 1);
     forgetdecoded();  // the byte-code is the new program's

@@ -147,7 +147,7 @@ double rtfasc(int token) {
     char s[stringbufsize];
     int32_t len = readstring(s);
     if (len == 0) {
-        displayrterror(1004);
+        displayrterror(errascempty);
         return 0;  // when trapped
     }
     return static_cast<unsigned char>(s[0]);

@@ -106,16 +106,16 @@ void rtfield(int op) {
     int32_t element;
     readtarget(op, type, number, element);
 
-    fcblayout* block = currentfileblock(modebit(moderandom), 1010, true);
+    fcblayout* block = currentfileblock(modebit(moderandom), errwrongmode, true);
     if (!block) return;
     fcblayout& f = *block;
     if (op == opfield) f.fieldpos = 0;
     if (type != kstringvar && type != kstringelem) {
-        displayrterror(1018);
+        displayrterror(errfieldnotstring);
         return;
     }
     if (width < 0 || f.fieldpos + width > f.flength) {
-        displayrterror(1019);
+        displayrterror(errfieldtoolong);
         return;
     }
     if (width > 0) {
@@ -127,7 +127,7 @@ void rtfield(int op) {
         e.fieldnumber = number;
         if (type == kstringelem) {
             if (number >= maxarrays) {
-                displayrterror(1018);
+                displayrterror(errfieldnotstring);
                 return;
             }
             e.fieldnumber = element - arrayindex[number].apointer;
@@ -145,7 +145,7 @@ void rtfield(int op) {
             f.fieldcount--;
         }
         if (f.fieldcount >= maxfields) {
-            displayrterror(1019);
+            displayrterror(errfieldtoolong);
             return;
         }
         f.myfields[size_t(f.fieldcount)] = e;
@@ -208,10 +208,10 @@ void rtget(int op) {
         count = currentlength(type, number, element);
     }
     if (op != opgetnext && r == 0) {
-        displayrterror(1020);
+        displayrterror(errrecordzero);
         return;
     }
-    fcblayout* block = currentfileblock(recordmodes, 1010, false);
+    fcblayout* block = currentfileblock(recordmodes, errwrongmode, false);
     if (!block) return;
     fcblayout& f = *block;
     if (!f.filenumber) return;
@@ -263,11 +263,11 @@ void rtput(int op) {
         getstringresult(text, &textlen);
     }
     if (op != opputnext && r == 0) {
-        displayrterror(1020);
+        displayrterror(errrecordzero);
         return;
     }
     if (op == opputrecordtext && textlen <= 0) return;
-    fcblayout* block = currentfileblock(recordmodes, 1010, true);
+    fcblayout* block = currentfileblock(recordmodes, errwrongmode, true);
     if (!block) return;
     fcblayout& f = *block;
     if (!f.filenumber) return;

@@ -142,7 +142,7 @@ int readinputtarget(int op, int& type, uint16_t& number, int& i) {
     evaluate(op);
     type = readbyte();
     number = readword();
-    return checkcurrentfile(i, modebit(modeinput), 1010, true);
+    return checkcurrentfile(i, modebit(modeinput), errwrongmode, true);
 }
 
 // The directory search of DIR$, kept between calls.
@@ -163,7 +163,7 @@ void fputcharblock(fcblayout& f, uint8_t c) {
 }
 
 void rtfprint(int op, int type, float value, const char* text, int32_t len, uint16_t number) {
-    fcblayout* block = currentfileblock(modebit(modeoutput) | modebit(modeappend) | modebit(modeserial), 1011, false);
+    fcblayout* block = currentfileblock(modebit(modeoutput) | modebit(modeappend) | modebit(modeserial), errnotoutput, false);
     if (!block) return;
     fcblayout& f = *block;
     auto put = [&f](uint8_t c) {
@@ -188,7 +188,7 @@ void rtfprint(int op, int type, float value, const char* text, int32_t len, uint
 }
 
 void rtfwrite(int op, int type, float value, const char* text, int32_t len, uint16_t number) {
-    fcblayout* block = currentfileblock(modebit(modeoutput) | modebit(modeappend), 1011, false);
+    fcblayout* block = currentfileblock(modebit(modeoutput) | modebit(modeappend), errnotoutput, false);
     if (!block) return;
     fcblayout& f = *block;
     if (isstringkind(type, number)) {
@@ -231,11 +231,11 @@ void rtfinput(int op) {
     itemresult r = readitem(f, isnumber, item, len);
     if (r == itemnoitem) {
         skiptail(type, number);
-        displayrterror(1001);
+        displayrterror(errpastend);
         return;
     }
     if (r == itemreadfailed) {
-        displayrterror(1003);
+        displayrterror(errreadfailed);
         len = 0;
         item[0] = 0;
     }
@@ -279,7 +279,7 @@ void rtflineinput(int op) {
     // the next line.
     if (ended && f.eofstatus == 0 && !skipseparators(f, 1, false)) failed = true;
     if (failed) {
-        displayrterror(1003);
+        displayrterror(errreadfailed);
         len = 0;
     }
     line[len] = 0;

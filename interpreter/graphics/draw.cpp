@@ -27,7 +27,7 @@ int boundedradius(float r) {
 // trunc(f(angle) x r), the product rounded to single precision first.
 int radial(double f, int r) { return int(float(f * double(r))); }
 
-void errormode0() { displayrterror(1028); }
+void errormode0() { displayrterror(errgraphicsmode); }
 
 }  // namespace
 
