@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::set<std::string> program;  // entries, already escaped
-    for (const opcodeinfo& o : opcodes) program.insert(bytes({o.code}));
+    for (const opcodeinfo& o : opcodetable) program.insert(bytes({o.code}));
     for (int k = 0; k < 256; ++k) {
         bool numbered = numberedkindname(uint8_t(k)) != nullptr;
         bool pooled = k == ksingleconst || k == kintconst || k == klongconst || k == kliteral;
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         program.insert(bytes({k, 0, 1}));
         if (isarraykind(uint8_t(k))) program.insert(bytes({k, 0, 0, 1}));  // one subscript follows
     }
-    for (const functioninfo& f : functions) program.insert(bytes({kfunction, f.token >> 8, f.token}));
+    for (const functioninfo& f : functiontable) program.insert(bytes({kfunction, f.token >> 8, f.token}));
     for (int c = 0; c < 256; ++c)
         if (operatorname(uint8_t(c))) program.insert(bytes({c}));
     program.insert(bytes({0, kexprend}));        // an empty expression block
@@ -72,10 +72,10 @@ int main(int argc, char** argv) {
     program.insert(bytes({0, 0, 0x7F, 0xFF}));
 
     std::set<std::string> listing;
-    for (const opcodeinfo& o : opcodes) listing.insert(o.name);
+    for (const opcodeinfo& o : opcodetable) listing.insert(o.name);
     for (int k = 0; k < 256; ++k)
         if (const char* n = numberedkindname(uint8_t(k))) listing.insert(n);
-    for (const functioninfo& f : functions) listing.insert(f.name);
+    for (const functioninfo& f : functiontable) listing.insert(f.name);
     for (int c = 0; c < 256; ++c)
         if (const char* n = operatorname(uint8_t(c))) listing.insert(n);
     for (int i = 3; i < argc; ++i) {

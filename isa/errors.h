@@ -93,7 +93,7 @@ struct errorinfo {
     const char* text;
 };
 
-inline constexpr errorinfo errors[] = {
+inline constexpr errorinfo errortable[] = {
 #define WKV_ERROR_INFO(number, name, text) {number, text},
     WKV_ERRORS(WKV_ERROR_INFO)
 #undef WKV_ERROR_INFO
@@ -101,7 +101,7 @@ inline constexpr errorinfo errors[] = {
 
 // What error n reports, nullptr for a number not in the table.
 constexpr const char* errortext(int n) {
-    for (const errorinfo& e : errors)
+    for (const errorinfo& e : errortable)
         if (e.number == n) return e.text;
     return nullptr;
 }

@@ -92,7 +92,7 @@ struct functioninfo {
     int arity() const { return int(__builtin_strlen(args)); }
 };
 
-inline constexpr functioninfo functions[] = {
+inline constexpr functioninfo functiontable[] = {
 #define WKV_FUNCTION_INFO(token, name, listing, args, result, handler) {token, listing, args, result},
     WKV_FUNCTIONS(WKV_FUNCTION_INFO)
 #undef WKV_FUNCTION_INFO
@@ -101,20 +101,20 @@ inline constexpr functioninfo functions[] = {
 // The highest token in the table.
 constexpr uint16_t maxtoken = [] {
     uint16_t m = 0;
-    for (const functioninfo& f : functions) m = f.token > m ? f.token : m;
+    for (const functioninfo& f : functiontable) m = f.token > m ? f.token : m;
     return m;
 }();
 
 // The entry of a token, nullptr when no function has it.
 constexpr const functioninfo* findfunction(uint16_t token) {
-    for (const functioninfo& f : functions)
+    for (const functioninfo& f : functiontable)
         if (f.token == token) return &f;
     return nullptr;
 }
 
 namespace tablechecks {
 constexpr bool stringtokensagree() {
-    for (const functioninfo& f : functions)
+    for (const functioninfo& f : functiontable)
         if (isstringtoken(f.token) != (f.result == 's')) return false;
     return true;
 }

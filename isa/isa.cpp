@@ -17,31 +17,31 @@ bool sameword(const std::string& a, const char* b) {
 
 std::vector<const opcodeinfo*> findopcodes(const std::string& name) {
     std::vector<const opcodeinfo*> out;
-    for (const opcodeinfo& o : opcodes)
+    for (const opcodeinfo& o : opcodetable)
         if (sameword(name, o.name)) out.push_back(&o);
     return out;
 }
 
 int operatorcode(const std::string& name) {
-    for (const operatorinfo& o : operators)
+    for (const operatorinfo& o : operatortable)
         if (sameword(name, o.name)) return o.code;
     return -1;
 }
 
 int kindcode(const std::string& name) {
-    for (const kindinfo& k : kinds)
+    for (const kindinfo& k : kindtable)
         if (numberedkindname(k.code) && sameword(name, k.name)) return k.code;
     return -1;
 }
 
 const functioninfo* findfunction(const std::string& name, int args) {
-    for (const functioninfo& f : functions)
+    for (const functioninfo& f : functiontable)
         if (f.arity() == args && sameword(name, f.name)) return &f;
     return nullptr;
 }
 
 bool isfunctionname(const std::string& name) {
-    for (const functioninfo& f : functions)
+    for (const functioninfo& f : functiontable)
         if (sameword(name, f.name)) return true;
     return false;
 }

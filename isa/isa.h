@@ -27,7 +27,7 @@ struct opcodeinfo {
 };
 
 // Every opcode, in code order.
-inline constexpr opcodeinfo opcodes[] = {
+inline constexpr opcodeinfo opcodetable[] = {
 #define WKV_OPCODE_INFO(code, name, mnemonic, layout, handler) {code, #mnemonic, layout},
     WKV_OPCODES(WKV_OPCODE_INFO)
 #undef WKV_OPCODE_INFO
@@ -36,7 +36,7 @@ inline constexpr opcodeinfo opcodes[] = {
 // The entry of an opcode byte, nullptr for a byte that is no opcode.
 inline constexpr std::array<const opcodeinfo*, 256> opcodebycode = [] {
     std::array<const opcodeinfo*, 256> a{};
-    for (const opcodeinfo& o : opcodes) a[o.code] = &o;
+    for (const opcodeinfo& o : opcodetable) a[o.code] = &o;
     return a;
 }();
 constexpr const opcodeinfo* findopcode(uint8_t code) { return opcodebycode[code]; }

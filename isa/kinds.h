@@ -77,7 +77,7 @@ constexpr kindrole roleofname(const char* s) {
 }
 }  // namespace tablechecks
 
-inline constexpr kindinfo kinds[] = {
+inline constexpr kindinfo kindtable[] = {
 #define WKV_KIND_INFO(code, name, listing, r, t) {code, listing, tablechecks::roleofname(#r), tablechecks::typeofname(#t)},
     WKV_KINDS(WKV_KIND_INFO)
 #undef WKV_KIND_INFO
@@ -85,14 +85,14 @@ inline constexpr kindinfo kinds[] = {
 
 // The index of a kind byte's entry in kinds, -1 for a byte that is no kind.
 constexpr int kindindex(uint8_t code) {
-    for (int i = 0; i < int(sizeof kinds / sizeof kinds[0]); ++i)
-        if (kinds[i].code == code) return i;
+    for (int i = 0; i < int(sizeof kindtable / sizeof kindtable[0]); ++i)
+        if (kindtable[i].code == code) return i;
     return -1;
 }
 // The entry of a kind byte, nullptr for a byte that is no kind.
 constexpr const kindinfo* findkind(uint8_t code) {
     int i = kindindex(code);
-    return i < 0 ? nullptr : &kinds[i];
+    return i < 0 ? nullptr : &kindtable[i];
 }
 
 // The predicates the hot paths use, as plain comparisons (checked against
@@ -117,8 +117,8 @@ namespace tablechecks {
 constexpr bool kindpredicatesagree() {
     for (int c = 0; c < 256; ++c) {
         int i = kindindex(uint8_t(c));
-        if (isintegerkind(c) != (i >= 0 && kinds[i].type == valuetype::integer)) return false;
-        if (isarraykind(c) != (i >= 0 && kinds[i].role == kindrole::array)) return false;
+        if (isintegerkind(c) != (i >= 0 && kindtable[i].type == valuetype::integer)) return false;
+        if (isarraykind(c) != (i >= 0 && kindtable[i].role == kindrole::array)) return false;
     }
     return true;
 }

@@ -53,7 +53,7 @@ struct operatorinfo {
     const char* name;  // the listing's spelling
 };
 
-inline constexpr operatorinfo operators[] = {
+inline constexpr operatorinfo operatortable[] = {
 #define WKV_OPERATOR_INFO(code, name, listing) {code, listing},
     WKV_OPERATORS(WKV_OPERATOR_INFO)
 #undef WKV_OPERATOR_INFO
@@ -61,7 +61,7 @@ inline constexpr operatorinfo operators[] = {
 
 // The listing spelling of an operator, nullptr for a byte that is none.
 constexpr const char* operatorname(uint8_t code) {
-    for (const operatorinfo& o : operators)
+    for (const operatorinfo& o : operatortable)
         if (o.code == code) return o.name;
     return nullptr;
 }

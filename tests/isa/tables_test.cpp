@@ -20,7 +20,7 @@ TEST(Isa, OpcodesAreOneEntryEachAndSharedMnemonicsDifferInArguments) {
     std::set<int> codes;
     std::map<std::string, std::set<int>> counts;  // mnemonic -> argument counts
     std::map<std::string, bool> onlyargs;          // mnemonic -> every layout arguments only
-    for (const isa::opcodeinfo& o : isa::opcodes) {
+    for (const isa::opcodeinfo& o : isa::opcodetable) {
         EXPECT_TRUE(codes.insert(o.code).second) << int(o.code);
         EXPECT_EQ(isa::findopcode(o.code), &o);
         EXPECT_TRUE(counts[o.name].insert(arguments(o.layout)).second)
@@ -41,7 +41,7 @@ TEST(Isa, OpcodesAreOneEntryEachAndSharedMnemonicsDifferInArguments) {
 TEST(Isa, FunctionsAreOneTokenPerNameAndArgumentCount) {
     std::set<int> tokens;
     std::set<std::pair<std::string, int>> forms;
-    for (const isa::functioninfo& f : isa::functions) {
+    for (const isa::functioninfo& f : isa::functiontable) {
         EXPECT_TRUE(tokens.insert(f.token).second) << f.token;
         EXPECT_TRUE(forms.insert({f.name, f.arity()}).second) << f.name << "/" << f.arity();
         EXPECT_EQ(isa::findfunction(f.name, f.arity()), &f);
@@ -56,7 +56,7 @@ TEST(Isa, FunctionsAreOneTokenPerNameAndArgumentCount) {
 }
 
 TEST(Isa, ListingWordsReadBackAsTheirCodes) {
-    for (const isa::kindinfo& k : isa::kinds) {
+    for (const isa::kindinfo& k : isa::kindtable) {
         const char* word = isa::numberedkindname(k.code);
         bool numbered = k.role != isa::kindrole::constant && k.role != isa::kindrole::function;
         EXPECT_EQ(word != nullptr, numbered) << k.name;
@@ -64,7 +64,7 @@ TEST(Isa, ListingWordsReadBackAsTheirCodes) {
             EXPECT_EQ(isa::kindcode(word), k.code) << word;
         }
     }
-    for (const isa::operatorinfo& o : isa::operators) EXPECT_EQ(isa::operatorcode(o.name), o.code) << o.name;
+    for (const isa::operatorinfo& o : isa::operatortable) EXPECT_EQ(isa::operatorcode(o.name), o.code) << o.name;
     EXPECT_EQ(isa::operatorname(isa::kexprend), nullptr);
     EXPECT_EQ(isa::findkind(isa::kexprend), nullptr);
     EXPECT_EQ(isa::kindcode("int"), -1);  // a pooled kind is no numbered one
@@ -72,7 +72,7 @@ TEST(Isa, ListingWordsReadBackAsTheirCodes) {
 
 TEST(Isa, ErrorNumbersAreAscendingWithATextEach) {
     int last = 0;
-    for (const isa::errorinfo& e : isa::errors) {
+    for (const isa::errorinfo& e : isa::errortable) {
         EXPECT_GT(e.number, last);
         EXPECT_GT(std::strlen(e.text), 0u);
         last = e.number;

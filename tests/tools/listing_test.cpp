@@ -204,7 +204,7 @@ TEST(Kvasm, LauncherInFront) {
 // statement (no raw bytes) and round-trips.
 TEST(Kvdis, EveryOpcodeRoundTrips) {
     std::string listing = "top:\n";
-    for (const wkvlisting::Opcode& op : wkvlisting::opcodes) {
+    for (const wkvlisting::Opcode& op : wkvlisting::opcodes()) {
         std::string s = std::string("    ") + op.name;
         std::string layout = op.layout;
         for (std::size_t i = 0; i < layout.size(); ++i) {
@@ -223,7 +223,7 @@ TEST(Kvdis, EveryOpcodeRoundTrips) {
     Bytes file = filebytes(assembled(listing));
     std::string back = roundtrip(file);
     EXPECT_EQ(back.find("    bytes"), std::string::npos) << back;
-    for (const wkvlisting::Opcode& op : wkvlisting::opcodes)
+    for (const wkvlisting::Opcode& op : wkvlisting::opcodes())
         EXPECT_NE(back.find(std::string("    ") + op.name), std::string::npos) << op.name;
 }
 
@@ -357,7 +357,7 @@ TEST(Kvdis, RandomBytesRoundTrip) {
     auto byte = [&] { return uint8_t(rng()); };
     const Bytes opcodes = [] {
         Bytes b;
-        for (const wkvlisting::Opcode& op : wkvlisting::opcodes) b.push_back(op.code);
+        for (const wkvlisting::Opcode& op : wkvlisting::opcodes()) b.push_back(op.code);
         return b;
     }();
     // Bytes biased towards what statements contain, so that decoding gets far.

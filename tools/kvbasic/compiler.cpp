@@ -113,7 +113,7 @@ std::string singletext(double v) {
 }
 
 // The built-in functions with their argument kinds (s string, n number, x
-// either) and result kinds are the instruction set's (isa::functions).
+// either) and result kinds are the instruction set's (isa::functiontable).
 
 // Classic functions this runtime has no counterpart for.
 const std::set<std::string> unavailable = {
@@ -507,7 +507,7 @@ class Compiler {
             }
             bool known = unavailable.count(t.text) || t.text == "SQR" || t.text == "SGN" || t.text == "RND" || t.text == "CINT" ||
                          t.text == "TAB" || t.text == "SPC";
-            for (const isa::functioninfo& b : isa::functions)
+            for (const isa::functioninfo& b : isa::functiontable)
                 if (t.text == b.name) known = true;
             if (known) {
                 next();
@@ -753,7 +753,7 @@ class Compiler {
         if (n == "POS" && a.empty()) a.push_back(intconst(0));
         const isa::functioninfo* found = nullptr;
         bool named = false;
-        for (const isa::functioninfo& f : isa::functions)
+        for (const isa::functioninfo& f : isa::functiontable)
             if (n == f.name) {
                 named = true;
                 if (std::strlen(f.args) == a.size()) found = &f;
@@ -761,7 +761,7 @@ class Compiler {
         if (!named) fail(col, "unknown function " + n);
         if (!found) {
             std::string counts;
-            for (const isa::functioninfo& f : isa::functions)
+            for (const isa::functioninfo& f : isa::functiontable)
                 if (n == f.name) counts += (counts.empty() ? "" : " or ") + std::to_string(std::strlen(f.args));
             fail(col, n + " takes " + counts + " arguments, not " + std::to_string(a.size()));
         }

@@ -706,7 +706,7 @@ void Assembler::reference(const std::string& where, int depth) {
             const Function* fn = findfunction(fname, count);
             if (!fn) {
                 std::string counts;
-                for (const Function& g : functions)
+                for (const Function& g : functions())
                     if (sameword(fname, g.name)) counts += (counts.empty() ? "" : " or ") + std::to_string(g.arity());
                 fail(f.line, where + ": " + fname + " takes " + counts + " arguments, not " + std::to_string(count));
             }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "isa/isa.h"
 
@@ -17,10 +18,12 @@ using namespace isa;
 using Opcode = isa::opcodeinfo;
 using Function = isa::functioninfo;
 
-// isa::opcodes holds every opcode of the instruction set, in code order. A
-// name may appear more than once only with layouts made of E elements of
-// different counts (PRINT, COLOR, GET, PUT): the number of arguments then
-// selects the opcode. isa::functions holds the function tokens.
+// Every opcode of the instruction set, in code order. A name may appear more
+// than once only with layouts made of E elements of different counts (PRINT,
+// COLOR, GET, PUT): the number of arguments then selects the opcode.
+inline std::span<const Opcode> opcodes() { return isa::opcodetable; }
+// Every built-in function token.
+inline std::span<const Function> functions() { return isa::functiontable; }
 
 // Listing keyword of the kinds written with a plain number ("ivar", "ftemp",
 // the array kinds...); nullptr for the pooled kinds, functions and unknowns.
