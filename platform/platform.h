@@ -118,6 +118,10 @@ struct Settings {
   // pixels, without the work for lines scrolled away); false draws them at
   // once.
   bool deferdrawing = true;
+  // terminal: when the run ends, the main window's last text screen is
+  // written to the terminal's normal screen, as a command-line program
+  // leaves its output; false leaves only what was there before the run.
+  bool keeplastscreen = true;
 };
 
 // Applies settings; the backend choice takes effect at init(). The display

@@ -28,6 +28,8 @@ static const char usage[] =
     "  --terminal              show the program in this text terminal (chosen when no\n"
     "                          display can be opened and input and output are a terminal)\n"
     "  --headless              no window and no terminal (chosen when neither can be used)\n"
+    "  --clear-at-end          in a terminal, leave nothing of the program's screen when it\n"
+    "                          ends (default: its last text screen stays, as output does)\n"
     "  --events FILE           input events script\n"
     "  --dump-screen FILE      at the end, write the 25 x 80 character screen as UTF-8\n"
     "  --screenshot FILE       at the end, write the client area as a PNG\n"
@@ -205,6 +207,8 @@ static int parseoptions(const std::vector<std::string>& words, origin from, std:
             options.headless = true;
         } else if (w == "--terminal") {
             options.terminal = true;
+        } else if (w == "--clear-at-end") {
+            options.clearatend = true;
         } else if (takesvalue(w)) {
             if (i + 1 >= words.size()) {
                 err = "option '" + w + "' needs a value";
@@ -397,6 +401,7 @@ int wkvmain(int argc, char** argv) {
     s.backend = options.headless ? Backend::headless : options.terminal ? Backend::terminal : Backend::automatic;
     s.screenwidth = options.displayw;
     s.screenheight = options.displayh;
+    s.keeplastscreen = !options.clearatend;
     configure(s);
     options.headless = init() == Backend::headless;
     setwaithook(userwait);

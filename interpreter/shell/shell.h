@@ -234,6 +234,7 @@ extern float faspect;  // default aspect ratio of CIRCLE (graphics)
 struct runoptions {
     bool headless = false;
     bool terminal = false;
+    bool clearatend = false;        // --clear-at-end: the terminal keeps no last screen
     std::string events, dumpscreen, screenshot, printer, clock;
     std::string com[4];
     std::vector<std::string> drives;
