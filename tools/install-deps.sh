@@ -15,7 +15,7 @@ set -euo pipefail
 build=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
        libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev libncurses-dev
        xfonts-terminus-dos fonts-dejavu-core fonts-liberation)
-tests=(xvfb xauth xdotool tmux ncurses-term python3-pcbasic dpkg-dev man-db
+tests=(xvfb xauth xfonts-base xdotool tmux ncurses-term python3-pcbasic dpkg-dev man-db
        desktop-file-utils clang-14 libfuzzer-14-dev libclang-rt-14-dev
        emscripten chromium chromium-driver)
 

@@ -101,6 +101,16 @@ static int usageerror(const std::string& message) {
     return 2;
 }
 
+// A settings file that stops the run: a program started from a desktop has
+// no standard error to read, so the message is also shown in a message box
+// when there is a display (and the command line or WKVLIB_OPTIONS did not
+// ask for the terminal or for no display).
+static int settingserror(const std::string& message, bool box) {
+    int r = usageerror(message);
+    if (box) displaymessagebox("wkvlib12", message + "\n\nThe program was not started.");
+    return r;
+}
+
 static bool parsedisplay(const std::string& s, int& w, int& h) {
     int a, b;
     char x, extra;
@@ -365,11 +375,12 @@ int wkvmain(int argc, char** argv) {
     int r = parsecommandline(args, path, err);
     if (r >= 0) return r == 2 ? usageerror(err) : r;
     if (!path.empty()) {
+        bool box = !options.headless && !options.terminal;
         options = runoptions{};
         std::string user = usersettings(), own = programsettings(path);
         for (const std::string& file : {user, own}) {
             if (file.empty() || (file == own && file == path)) continue;
-            if (applysettings(file, err) >= 0) return usageerror(err);
+            if (applysettings(file, err) >= 0) return settingserror(err, box);
         }
         r = parsecommandline(args, path, err);
         if (r >= 0) return r == 2 ? usageerror(err) : r;
