@@ -2,6 +2,7 @@
 # Installs the Debian 12 packages this project needs, only those missing:
 #
 #   tools/install-deps.sh          what building and running need
+#   tools/install-deps.sh --web    that, and what the browser page's build adds
 #   tools/install-deps.sh --tests  that, and what the whole test suite adds
 #
 # apt-get runs directly as root and through sudo otherwise; `apt-get update`
@@ -15,23 +16,27 @@ set -euo pipefail
 build=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
        libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev libncurses-dev
        xfonts-terminus-dos fonts-dejavu-core fonts-liberation)
+web=(emscripten)
 tests=(xvfb xauth xfonts-base xdotool tmux ncurses-term python3-pcbasic dpkg-dev man-db
        desktop-file-utils clang-14 libfuzzer-14-dev libclang-rt-14-dev
-       emscripten chromium chromium-driver)
+       chromium chromium-driver)
 
 me=${0##*/}
 case "${1-}" in
   "") wanted=("${build[@]}") ;;
-  --tests) wanted=("${build[@]}" "${tests[@]}")
+  --web) wanted=("${build[@]}" "${web[@]}")
+         command -v node >/dev/null || wanted+=(nodejs) ;;
+  --tests) wanted=("${build[@]}" "${web[@]}" "${tests[@]}")
            command -v node >/dev/null || wanted+=(nodejs)
            command -v npm >/dev/null || wanted+=(npm) ;;
   -h|--help)
-    echo "Usage: $me [--tests]"
-    echo "Installs the missing Debian packages for building and running (with --tests:"
-    echo "and for the whole test suite), through sudo when not run as root."
+    echo "Usage: $me [--web|--tests]"
+    echo "Installs the missing Debian packages for building and running (with --web: and"
+    echo "for the browser page's build; with --tests: and for the whole test suite),"
+    echo "through sudo when not run as root."
     exit 0 ;;
   *) echo "$me: unknown argument '$1'" >&2
-     echo "Usage: $me [--tests]" >&2
+     echo "Usage: $me [--web|--tests]" >&2
      exit 2 ;;
 esac
 

@@ -58,6 +58,7 @@ TEST_F(Deps, InstallsOnlyWhatIsMissingOfEachSet) {
         std::string args, installed;
     } cases[] = {
         {"", "libsdl2-dev"},                   // tmux is the tests' only
+        {"--web", "libsdl2-dev"},              // node is on PATH
         {"--tests", "libsdl2-dev tmux"},       // node and npm are on PATH
     };
     for (const auto& c : cases) {
@@ -73,6 +74,9 @@ TEST_F(Deps, InstallsOnlyWhatIsMissingOfEachSet) {
     unlink(log.c_str());
     EXPECT_EQ(run("--tests").status, 0);
     EXPECT_EQ(calls(), update + install + "libsdl2-dev tmux nodejs npm\n");
+    unlink(log.c_str());
+    EXPECT_EQ(run("--web").status, 0);
+    EXPECT_EQ(calls(), update + install + "libsdl2-dev nodejs\n");
     // Only node: only npm.
     stub("node", "");
     unlink(log.c_str());
@@ -83,7 +87,7 @@ TEST_F(Deps, InstallsOnlyWhatIsMissingOfEachSet) {
 TEST_F(Deps, NothingMissingRunsNoAptGetAtAll) {
     withsudo();
     asuser(1000);
-    for (const char* args : {"", "--tests"}) {
+    for (const char* args : {"", "--web", "--tests"}) {
         outcome o = run(args);
         EXPECT_EQ(o.status, 0) << args;
         EXPECT_EQ(o.err, "") << args;
@@ -118,7 +122,7 @@ TEST_F(Deps, AFailedInstallFailsAndBadArgumentsAreUsageErrors) {
 
     outcome bad = run("--test");
     EXPECT_EQ(bad.status, 2);
-    EXPECT_EQ(bad.err, "install-deps.sh: unknown argument '--test'\nUsage: install-deps.sh [--tests]\n");
+    EXPECT_EQ(bad.err, "install-deps.sh: unknown argument '--test'\nUsage: install-deps.sh [--web|--tests]\n");
 }
 
 // The same with the real user ids: root, and an unprivileged user through
