@@ -10,7 +10,9 @@
 # only when no `node` or `npm` is on PATH: a Node.js installed from its
 # upstream packages carries its own npm and conflicts with Debian's.
 # README's set-up commands and .ci/run use this script; this is the one list
-# of packages.
+# of packages. (ca-certificates: the browser tests' npm ci fetches over
+# HTTPS; xfonts-base: the X core fonts that SDL's message box needs under
+# Xvfb.)
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
@@ -19,7 +21,7 @@ build=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
 web=(emscripten)
 tests=(xvfb xauth xfonts-base xdotool tmux ncurses-term python3-pcbasic dpkg-dev man-db
        desktop-file-utils clang-14 libfuzzer-14-dev libclang-rt-14-dev
-       chromium chromium-driver)
+       chromium chromium-driver ca-certificates)
 
 me=${0##*/}
 case "${1-}" in
