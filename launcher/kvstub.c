@@ -78,9 +78,13 @@ static void report(const char *self) {
                  strerror(starterror));
     } else {
         int dir = slash ? (int)(slash - self) : 0;
-        snprintf(line, sizeof line, "%s: the interpreter %s was not found on PATH, in %.*s, in %s%s%s\n",
-                 name, szNewFile, dir > 0 ? dir : 1, slash ? self : ".", WKV_INSTALLED_BIN,
-                 WKV_BUILD_BIN[0] ? " or in " : "", WKV_BUILD_BIN);
+        const char *here = slash ? self : ".";
+        if (WKV_BUILD_BIN[0])
+            snprintf(line, sizeof line, "%s: the interpreter %s was not found on PATH, in %.*s, in %s or in %s\n",
+                     name, szNewFile, dir > 0 ? dir : 1, here, WKV_INSTALLED_BIN, WKV_BUILD_BIN);
+        else
+            snprintf(line, sizeof line, "%s: the interpreter %s was not found on PATH, in %.*s or in %s\n", name,
+                     szNewFile, dir > 0 ? dir : 1, here, WKV_INSTALLED_BIN);
     }
     ssize_t ignored = write(2, line, strlen(line));
     (void)ignored;

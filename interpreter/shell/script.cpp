@@ -322,7 +322,7 @@ void controlnevermade(const scriptevent& e, const char* why) {
 
 void post(const scriptevent& e) {
     switch (e.kind) {
-    case ev::text:
+    case ev::text:  // typed character by character in feedscript
         break;
     case ev::key:
         injectkey(e.a, e.b, BYTE(e.c));
