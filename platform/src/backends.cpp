@@ -112,6 +112,25 @@ Backend init() {
 
 Backend activebackend() { return backendimpl ? backendimpl->kind() : Backend::automatic; }
 
+bool displaymessagebox(const std::string& caption, const std::string& text) {
+  if (backendimpl) return false;
+  const BackendRow* display = rowof(Backend::sdl);  // none in the browser build
+  if (!display || !display->likely()) return false;
+  backendimpl = display->open();
+  if (!backendimpl) return false;
+  auto cp437 = [](const std::string& utf8) {
+    std::string out;
+    for (uint32_t cp : utf8codepoints(utf8)) {
+      int c = utf8tocp437(cp);
+      out.push_back(static_cast<char>(c < 0 ? '?' : c));
+    }
+    return out;
+  };
+  backendimpl->messagebox(cp437(caption), cp437(text));
+  shutdown();
+  return true;
+}
+
 BackendImpl* backend() {
   if (!backendimpl) init();
   return backendimpl.get();
