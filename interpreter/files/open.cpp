@@ -40,6 +40,9 @@ FILE* openorcreate(const std::string& path, const char* update, const char* crea
     return fp;
 }
 
+// False when a program's file name holds a zero byte.
+bool wholename(const char* name, int32_t len) { return len >= 0 && std::memchr(name, 0, size_t(len)) == nullptr; }
+
 // The serial-device test of OPEN: leading spaces, COM in any case, one
 // digit, optional spaces, a colon. Gives the digit and the option list.
 bool serialname(const char* name, int& digit, const char*& options) {
@@ -161,7 +164,10 @@ void rtopen(int op) {
 
     int digit = 0;
     const char* options = nullptr;
-    bool serial = serialname(name, digit, options);
+    // A name with a zero byte in it names nothing (the host would take the
+    // part before the zero): no file and no port opens.
+    bool whole = wholename(name, namelen);
+    bool serial = whole && serialname(name, digit, options);
     if (serial)
         mode = modeserial;
     else if (mode == modeserial)
@@ -185,7 +191,7 @@ void rtopen(int op) {
 
     FILE* fp = nullptr;
     std::string path;
-    bool named = serial || hostpath(name, path);
+    bool named = serial || (whole && hostpath(name, path));
     switch (mode) {
         case modeinput: {
             if (named) fp = openfile(path, "rb");
@@ -293,7 +299,7 @@ void rtfilestuff(int op) {
     evaluate(op);
     getstringresult(name, &namelen);
     std::string path;
-    bool named = hostpath(name, path);
+    bool named = wholename(name, namelen) && hostpath(name, path);
     switch (op) {
         case 0xF6:
             if (!named || mkdir(path.c_str(), 0777) != 0) displayrterror(1015);

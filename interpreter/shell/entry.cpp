@@ -265,7 +265,14 @@ static int applysettings(const std::string& file, std::string& err) {
     char buf[4096];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    // A directory of that name opens but does not read: it is no settings
+    // file, and saying nothing would hide that its options are not used.
+    bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (failed) {
+        err = file + ": cannot read the settings file";
+        return 2;
+    }
     int lineno = 0;
     for (size_t at = 0; at < text.size();) {
         size_t end = text.find('\n', at);
