@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -359,6 +358,7 @@ int wkvmain(int argc, char** argv) {
     clearscript();
     cleanupreset();
     dumpsreset();
+    outputfailed = false;
 
     // The settings files come first, so that the program's file overrides
     // the user's and the environment and the command line override both;
@@ -418,6 +418,7 @@ int wkvmain(int argc, char** argv) {
     releasestopsignals();
     stopsignal = 0;
     endfailure = 0;
+    outputfailed = false;
     return code;
 }
 
@@ -444,9 +445,21 @@ void writedumps() {
             text += row;
             text += '\n';
         }
-        std::ofstream f(options.dumpscreen, std::ios::binary | std::ios::trunc);
-        f << text;
-        if (!f) std::fprintf(stderr, "wkvlib12: cannot write %s\n", options.dumpscreen.c_str());
+        // The write is checked at the close: a full device refuses only
+        // the flush.
+        errno = 0;
+        std::FILE* f = std::fopen(options.dumpscreen.c_str(), "wb");
+        int err = errno;
+        bool ok = f != nullptr;
+        if (f) {
+            ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+            err = errno;
+            if (std::fclose(f) != 0 && ok) {
+                ok = false;
+                err = errno;
+            }
+        }
+        if (!ok) reportoutputfailure("the screen dump \"" + options.dumpscreen + "\"", err);
     }
     if (!options.screenshot.empty()) {
         if (!savehWnd || !IsWindow(savehWnd) || !savescreenshot(savehWnd, options.screenshot))
