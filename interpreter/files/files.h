@@ -66,6 +66,7 @@ struct fcblayout {
     // mix or lose each other's records (see appendflush).
     std::string fpending;
     bool fwritefailed = false;  // an append write failed, not yet raised
+    bool flineopen = false;     // the last character written did not end a line
 };
 
 constexpr int fcbcount = 10;
@@ -74,6 +75,9 @@ extern fcblayout fcbs[fcbcount];
 extern int16_t currentfile;          // file number of the next file statement (0xEC)
 
 void initfcbs();       // marks the 10 file control blocks free (first load)
+// True when an open file's last line is unfinished (written since its last
+// line feed).
+bool recordunfinished();
 // Closes every open block (shut-down); safe to call twice. False when a
 // file's last writes failed (its flush at the close).
 bool closeallfiles();

@@ -175,6 +175,12 @@ void initfcbs() {
     maxfcb = fcbcount;
 }
 
+bool recordunfinished() {
+    for (const auto& f : fcbs)
+        if (f.usernumber != 0 && f.flineopen) return true;
+    return false;
+}
+
 bool closeallfiles() {
     bool ok = true;
     for (auto& f : fcbs)
@@ -347,6 +353,7 @@ void rtopen(int op) {
     f.fposition = (mode == moderandom || mode == modebinary) ? 0 : mode == modeappend ? appendposition : -1;
     f.fpending.clear();
     f.fwritefailed = false;
+    f.flineopen = false;
     if (!exithooked) {
         // Whatever way the process ends, what the program wrote is on disk.
         exithooked = true;

@@ -155,6 +155,7 @@ uint8_t dirselector = 0;
 }  // namespace
 
 void fputcharblock(fcblayout& f, uint8_t c) {
+    f.flineopen = c != 10;
     if (f.opentype == modeserial) {
         writecom(c, f);
         return;

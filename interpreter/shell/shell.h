@@ -139,13 +139,22 @@ bool userpoll();
 // SIGTERM, SIGINT and SIGHUP, once caught (catchstopsignals, at the start of
 // a run), set stopsignal to their number and wake the pump; the pump then
 // ends the run as the close box does, before the next statement, and the
-// run's exit status is 128 plus that number. SIGPIPE is ignored, so that a
-// write to a closed pipe fails as a write instead of ending the process.
+// run's exit status is 128 plus that number. A file whose last line is
+// unfinished (a PRINT # or WRITE # of several items is several statements)
+// first gets that line ended: the program runs on until no open file has an
+// unfinished line, for at most stopgracestatements statements or
+// stopgracems milliseconds. A wait for the user ends at once. SIGPIPE is
+// ignored, so that a write to a closed pipe fails as a write instead of
+// ending the process.
 extern volatile std::sig_atomic_t stopsignal;
+constexpr long stopgracestatements = 10000;
+constexpr long stopgracems = 1000;
 void catchstopsignals();
 void releasestopsignals();  // the handlers that were there before
-// True (with done set) once a stop signal has arrived.
-bool takestopsignal();
+// True (with done set) once a stop signal has arrived: at once when
+// atstatement is false (a wait), at a statement boundary once every
+// file's line is ended or the grace is over.
+bool takestopsignal(bool atstatement = false);
 
 // ---- the window procedure -----------------------------------------------------------
 plat::LRESULT WNDPROC(plat::HWND hWnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

@@ -1,14 +1,17 @@
 // SIGTERM, SIGINT and SIGHUP end a run the way the close box does: the
 // handler only notes the signal and wakes the pump, which stops the program
-// before its next statement (or in the wait it is in); the normal shut-down
+// before its next statement once no file has half a line (or at once in
+// the wait it is in); the normal shut-down
 // then closes the files with their end marks, flushes and closes the
 // printer and restores the window or terminal. The run's exit status is
 // 128 plus the signal's number. A second signal while the first is being
 // handled ends the process at once, as the signal would by default.
+#include <chrono>
 #include <csignal>
 #include <iterator>
 
 #include "core/core.h"
+#include "files/files.h"
 #include "shell/shell.h"
 
 volatile std::sig_atomic_t stopsignal = 0;
@@ -18,6 +21,9 @@ namespace {
 constexpr int stopsignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction previous[std::size(stopsignals)];
 bool caught = false;
+// Statements run since the stop signal to finish the files' lines.
+long gracestatements = 0;
+std::chrono::steady_clock::time_point gracestart;
 
 #ifndef __EMSCRIPTEN__
 static_assert(__atomic_always_lock_free(sizeof pumpnext, &pumpnext), "the pump's wake-up is stored from a signal handler");
@@ -38,6 +44,7 @@ void onstop(int sig) {
 
 void catchstopsignals() {
     stopsignal = 0;
+    gracestatements = 0;
     // A closed pipe or socket is a failed write to report, not the end.
     std::signal(SIGPIPE, SIG_IGN);
     if (caught) return;
@@ -57,8 +64,16 @@ void releasestopsignals() {
     caught = false;
 }
 
-bool takestopsignal() {
+bool takestopsignal(bool atstatement) {
     if (stopsignal == 0) return false;
+    if (atstatement && recordunfinished()) {
+        // The program runs on to the end of its files' current lines, but
+        // not for long: a program that never ends its line stops anyway.
+        auto now = std::chrono::steady_clock::now();
+        if (gracestatements == 0) gracestart = now;
+        if (++gracestatements <= stopgracestatements && now - gracestart < std::chrono::milliseconds(stopgracems))
+            return false;
+    }
     done = 1;
     return true;
 }

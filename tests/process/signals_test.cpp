@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "spawn.h"
 
@@ -65,6 +66,76 @@ TEST(Signals, EndTheRunWithEveryCompletedRecordOnDisk) {
         // The statements of a pass ran in order and each was whole.
         EXPECT_TRUE(nlines >= nrecs && nrecs >= nprinted && nprinted >= nlines - 1)
             << nlines << " lines, " << nrecs << " records, " << nprinted << " printed";
+    }
+}
+
+// Each pass writes a record of three items with PRINT # to an output file
+// and one of three items with WRITE # to an append file: six statements
+// each, after their file-number statements.
+const char* multiitemloop =
+    "    OPEN lit \"print.txt\", int 1, int 0, 3, 0, 0\n"
+    "    OPEN lit \"write.txt\", int 2, int 0, 5, 0, 0\n"
+    "loop:\n"
+    "    LET { + int t0 ivar 0, int 1 } itemp 0, ivar 0\n"
+    "    FILE int 1\n"
+    "    FPRINTSEMI lit \"REC\"\n"
+    "    FILE int 1\n"
+    "    FPRINTSEMI ivar 0\n"
+    "    FILE int 1\n"
+    "    FPRINT lit \"ABCDEFGHIJKLMNOPQRSTUVWXYZ\"\n"
+    "    FILE int 2\n"
+    "    FWRITECOMMA lit \"W\"\n"
+    "    FILE int 2\n"
+    "    FWRITECOMMA ivar 0\n"
+    "    FILE int 2\n"
+    "    FWRITE lit \"Z\"\n"
+    "    IF { = int t0 ivar 0, int 30000 } itemp 0, loop\n"
+    "    LET int 0, ivar 0\n"
+    "    GOTO loop\n";
+
+// The number of whole records text holds when every line is one and the
+// numbers run on from 1 (wrapping at 30000), -1 otherwise.
+long wholerecords(const std::string& text, const char* format) {
+    long n = 0;
+    for (size_t at = 0; at < text.size(); ++n) {
+        size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) return -1;
+        char want[64];
+        std::snprintf(want, sizeof want, format, int(n % 30000 + 1));
+        if (text.compare(at, end - at, want) != 0) return -1;
+        at = end + 2;
+    }
+    return n;
+}
+
+TEST(Signals, LeaveNoHalfRecordOfAStatementOfManyItems) {
+    std::string dir = tempdir();
+    ASSERT_TRUE(proc::compile(multiitemloop, dir));
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        for (int run = 0; run < 20; ++run) {
+            SCOPED_TRACE(testing::Message() << strsignal(sig) << ", run " << run);
+            unlink((dir + "/print.txt").c_str());
+            unlink((dir + "/write.txt").c_str());
+            pid_t pid = proc::start(dir, {});
+            ASSERT_GT(pid, 0);
+            // Some records in, at a moment that varies from run to run.
+            size_t want = 8192 + size_t(run) * 1500;
+            for (int tries = 0; tries < 10000 && readtext(dir + "/write.txt").size() < want; ++tries)
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            ASSERT_EQ(kill(pid, sig), 0);
+            proc::ended e = proc::finish(pid, dir);
+            EXPECT_TRUE(e.exited);
+            EXPECT_EQ(e.status, 128 + sig);
+            EXPECT_EQ(e.err, "");
+            for (const auto& [file, format] : {std::pair{"print.txt", "REC %d ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+                                               std::pair{"write.txt", "\"W\",%d,\"Z\""}}) {
+                std::string text = readtext(dir + "/" + file);
+                ASSERT_FALSE(text.empty()) << file;
+                EXPECT_EQ(text.back(), '\x1A') << file;
+                text.pop_back();
+                EXPECT_GT(wholerecords(text, format), 0) << file << " ends: " << text.substr(text.size() - std::min<size_t>(text.size(), 60));
+            }
+        }
     }
 }
 
