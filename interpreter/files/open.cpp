@@ -14,6 +14,7 @@
 #include "expr/expr.h"
 #include "files/blocks.h"
 #include "files/files.h"
+#include "shell/shell.h"
 #include "values/values.h"
 
 namespace {
@@ -23,8 +24,15 @@ bool exithooked = false;
 // Opens a host file that must not be a directory (a directory opens for
 // reading on the host but is no file to a program).
 FILE* openfile(const std::string& path, const char* mode) {
-    FILE* fp = std::fopen(path.c_str(), mode);
-    if (!fp) return nullptr;
+    std::string m = mode;
+    int flags = m == "rb" ? O_RDONLY : m == "wb" ? O_WRONLY | O_CREAT | O_TRUNC : m == "r+b" ? O_RDWR : O_RDWR | O_CREAT | O_TRUNC;
+    int fd = openstoppable(path.c_str(), flags);
+    if (fd < 0) return nullptr;
+    FILE* fp = fdopen(fd, mode);
+    if (!fp) {
+        close(fd);
+        return nullptr;
+    }
     struct stat st;
     if (fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
         std::fclose(fp);
@@ -65,7 +73,7 @@ bool serialname(const char* name, int& digit, const char*& options) {
 // file's end, wherever another program's writes have moved it. The
 // position is the file's length without its end mark.
 FILE* openappend(const std::string& path, int64_t& position) {
-    int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    int fd = openstoppable(path.c_str(), O_RDWR | O_APPEND | O_CREAT);
     if (fd < 0) return nullptr;
     struct stat st;
     uint8_t last = 0;
@@ -280,6 +288,10 @@ void rtopen(int op) {
     switch (mode) {
         case modeinput: {
             if (named) fp = openfile(path, "rb");
+            if (!fp && stopsignal != 0) {
+                done = 1;
+                return;
+            }
             if (!fp) {
                 displayrterror(1000);
                 return;
@@ -309,6 +321,12 @@ void rtopen(int op) {
         default:
             // Not an open mode: nothing can be opened.
             break;
+    }
+    if (!fp && stopsignal != 0) {
+        // A stop signal ended the wait for a FIFO's other end: the run ends
+        // before the next statement, this one undone.
+        done = 1;
+        return;
     }
     if (mode != modeserial && mode != modeinput && !fp) {
         displayrterror(1009);

@@ -2,6 +2,8 @@
 // the window procedure, the message pump, buttons, menus and the mouse.
 #pragma once
 
+#include <sys/types.h>
+
 #include <csignal>
 #include <cstdint>
 #include <string>
@@ -155,6 +157,10 @@ void releasestopsignals();  // the handlers that were there before
 // atstatement is false (a wait), at a statement boundary once every
 // file's line is ended or the grace is over.
 bool takestopsignal(bool atstatement = false);
+// open(2) for the program's files and the program itself, where a FIFO
+// whose other end is not there yet waits in a way that a stop signal ends:
+// -1 with errno EINTR then (stopsignal is set).
+int openstoppable(const char* path, int flags, mode_t perm = 0666);
 
 // ---- the window procedure -----------------------------------------------------------
 plat::LRESULT WNDPROC(plat::HWND hWnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

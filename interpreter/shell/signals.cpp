@@ -6,6 +6,12 @@
 // printer and restores the window or terminal. The run's exit status is
 // 128 plus the signal's number. A second signal while the first is being
 // handled ends the process at once, as the signal would by default.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <iterator>
@@ -76,4 +82,52 @@ bool takestopsignal(bool atstatement) {
     }
     done = 1;
     return true;
+}
+
+int openstoppable(const char* path, int flags, mode_t perm) {
+    flags |= O_CLOEXEC;
+    struct stat st;
+#ifdef __EMSCRIPTEN__
+    (void)st;
+    return open(path, flags, perm);
+#else
+    if (stat(path, &st) != 0 || !S_ISFIFO(st.st_mode)) return open(path, flags, perm);
+    // A FIFO opens at once without waiting for its other end; the wait is
+    // then a ppoll, which the stop signals (blocked everywhere else here)
+    // interrupt without a moment in which one could come unseen.
+    sigset_t stops, old;
+    sigemptyset(&stops);
+    for (int sig : stopsignals) sigaddset(&stops, sig);
+    sigprocmask(SIG_BLOCK, &stops, &old);
+    int fd = -1;
+    bool reading = (flags & O_ACCMODE) == O_RDONLY;
+    if (reading) {
+        fd = open(path, flags | O_NONBLOCK, perm);
+        // Readable once a writer has written or has come and gone.
+        while (fd >= 0 && stopsignal == 0) {
+            pollfd p{fd, POLLIN, 0};
+            int r = ppoll(&p, 1, nullptr, &old);
+            if (r > 0 || (r < 0 && errno != EINTR)) break;
+        }
+    } else {
+        // A writer's open fails until there is a reader: it is tried again
+        // every 20 ms.
+        while (stopsignal == 0) {
+            fd = open(path, flags | O_NONBLOCK, perm);
+            if (fd >= 0 || errno != ENXIO) break;
+            timespec slice{0, 20 * 1000 * 1000};
+            (void)ppoll(nullptr, 0, &slice, &old);
+        }
+    }
+    if (stopsignal != 0) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+        errno = EINTR;
+    }
+    int err = errno;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (fd >= 0) (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    errno = err;
+    return fd;
+#endif
 }

@@ -1,6 +1,8 @@
 // SIGTERM, SIGINT and SIGHUP end a run as the close box does: before the
 // next statement, with the files closed (sequential files with their end
 // mark), the printer flushed and closed, and exit status 128 + the signal.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -137,6 +139,78 @@ TEST(Signals, LeaveNoHalfRecordOfAStatementOfManyItems) {
             }
         }
     }
+}
+
+// Waits at most seconds for pid to end; kills it (and fails) if it has not.
+proc::ended finishwithin(pid_t pid, const std::string& dir, int seconds) {
+    for (int i = 0; i < seconds * 100; ++i) {
+        int st = 0;
+        pid_t r = waitpid(pid, &st, WNOHANG);
+        if (r == pid) {
+            proc::ended e;
+            e.exited = WIFEXITED(st);
+            e.status = e.exited ? WEXITSTATUS(st) : -1;
+            e.err = readtext(dir + "/stderr");
+            return e;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    ADD_FAILURE() << "still running " << seconds << " s after the signal";
+    return proc::finish(pid, dir);
+}
+
+// An OPEN that waits for a FIFO's other end (for input or output)
+// and a program file that is a FIFO end the run on the first signal.
+TEST(Signals, EndAnOpenThatWaitsForAFifo) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const char* mode : {"2", "3", "program"}) {
+            SCOPED_TRACE(testing::Message() << strsignal(sig) << ", mode " << mode);
+            std::string dir = tempdir();
+            ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+            pid_t pid;
+            if (std::string(mode) == "program") {
+                pid = fork();
+                if (pid == 0) {
+                    if (!freopen((dir + "/stderr").c_str(), "w", stderr)) _exit(126);
+                    execl(WKV_BIN_DIR "/wkvlib12", "wkvlib12", "--headless", (dir + "/fifo").c_str(), nullptr);
+                    _exit(127);
+                }
+            } else {
+                ASSERT_TRUE(proc::compile(std::string("    OPEN lit \"fifo\", int 1, int 0, ") + mode +
+                                              ", 0, 0\n    PRINT lit \"opened\"\n    END\n",
+                                          dir));
+                pid = proc::start(dir, {});
+            }
+            ASSERT_GT(pid, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            ASSERT_EQ(kill(pid, sig), 0);
+            proc::ended e = finishwithin(pid, dir, 10);
+            EXPECT_TRUE(e.exited);
+            EXPECT_EQ(e.status, 128 + sig);
+            EXPECT_EQ(e.err, "");
+        }
+    }
+}
+
+// A FIFO with a writer is read as a file is.
+TEST(Signals, AFifoWithAWriterIsReadWhole) {
+    std::string dir = tempdir();
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+    ASSERT_TRUE(proc::compile("    OPEN lit \"fifo\", int 1, int 0, 2, 0, 0\n"
+                              "    FILE int 1\n"
+                              "    FLINEINPUT svar 0\n"
+                              "    PRINT svar 0\n"
+                              "    END\n",
+                              dir));
+    pid_t pid = proc::start(dir, {"--dump-screen", "screen.txt"});
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    writetext(dir + "/fifo", "through the fifo\r\n");
+    proc::ended e = finishwithin(pid, dir, 10);
+    EXPECT_EQ(e.status, 0);
+    std::string screen = readtext(dir + "/screen.txt");
+    EXPECT_EQ(screen.substr(0, screen.find('\n')), "through the fifo");
 }
 
 TEST(Signals, EndAKeyWaitInAWindow) {
