@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <iterator>
 
 #include "core/core.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr int stopsignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction previous[std::size(stopsignals)];
 bool caught = false;
+volatile std::sig_atomic_t exiting = 0;
 // Statements run since the stop signal to finish the files' lines.
 long gracestatements = 0;
 std::chrono::steady_clock::time_point gracestart;
@@ -36,6 +38,11 @@ static_assert(__atomic_always_lock_free(sizeof pumpnext, &pumpnext), "the pump's
 #endif
 
 void onstop(int sig) {
+    // The process is already ending (exit handlers and library clean-up
+    // run, the files are closed): there is no run left to stop, and a
+    // library that waits there (for a display that went away) is not woken
+    // by the pump. The signal ends the process at once.
+    if (exiting != 0) _exit(128 + sig);
     if (stopsignal != 0) {
         std::signal(sig, SIG_DFL);
         std::raise(sig);
@@ -54,6 +61,13 @@ void catchstopsignals() {
     // A closed pipe or socket is a failed write to report, not the end.
     std::signal(SIGPIPE, SIG_IGN);
     if (caught) return;
+    static bool marked = false;
+    if (!marked) {
+        // Registered after the display's start-up, so it runs before the
+        // display's own clean-up at exit.
+        std::atexit([] { exiting = 1; });
+        marked = true;
+    }
     struct sigaction sa {};
     sa.sa_handler = onstop;
     sigemptyset(&sa.sa_mask);

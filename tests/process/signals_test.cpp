@@ -213,6 +213,25 @@ TEST(Signals, AFifoWithAWriterIsReadWhole) {
     EXPECT_EQ(screen.substr(0, screen.find('\n')), "through the fifo");
 }
 
+// A stopping error's message box is open when the display goes away: the
+// display library ends the process and then waits in its clean-up for the
+// display; the first signal ends that wait.
+TEST(Signals, EndTheWaitOfADisplayThatWentAway) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+    std::string dir = tempdir();
+    ASSERT_TRUE(proc::compile("    PRINT { / float t0 int 1, int 0 } ftemp 0\n    END\n", dir));
+    std::string cmd = "cd '" + dir + "' && timeout 60 sh -c '"
+                      "Xvfb -displayfd 3 -screen 0 1024x768x24 3>display 2>/dev/null & x=$!; i=0; "
+                      "while [ ! -s display ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; "
+                      "DISPLAY=:$(cat display) " WKV_BIN_DIR "/wkvlib12 ./prog 2>stderr & p=$!; "
+                      "sleep 2; kill $x; sleep 1; kill -TERM $p; i=0; "
+                      "while kill -0 $p 2>/dev/null && [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done; "
+                      "kill -0 $p 2>/dev/null && { kill -KILL $p; exit 99; }; wait $p'";
+    int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 128 + SIGTERM) << readtext(dir + "/stderr");
+}
+
 TEST(Signals, EndAKeyWaitInAWindow) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
     std::string dir = tempdir();
