@@ -40,6 +40,18 @@ long repeats(const std::string& text, const std::string& unit) {
     return long(text.size() / unit.size());
 }
 
+// Once dir/file holds size bytes (or after about 10 s), sends sig to pid;
+// the run must then end with 128 + sig and nothing on standard error.
+void stopwhenwritten(pid_t pid, const std::string& dir, const char* file, size_t size, int sig) {
+    for (int tries = 0; tries < 20000 && readtext(dir + "/" + file).size() < size; ++tries)
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    ASSERT_EQ(kill(pid, sig), 0);
+    proc::ended e = proc::finish(pid, dir);
+    EXPECT_TRUE(e.exited);
+    EXPECT_EQ(e.status, 128 + sig);
+    EXPECT_EQ(e.err, "");
+}
+
 TEST(Signals, EndTheRunWithEveryCompletedRecordOnDisk) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(sig));
@@ -49,13 +61,7 @@ TEST(Signals, EndTheRunWithEveryCompletedRecordOnDisk) {
         ASSERT_GT(pid, 0);
         // The printer file is flushed at every line: once it holds some,
         // the program is well inside its loop.
-        for (int tries = 0; tries < 10000 && readtext(dir + "/printer.txt").size() < 1400; ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_EQ(kill(pid, sig), 0);
-        proc::ended e = proc::finish(pid, dir);
-        EXPECT_TRUE(e.exited);
-        EXPECT_EQ(e.status, 128 + sig);
-        EXPECT_EQ(e.err, "");
+        stopwhenwritten(pid, dir, "printer.txt", 1400, sig);
 
         std::string lines = readtext(dir + "/lines.txt");
         ASSERT_FALSE(lines.empty());
@@ -121,14 +127,7 @@ TEST(Signals, LeaveNoHalfRecordOfAStatementOfManyItems) {
             pid_t pid = proc::start(dir, {});
             ASSERT_GT(pid, 0);
             // Some records in, at a moment that varies from run to run.
-            size_t want = 8192 + size_t(run) * 1500;
-            for (int tries = 0; tries < 10000 && readtext(dir + "/write.txt").size() < want; ++tries)
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-            ASSERT_EQ(kill(pid, sig), 0);
-            proc::ended e = proc::finish(pid, dir);
-            EXPECT_TRUE(e.exited);
-            EXPECT_EQ(e.status, 128 + sig);
-            EXPECT_EQ(e.err, "");
+            stopwhenwritten(pid, dir, "write.txt", 8192 + size_t(run) * 1500, sig);
             for (const auto& [file, format] : {std::pair{"print.txt", "REC %d ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
                                                std::pair{"write.txt", "\"W\",%d,\"Z\""}}) {
                 std::string text = readtext(dir + "/" + file);
