@@ -2,7 +2,6 @@
 // per line, turned into platform messages in file order.
 #include <sys/stat.h>
 
-
 #include <bitset>
 #include <cctype>
 #include <cerrno>
