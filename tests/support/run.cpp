@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <stdexcept>
 
@@ -110,6 +113,14 @@ RunResult runimageargs(const wkvimage::Image& image, const std::vector<std::stri
 void writeimage(const wkvimage::Image& image, const std::string& path) {
     std::vector<uint8_t> bytes;
     if (!wkvimage::serialize(image, bytes)) throw std::runtime_error("image does not serialize");
+    // WKV_COLLECT_IMAGES=DIR keeps a copy of every program the tests run, for
+    // the decompiler's round trip over them (tests/tools/collect.sh).
+    if (const char* dir = std::getenv("WKV_COLLECT_IMAGES")) {
+        std::size_t h = std::hash<std::string>{}(std::string(bytes.begin(), bytes.end()));
+        char name[32];
+        std::snprintf(name, sizeof name, "/%016zx.exe", h);
+        wkvimage::writefile(dir + std::string(name), bytes);
+    }
     if (!wkvimage::writefile(path, bytes)) throw std::runtime_error("cannot write " + path);
 }
 

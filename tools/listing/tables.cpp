@@ -69,6 +69,26 @@ bool isarraykind(uint8_t kind) {
     return kind == ksinglearray || kind == kstringarray || kind == kintarray || kind == klongarray;
 }
 
+bool isintegerkind(uint8_t kind) {
+    return kind == kintvar || kind == kintarray || kind == kintconst || kind == kinttemp;
+}
+
+int resultkinds(uint8_t op, bool intmode, uint8_t first, uint8_t second, bool firststring) {
+    if (!operatorname(op)) return 0;
+    if (intmode) return op == '^' ? writesint | writesfloat : writesint;
+    auto variable = [](uint8_t k) { return k == kintvar || k == kintarray; };
+    switch (op) {
+        case '+':
+            if (firststring) return writesstring;
+            return isintegerkind(first) && isintegerkind(second) ? writesint : writesfloat;
+        case '-':
+        case '*':
+        case '/': return variable(first) && variable(second) ? writesint : writesfloat;
+        case '^': return writesfloat;
+        default: return writesint;  // \, relations, AND, OR
+    }
+}
+
 namespace {
 
 struct KindName {

@@ -41,6 +41,14 @@ enum Kind : uint8_t {
     kfloattemp = 32, kstringtemp = 33, kinttemp = 34, kfunction = 253,
 };
 bool isarraykind(uint8_t kind);
+bool isintegerkind(uint8_t kind);  // 6, 7, 8, 34
+
+// The temporaries an expression instruction writes, as the evaluator picks
+// them from its operator, its mode and its operands' kinds: a sum of
+// writesint, writesfloat and writesstring; 0 for an operator outside the
+// table. firststring: the first operand is of a string kind.
+enum : int { writesint = 1, writesfloat = 2, writesstring = 4 };
+int resultkinds(uint8_t op, bool intmode, uint8_t first, uint8_t second, bool firststring);
 // Listing keyword of the kinds written with a plain number ("ivar", "ftemp",
 // the array kinds...); nullptr for the pooled kinds, functions and unknowns.
 const char* kindname(uint8_t kind);
