@@ -47,14 +47,27 @@ Behaviour behave(const wkvimage::Image& image, const std::string& events, bool p
     return b;
 }
 
+// Error messages without their run points: a program compiled back into
+// other byte-code has its statements at other offsets (the source's comments
+// give the original ones).
+std::vector<std::string> errors(const RunResult& r) {
+    std::vector<std::string> out;
+    for (std::string m : r.messages) {
+        std::size_t at = m.rfind(" at ");
+        if (at != std::string::npos && m.find_first_not_of("0123456789", at + 4) == std::string::npos) m.erase(at);
+        out.push_back(m);
+    }
+    return out;
+}
+
 bool same(const Behaviour& a, const Behaviour& b) {
-    return a.result.exitcode == b.result.exitcode && a.result.messages == b.result.messages && a.screen == b.screen &&
+    return a.result.exitcode == b.result.exitcode && errors(a.result) == errors(b.result) && a.screen == b.screen &&
            a.picture == b.picture && a.printer == b.printer && a.files == b.files;
 }
 
 void expectsame(const Behaviour& a, const Behaviour& b, const std::string& what) {
     EXPECT_EQ(a.result.exitcode, b.result.exitcode) << what;
-    EXPECT_EQ(a.result.messages, b.result.messages) << what;
+    EXPECT_EQ(errors(a.result), errors(b.result)) << what;
     EXPECT_EQ(a.screen, b.screen) << what;
     EXPECT_TRUE(a.picture == b.picture) << what << ": the screenshots differ";
     EXPECT_EQ(a.printer, b.printer) << what;

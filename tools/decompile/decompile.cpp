@@ -1172,7 +1172,12 @@ public:
         std::vector<Line> lines;
         for (const Block& b : blocks) {
             switch (b.type) {
-                case Block::forloop: break;  // the units' own texts
+                case Block::forloop: {  // NEXT names a simple loop variable
+                    const std::string& f = text[b.open];
+                    std::string var = f.substr(4, f.find(" = ") - 4);
+                    if (var.find('(') == std::string::npos) text[b.close] = "NEXT " + var;
+                    break;
+                }
                 case Block::whileloop:
                     text[b.open] = "WHILE " + condition(b.open);
                     text[b.close] = "WEND";
