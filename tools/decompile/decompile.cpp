@@ -882,6 +882,15 @@ public:
         refuse(st.at, "a FIELD clause without the FIELD statement before it");
     }
 
+    // The further clauses of a FIELD statement.
+    void fieldclauses(std::size_t& last, std::string& out) {
+        while (joinable(last + 1) && stmts[last + 1].op == 0x04) {
+            ++last;
+            std::string w = n(last, 0);
+            out += ", " + w + " AS " + ex.target(stmts[last].args[1], true, false).s;
+        }
+    }
+
     bool joinable(std::size_t i) { return i < stmts.size() && !targets.count(stmts[i].at); }
 
     // Statements that one source statement compiles into, from i on; gives
@@ -895,22 +904,13 @@ public:
                 std::string file = n(i, 0);
                 std::string out = filestatement(i + 1, file);
                 last = i + 1;
-                if (nx == 0x03)
-                    while (joinable(last + 1) && stmts[last + 1].op == 0x04) {
-                        ++last;
-                        std::string w = n(last, 0);
-                        out += ", " + w + " AS " + ex.target(stmts[last].args[1], true, false).s;
-                    }
+                if (nx == 0x03) fieldclauses(last, out);
                 return out;
             }
         }
         if (op == 0x03) {
             std::string out = filestatement(i, "");
-            while (joinable(last + 1) && stmts[last + 1].op == 0x04) {
-                ++last;
-                std::string w = n(last, 0);
-                out += ", " + w + " AS " + ex.target(stmts[last].args[1], true, false).s;
-            }
+            fieldclauses(last, out);
             return out;
         }
         if (op == 0xF1) {

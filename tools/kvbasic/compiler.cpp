@@ -38,6 +38,12 @@ const int varkind[4] = {6, 10, 3, 2};
 const int arrkind[4] = {7, 11, 4, 5};
 const char typechar[4] = {'%', '&', '!', '$'};
 
+// The PRINT statements of the screen, the printer and a file: an item ending
+// the line, followed by ";" and followed by ",".
+const char* plain[3] = {"PRINT", "PRINT", "FPRINT"};
+const char* semi[3] = {"PRINTSEMI", "PRINTSEMI", "FPRINTSEMI"};
+const char* comma[3] = {"PRINTCOMMA", "PRINTCOMMA", "FPRINTCOMMA"};
+
 // The value that stands for an argument left out.
 const char* omitted = "int 32001";
 
@@ -1355,9 +1361,6 @@ void Compiler::printstatement(int kind) {
         file = filenumber();
         expectpunct(",");
     }
-    const char* plain[3] = {"PRINT", "PRINT", "FPRINT"};
-    const char* semi[3] = {"PRINTSEMI", "PRINTSEMI", "FPRINTSEMI"};
-    const char* comma[3] = {"PRINTCOMMA", "PRINTCOMMA", "FPRINTCOMMA"};
     std::vector<std::string> out;
     auto put = [&](const std::string& s) {
         if (kind == 2) out.push_back("FILE " + file);
@@ -2316,9 +2319,6 @@ void Compiler::exactprint(int kind) {
         file = exactfile();
         expectpunct(",");
     }
-    const char* plain[3] = {"PRINT", "PRINT", "FPRINT"};
-    const char* semi[3] = {"PRINTSEMI", "PRINTSEMI", "FPRINTSEMI"};
-    const char* comma[3] = {"PRINTCOMMA", "PRINTCOMMA", "FPRINTCOMMA"};
     std::vector<std::string> out;
     auto put = [&](const std::string& s) {
         if (kind == 2 && !file.empty()) out.push_back("FILE " + file);

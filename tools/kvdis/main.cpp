@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!haveinput) return error("no file given (try --help)");
+    if (basic && (haveat || force)) return error("--basic does not go with --at or --force");
 
     std::vector<uint8_t> file;
     if (!wkvimage::readfile(input, file)) return error(input + ": cannot read: " + std::strerror(errno));
@@ -113,7 +114,6 @@ int main(int argc, char** argv) {
     }
     std::string listing, err;
     if (basic) {
-        if (haveat || force) return error("--basic does not go with --at or --force");
         wkvimage::Image im;
         if (file.size() < wkvimage::launcherlength)
             return error(input + ": not a compiled program file: " + std::to_string(file.size()) +
