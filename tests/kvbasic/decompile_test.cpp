@@ -255,6 +255,8 @@ const Case constructs[] = {
      "IF I1% = 0 THEN\n  PRINT \"zero\"\nELSE\n  PRINT \"other\"\nEND IF\n"},
     {"again:\nIF { < int t0 ivar 1, int 3 } itemp 0, out\nLET { + int t0 ivar 1, int 1 } itemp 0, ivar 1\nGOTO again\nout:\nPRINT ivar 1",
      "WHILE I1% < 3\n  I1% = I1% + 1\nWEND\n"},
+    {"IF { = int t0 ivar 1, int 0 } itemp 0, n1\nPRINT lit \"zero\"\nGOTO done\nn1:\nIF { = int t0 ivar 1, int 1 } itemp 0, n2\nPRINT lit \"one\"\nGOTO done\nn2:\nPRINT lit \"more\"\ndone:\nEND",
+     "IF I1% = 0 THEN\n  PRINT \"zero\"\nELSEIF I1% = 1 THEN\n  PRINT \"one\"\nELSE\n  PRINT \"more\"\nEND IF\n"},
     // Jumps that nest in no block stay jumps.
     {"IF ivar 1, back\nback:\nLET { + int t0 ivar 2, int 1 } itemp 0, ivar 2\nIF { < int t0 ivar 2, int 3 } itemp 0, out\nGOTO back\nout:\nPRINT ivar 2",
      "IF I2% < 3 ELSE GOTO L"},

@@ -1116,6 +1116,16 @@ public:
         return it != labels.end() && it->second > 0;
     }
 
+    // An IF block that is all of the ELSE part of the block around it, and
+    // no jump names its IF: it becomes an ELSEIF.
+    bool elseif(const Block& b) {
+        if (b.type != Block::ifblock && b.type != Block::ifelse) return false;
+        if (b.open == 0 || haslabel(first(b.open).at)) return false;
+        for (const Block& o : blocks)
+            if (o.type == Block::ifelse && o.close + 1 == b.open && o.to == b.to) return true;
+        return false;
+    }
+
     std::string condition(std::size_t u) { return ex.number(stmts[units[u].first].args[0], "a condition").s; }
 
     // --- the source ----------------------------------------------------------
@@ -1191,17 +1201,25 @@ public:
                 case Block::ifelse:
                     text[b.open] = "IF " + condition(b.open) + " THEN";
                     if (b.type == Block::ifelse) text[b.close] = "ELSE";
-                    lines.push_back(Line{int(2 * b.endunit), b.from, "END IF", -1, std::size_t(-1)});
+                    if (!elseif(b)) lines.push_back(Line{int(2 * b.endunit), b.from, "END IF", -1, std::size_t(-1)});
                     break;
             }
         }
-        std::set<std::size_t> openers, closers, middles;
+        // ELSE and an IF that fills the rest: ELSEIF (whose jump to the end is
+        // the ELSE's own).
+        std::set<std::size_t> openers, closers, middles, merged;
+        for (const Block& b : blocks)
+            if (elseif(b)) {
+                text[b.open] = "ELSEIF " + condition(b.open) + " THEN";
+                merged.insert(b.open - 1);
+                middles.insert(b.open);
+            }
         for (const Block& b : blocks) {
             if (b.type == Block::doloop || b.type == Block::doloopuntil) {
                 closers.insert(b.close);
             } else if (b.type == Block::ifblock || b.type == Block::ifelse) {
-                openers.insert(b.open);
-                if (b.type == Block::ifelse) middles.insert(b.close);
+                if (!elseif(b)) openers.insert(b.open);
+                if (b.type == Block::ifelse && !merged.count(b.close)) middles.insert(b.close);
             } else {
                 openers.insert(b.open);
                 closers.insert(b.close);
@@ -1242,6 +1260,7 @@ public:
             out += line + "\n";
         };
         std::size_t li = 0;
+        std::string carried;
         for (std::size_t u = 0; u <= units.size(); ++u) {
             while (li < lines.size() && lines[li].pos <= int(2 * u)) {
                 if (lines[li].indent < 0) --depth;
@@ -1256,8 +1275,13 @@ public:
             std::size_t at = first(u).at;
             if (haslabel(at)) put(label(at) + ":", 0, "");
             if (u + 1 == units.size() && dropend) break;
-            std::string comment = "at " + std::to_string(at);
+            std::string comment = "at " + carried + std::to_string(at);
+            carried.clear();
             for (std::size_t k = units[u].first + 1; k <= units[u].last; ++k) comment += ", " + std::to_string(stmts[k].at);
+            if (merged.count(u)) {  // the ELSE of an ELSEIF: its offset goes with the ELSEIF
+                carried = std::to_string(at) + ", ";
+                continue;
+            }
             std::string t = text[u];
             if (alone(u) && numbered.count(at)) t = std::to_string(at) + " " + t;
             if (closers.count(u) || middles.count(u)) --depth;
