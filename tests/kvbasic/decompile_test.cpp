@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "basic.h"
 #include "decompile/decompile.h"
@@ -331,8 +332,14 @@ TEST(Decompiled, CollectedImages) {
     const char* dir = std::getenv("WKV_DECOMPILE_IMAGES");
     if (!dir) GTEST_SKIP() << "WKV_DECOMPILE_IMAGES is not set (tests/kvbasic/roundtrip.sh sets it)";
     int total = 0, refused = 0, same_ = 0, unsteady = 0, ident = 0;
-    std::map<std::string, int> reasons;
+    std::map<std::string, int> reasons, suites;  // why, and which tests' programs
+    std::set<std::string> seen;  // the same program run by several tests counts once
     for (const auto& e : fs::directory_iterator(dir)) {
+        // HASH.SUITE.exe: the program's hash and the test suite that ran it
+        std::string name = e.path().filename().string();
+        std::size_t dot = name.find('.');
+        if (dot == std::string::npos || !seen.insert(name.substr(0, dot)).second) continue;
+        std::string suite = name.substr(dot + 1, name.size() > dot + 5 ? name.size() - dot - 5 : 0);
         std::vector<uint8_t> file;
         wkvimage::Image im;
         std::string err;
@@ -341,10 +348,19 @@ TEST(Decompiled, CollectedImages) {
         Trip t;
         if (!roundtrip(im, t)) {
             ++refused;
-            std::string why = t.err.substr(t.err.find(": ") + 2);
-            for (char& c : why)
-                if (std::isdigit(uint8_t(c))) c = 'N';
+            // The reason with its numbers as N: "the byte N is no opcode".
+            std::string why, word;
+            for (char c : t.err.substr(t.err.find(": ") + 2) + " ") {
+                if (c != ' ') {
+                    word += c;
+                    continue;
+                }
+                bool number = !word.empty() && std::isdigit(uint8_t(word[0]));
+                why += (why.empty() ? "" : " ") + (number ? std::string("N") + (word.back() == ')' ? ")" : "") : word);
+                word.clear();
+            }
             ++reasons[why];
+            ++suites[suite];
             continue;
         }
         ident += t.identical;
@@ -361,6 +377,7 @@ TEST(Decompiled, CollectedImages) {
     std::printf("%d images: %d decompiled (%d byte-identical, %d behave the same, %d vary from run to run), %d refused\n",
                 total, total - refused, ident, same_, unsteady, refused);
     for (const auto& [why, n] : reasons) std::printf("  %5d refused: %s\n", n, why.c_str());
+    for (const auto& [suite, n] : suites) std::printf("  %5d refused of the tests %s\n", n, suite.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // In-process runs of compiled programs for the tests.
 #include "support/run.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,9 +118,14 @@ void writeimage(const wkvimage::Image& image, const std::string& path) {
     // the decompiler's round trip over them (tests/tools/collect.sh).
     if (const char* dir = std::getenv("WKV_COLLECT_IMAGES")) {
         std::size_t h = std::hash<std::string>{}(std::string(bytes.begin(), bytes.end()));
-        char name[32];
-        std::snprintf(name, sizeof name, "/%016zx.exe", h);
-        wkvimage::writefile(dir + std::string(name), bytes);
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "%016zx", h);
+        std::string name = hex;
+        std::string test = "-";
+        if (const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info()) test = t->test_suite_name();
+        for (char& c : test)
+            if (c == '/') c = '.';
+        wkvimage::writefile(dir + std::string("/") + name.substr(0, 16) + "." + test + ".exe", bytes);
     }
     if (!wkvimage::writefile(path, bytes)) throw std::runtime_error("cannot write " + path);
 }
