@@ -356,7 +356,9 @@ TEST(Decompiled, CollectedImages) {
                     continue;
                 }
                 bool number = !word.empty() && std::isdigit(uint8_t(word[0]));
-                why += (why.empty() ? "" : " ") + (number ? std::string("N") + (word.back() == ')' ? ")" : "") : word);
+                std::size_t tail = word.find_first_of(",)");
+                std::string rest = tail == std::string::npos ? "" : word.substr(tail);
+                why += (why.empty() ? "" : " ") + (number ? "N" + rest : word);
                 word.clear();
             }
             ++reasons[why];
