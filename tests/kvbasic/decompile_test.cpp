@@ -315,6 +315,17 @@ const Refused refusals[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Table, Refusals, testing::ValuesIn(refusals));
 
+// A value used twice is written twice, but never past the 99 temporaries of
+// a block (a chain of doublings would grow without end).
+TEST(Decompiled, DoublingsAreRefusedBeforeTheyGrow) {
+    std::string listing = "PRINT { + float t0 fvar 1, fvar 2";
+    for (int i = 1; i < 60; ++i)
+        listing += " | + float t" + std::to_string(i) + " ftemp " + std::to_string(i - 1) + ", ftemp " + std::to_string(i - 1);
+    std::string src, err;
+    EXPECT_FALSE(wkvdecompile::decompile(assembled(listing + " } ftemp 59"), src, err));
+    EXPECT_EQ(err, "offset 1: the expression needs more than the 99 temporaries of a block");
+}
+
 // A value used twice in a block (the classic compiler's rounding) is written
 // twice when it has no effects.
 TEST(Decompiled, ValuesUsedTwiceAreWrittenTwice) {

@@ -530,8 +530,19 @@ public:
     }
 
     // An argument as an expression; the block's instructions must all serve it.
+    // Instructions the expression needs when each value used twice is
+    // written twice (at most 100 counted).
+    static int size(const Arg& a, const Ref& r, const std::vector<int>& sizes) {
+        int n = r.ins >= 0 ? sizes[std::size_t(r.ins)] : 0;
+        for (const Ref& s : r.subs) n = std::min(100, n + size(a, s, sizes));
+        return n;
+    }
     Text expression(Arg& a) {
         link(a);
+        std::vector<int> sizes(a.ins.size(), 0);
+        for (std::size_t i = 0; i < a.ins.size(); ++i)
+            sizes[i] = std::min(100, 1 + size(a, a.ins[i].a, sizes) + size(a, a.ins[i].b, sizes));
+        if (size(a, a.result, sizes) > 99) refuse(a.at, "the expression needs more than the 99 temporaries of a block");
         Text t = render(a, a.result);
         if (t.count > 99) refuse(a.at, "the expression needs more than the 99 temporaries of a block");
         std::vector<int> seen;
