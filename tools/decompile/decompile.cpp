@@ -297,7 +297,6 @@ public:
     std::vector<int32_t> longs;
     std::vector<float> singles;
     std::map<uint16_t, uint8_t> arraykinds;  // array number: element kind, from its first use
-    int maxvar[4] = {-1, -1, -1, -1};         // highest number used: integer, long, single, string
 
     // The value of an integer constant reference; false for any other.
     bool intvalue(const Ref& r, int& v) const {
@@ -400,8 +399,6 @@ public:
 
     std::string name(char letter, uint16_t n, char suffix) { return letter + std::to_string(n) + suffix; }
 
-    void usevar(int vt, uint16_t n) { maxvar[vt] = std::max(maxvar[vt], int(n)); }
-
     // An array by its kind and number, as I3% or S1$; one number is one array.
     std::string arrayname(uint8_t kind, uint16_t n, std::size_t at) {
         if (n > 99) refuse(at, "the array number " + std::to_string(n) + " is beyond the 100 arrays");
@@ -436,17 +433,15 @@ public:
                 return t;
             }
             case kliteral: t.str = true; t.s = literal(r, t); return t;
-            case kintvar: usevar(0, r.n); t.s = name('I', r.n, '%'); return t;
-            case klongvar: usevar(1, r.n); t.s = name('N', r.n, '&'); return t;
+            case kintvar: t.s = name('I', r.n, '%'); return t;
+            case klongvar: t.s = name('N', r.n, '&'); return t;
             case ksinglevar:
-                usevar(2, r.n);
                 t.s = r.n == 0 ? "ERR" : name('X', r.n, '!');
                 return t;
             case kstringvar:
                 if (r.n > im.nstring.value)
                     refuse(r.at, "the string variable " + std::to_string(r.n) + " is beyond the program's " +
                                      std::to_string(im.nstring.value));
-                usevar(3, r.n);
                 t.s = name('S', r.n, '$');
                 t.str = true;
                 return t;
@@ -581,7 +576,6 @@ public:
 struct Unit {
     std::size_t first = 0, last = 0;  // statements
     std::string text;
-    bool raw = true;  // not (yet) part of a structure
 };
 
 const char* filemodes[] = {nullptr, "RANDOM", "INPUT", "OUTPUT", "BINARY", "APPEND"};
@@ -1180,7 +1174,8 @@ public:
     }
 
     std::string body() {
-        // What stands before and at each unit.
+        // The text of each unit, and the lines that stand between units (DO,
+        // END IF) at their doubled positions.
         std::vector<std::string> text(units.size());
         for (std::size_t u = 0; u < units.size(); ++u) text[u] = units[u].text;
         struct Line {
@@ -1188,7 +1183,6 @@ public:
             int order;     // among lines at one position
             std::string text;
             int indent;    // change before (-1) or after (+1) the line
-            std::size_t unit;  // the unit whose offset the line comments, or -1
         };
         std::vector<Line> lines;
         for (const Block& b : blocks) {
@@ -1205,14 +1199,14 @@ public:
                     break;
                 case Block::doloop:
                 case Block::doloopuntil:
-                    lines.push_back(Line{int(2 * b.open), -b.to, "DO", +1, std::size_t(-1)});
+                    lines.push_back(Line{int(2 * b.open), -b.to, "DO", +1});
                     text[b.close] = b.type == Block::doloop ? "LOOP" : "LOOP UNTIL " + condition(b.close);
                     break;
                 case Block::ifblock:
                 case Block::ifelse:
                     text[b.open] = "IF " + condition(b.open) + " THEN";
                     if (b.type == Block::ifelse) text[b.close] = "ELSE";
-                    if (!elseif(b)) lines.push_back(Line{int(2 * b.endunit), b.from, "END IF", -1, std::size_t(-1)});
+                    if (!elseif(b)) lines.push_back(Line{int(2 * b.endunit), b.from, "END IF", -1});
                     break;
             }
         }
