@@ -152,15 +152,15 @@ void buttonstuff(int slot, int action) {
     if (slot < 0 || slot >= maxbuttons) return;
     buttonlayout& b = mybuttons[slot];
     switch (action) {
-    case 12:
+    case opremovebutton:
         if (b.buttontype != 3) destroycontrol(b);
         b.buttontype = 0;
         b.buttonbrush = nullptr;
         break;
-    case 13:
-    case 14: {
+    case opcheckbutton:
+    case opuncheckbutton: {
         if (b.buttontype != 2) break;
-        bool check = action == 13;
+        bool check = action == opcheckbutton;
         b.buttonstatus = check ? 1 : 0;
         if (b.hwndbutton) SendMessage(b.hwndbutton, BM_SETCHECK, check ? 1 : 0, 0);
         if (b.ownerdrawflag == 1) radiostuff(slot, check ? 4 : 'o');

@@ -73,6 +73,6 @@ void rtaddsubmenu(int op) {
 void rtmenuitem(int op) {
     int16_t code = readintarg(op);
     if (!mymainmenu) return;
-    EnableMenuItem(mymainmenu, UINT(uint16_t(code)), MF_BYCOMMAND | (op == 18 ? MF_GRAYED : MF_ENABLED));
+    EnableMenuItem(mymainmenu, UINT(uint16_t(code)), MF_BYCOMMAND | (op == opmenugray ? MF_GRAYED : MF_ENABLED));
     DrawMenuBar(savehWnd);
 }

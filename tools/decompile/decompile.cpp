@@ -87,7 +87,7 @@ bool isvaluekind(uint8_t k) {
 bool istemp(uint8_t k) { return k == kfloattemp || k == kstringtemp || k == kinttemp; }
 
 bool isstringref(const Ref& r) {
-    return r.kind == kstringvar || r.kind == kstringarray || r.kind == kliteral || r.kind == kstringtemp ||
+    return r.kind == kstringvar || r.kind == kstringelem || r.kind == kliteral || r.kind == kstringtemp ||
            (r.kind == kfunction && r.n >= 100);
 }
 
@@ -118,7 +118,7 @@ public:
         } else if (r.kind == kfunction) {
             const Function* f = findfunction(r.n);
             if (!f) refuse(r.at, "no built-in function has the token " + std::to_string(r.n));
-            for (int i = 0; i < f->args; ++i) r.subs.push_back(ref(depth + 1));
+            for (int i = 0; i < f->arity(); ++i) r.subs.push_back(ref(depth + 1));
         }
         return r;
     }
@@ -267,24 +267,6 @@ struct Text {
     bool impure = false;
 };
 
-const char* argtypes(uint16_t token) {
-    switch (token) {
-        case 1: case 5: case 11: case 36: case 113: return "s";
-        case 22: return "nss";
-        case 23: return "ss";
-        case 32: return "nn";
-        case 102: case 103: return "sn";
-        case 104: return "snn";
-        case 106: return "nx";
-        case 111: return "s";
-        case 112: return "sn";
-        case 116: return "nn";
-        case 12: case 15: case 19: case 20: case 21: case 28: case 29: case 30: case 31:
-        case 100: case 108: case 109: case 110: return "";
-        default: return "n";
-    }
-}
-
 class Expressions {
 public:
     explicit Expressions(const wkvimage::Image& im) : im(im) {
@@ -404,8 +386,8 @@ public:
         if (n > 99) refuse(at, "the array number " + std::to_string(n) + " is beyond the 100 arrays");
         auto k = arraykinds.emplace(n, kind).first;
         if (k->second != kind) refuse(at, "the array " + std::to_string(n) + " is used as two kinds of array");
-        char letter = kind == kintarray ? 'I' : kind == klongarray ? 'N' : kind == ksinglearray ? 'X' : 'S';
-        char suffix = kind == kintarray ? '%' : kind == klongarray ? '&' : kind == ksinglearray ? '!' : '$';
+        char letter = kind == kintelem ? 'I' : kind == klongelem ? 'N' : kind == ksingleelem ? 'X' : 'S';
+        char suffix = kind == kintelem ? '%' : kind == klongelem ? '&' : kind == ksingleelem ? '!' : '$';
         return name(letter, n, suffix);
     }
 
@@ -445,7 +427,7 @@ public:
                 t.s = name('S', r.n, '$');
                 t.str = true;
                 return t;
-            case kintarray: case klongarray: case ksinglearray: case kstringarray: {
+            case kintelem: case klongelem: case ksingleelem: case kstringelem: {
                 if (r.subs.empty()) refuse(r.at, "an array element without subscripts");
                 t.s = arrayname(r.kind, r.n, r.at) + "(";
                 for (std::size_t i = 0; i < r.subs.size(); ++i) {
@@ -456,12 +438,12 @@ public:
                     t.impure = t.impure || s.impure;
                 }
                 t.s += ")";
-                t.str = r.kind == kstringarray;
+                t.str = r.kind == kstringelem;
                 return t;
             }
             case kfunction: {
                 const Function* f = findfunction(r.n);
-                const char* types = argtypes(r.n);
+                const char* types = f->args;
                 t.s = f->name;
                 t.str = r.n >= 100;
                 t.impure = isimpure(r.n);
@@ -655,7 +637,7 @@ public:
     }
     std::string elementtarget(std::size_t i, std::size_t k) {
         Arg& a = stmts[i].args[k];
-        if (a.result.kind != kintarray && a.result.kind != ksinglearray)
+        if (a.result.kind != kintelem && a.result.kind != ksingleelem)
             refuse(a.result.at, "an image GET or PUT of something other than an integer or single array");
         return ex.target(a).s;
     }
@@ -772,7 +754,7 @@ public:
                     Text src = ex.string(st.args[0]);
                     ex.link(tg);
                     const Ref& mid = tg.result;
-                    if (mid.subs[0].kind != kstringvar && mid.subs[0].kind != kstringarray)
+                    if (mid.subs[0].kind != kstringvar && mid.subs[0].kind != kstringelem)
                         refuse(mid.at, "the MID$ statement on something other than a string variable");
                     Text v = ex.render(tg, mid.subs[0]), p = ex.render(tg, mid.subs[1]), c = ex.render(tg, mid.subs[2]);
                     if (p.str || c.str) refuse(mid.at, "a string position or length in the MID$ statement");
@@ -849,7 +831,7 @@ public:
                 v.result = st.var;
                 v.at = st.var.at;
                 uint8_t k = st.var.kind;
-                if (k != kintvar && k != klongvar && k != ksinglevar && k != kintarray && k != klongarray && k != ksinglearray)
+                if (k != kintvar && k != klongvar && k != ksinglevar && k != kintelem && k != klongelem && k != ksingleelem)
                     refuse(st.var.at, "a FOR loop whose variable is no numeric variable");
                 std::string var = k == ksinglevar && st.var.n == 0 ? "X0!" : ex.target(v).s;
                 std::string a = n(i, 0), l = n(i, 1);
@@ -1160,9 +1142,9 @@ public:
         if (im.endcomarray.value > 100) refuse(0, "a COMMON boundary beyond the 100 arrays");
         for (unsigned k = 0; k < im.endcomarray.value; ++k) {
             auto it = ex.arraykinds.find(uint16_t(k));
-            uint8_t kind = it == ex.arraykinds.end() ? uint8_t(ksinglearray) : it->second;
-            char letter = kind == kintarray ? 'I' : kind == klongarray ? 'N' : kind == ksinglearray ? 'X' : 'S';
-            char suffix = kind == kintarray ? '%' : kind == klongarray ? '&' : kind == ksinglearray ? '!' : '$';
+            uint8_t kind = it == ex.arraykinds.end() ? uint8_t(ksingleelem) : it->second;
+            char letter = kind == kintelem ? 'I' : kind == klongelem ? 'N' : kind == ksingleelem ? 'X' : 'S';
+            char suffix = kind == kintelem ? '%' : kind == klongelem ? '&' : kind == ksingleelem ? '!' : '$';
             common.push_back(letter + std::to_string(k) + suffix + "()");
         }
         for (std::size_t k = 0; k < common.size(); k += 12) {
