@@ -88,7 +88,7 @@ bool istemp(uint8_t k) { return k == kfloattemp || k == kstringtemp || k == kint
 
 bool isstringref(const Ref& r) {
     return r.kind == kstringvar || r.kind == kstringelem || r.kind == kliteral || r.kind == kstringtemp ||
-           (r.kind == kfunction && r.n >= 100);
+           (r.kind == kfunction && isstringtoken(r.n));
 }
 
 class Decoder {
@@ -129,7 +129,7 @@ public:
         for (;;) {
             std::size_t at = pos;
             uint8_t op = byte();
-            if (op == 0xFE) break;
+            if (op == kexprend) break;
             Ins i;
             i.at = at;
             i.op = op;
@@ -241,20 +241,23 @@ enum Prec { por = 2, pand, prel, padd, pidiv, pmul, pneg, ppow, patom };
 
 int precedence(uint8_t op) {
     switch (op) {
-        case '^': return ppow;
-        case '*': case '/': return pmul;
-        case '\\': return pidiv;
-        case '+': case '-': return padd;
-        case 216: return por;
-        case 218: return pand;
+        case binpow: return ppow;
+        case binmul: case bindiv: return pmul;
+        case binidiv: return pidiv;
+        case binadd: case binsub: return padd;
+        case binor: return por;
+        case binand: return pand;
         default: return prel;
     }
 }
 
+// Functions whose value or effect depends on when they run: the clock, the
+// keyboard and mouse, files and ports, the generator, the directory search.
 bool isimpure(uint16_t token) {
     switch (token) {
-        case 15: case 18: case 19: case 20: case 26: case 27: case 28: case 29: case 30: case 31: case 35:
-        case 100: case 108: case 109: case 110: case 111: case 112: case 115: case 116: return true;
+        case fnrnd: case fneof: case fnfreemem: case fntimer: case fnloc: case fncomstat: case fnmouseon:
+        case fnmousex: case fnmousey: case fnmouseb: case fnsystem: case fninkey: case fntime: case fndate:
+        case fndir: case fndirpattern: case fndirattributes: case fninput: case fninputfile: return true;
     }
     return false;
 }
@@ -321,7 +324,7 @@ public:
         for (std::size_t i = a.ins.size(); i-- > 0;) {
             Ins& in = a.ins[i];
             if (in.uses > 0) continue;
-            bool risky = in.op == '/' || in.op == '\\' || in.op == '^' || (in.op == '+' && isstringref(in.a)) ||
+            bool risky = in.op == bindiv || in.op == binidiv || in.op == binpow || (in.op == binadd && isstringref(in.a)) ||
                          impure(in.a) || impure(in.b);
             if (risky) refuse(in.at, "the instruction computes a value that nothing uses");
             in.uses = -1;
@@ -445,7 +448,7 @@ public:
                 const Function* f = findfunction(r.n);
                 const char* types = f->args;
                 t.s = f->name;
-                t.str = r.n >= 100;
+                t.str = isstringtoken(r.n);
                 t.impure = isimpure(r.n);
                 for (std::size_t i = 0; i < r.subs.size(); ++i) {
                     Text s = render(a, r.subs[i]);
@@ -469,28 +472,28 @@ public:
         Text t;
         t.count = x.count + y.count + 1;
         t.impure = x.impure || y.impure;
-        bool relation = in.op == '=' || in.op == '<' || in.op == '>' || in.op == 219 || in.op == 217 || in.op == 220;
+        bool relation = in.op == bineq || in.op == binlt || in.op == bingt || in.op == binle || in.op == binge || in.op == binne;
         std::string op = std::string(" ") + operatorname(in.op) + " ";
         int p = precedence(in.op);
         if (x.str || y.str) {
             if (!x.str || !y.str) refuse(in.at, "the instruction mixes a string and a number");
             if (in.mode == 1) refuse(in.at, "strings in an integer-mode instruction");
-            if (in.op != '+' && !relation) refuse(in.at, "the operator " + std::string(operatorname(in.op)) + " on strings");
+            if (in.op != binadd && !relation) refuse(in.at, "the operator " + std::string(operatorname(in.op)) + " on strings");
             t.s = sub(x, p) + op + sub(y, p + 1);
             t.prec = p;
-            t.str = in.op == '+';
+            t.str = in.op == binadd;
             return t;
         }
         bool intmode = in.mode == 1;
         bool usual = isintegerkind(in.a.kind) && isintegerkind(in.b.kind);
         const char* wrap = nullptr;
         if (intmode != usual) wrap = intmode ? "CINT" : "CSNG";
-        if (intmode && in.op == '^') {
+        if (intmode && in.op == binpow) {
             if (kind == kinttemp) wrap = "CINT";
             else if (!usual) refuse(in.at, "an integer-mode power of floating operands read as floating");
         }
         int v = 1;
-        bool negation = in.op == '-' && intvalue(in.a, v) && v == 0 && in.b.kind != kintconst &&
+        bool negation = in.op == binsub && intvalue(in.a, v) && v == 0 && in.b.kind != kintconst &&
                         in.b.kind != klongconst && in.b.kind != ksingleconst;
         if (negation) {
             t.s = "-" + sub(y, pneg + 1);
@@ -578,7 +581,7 @@ public:
 
     bool isdatastmt(std::size_t off) {
         auto it = index.find(off);
-        return it != index.end() && stmts[it->second].op == 0xDF;
+        return it != index.end() && stmts[it->second].op == opdata;
     }
 
     void decode() {
@@ -590,8 +593,8 @@ public:
         }
         std::vector<std::size_t> datas;
         for (const Stmt& s : stmts) {
-            if (s.op == 0xDF) datas.push_back(s.at);
-            if (s.op == 0xDF || s.op == 0xE0) continue;
+            if (s.op == opdata) datas.push_back(s.at);
+            if (s.op == opdata || s.op == oprestore) continue;
             for (uint16_t a : s.addrs) {
                 if (a > im.code.size()) refuse(s.at, "a jump to " + std::to_string(a) + ", beyond the end of the byte-code");
                 if (a < im.code.size() && !index.count(a))
@@ -612,7 +615,7 @@ public:
             refuse(0, "READ starts at " + std::to_string(im.datastart.value) + ", not at the first DATA item (" +
                           std::to_string(start) + ")");
         for (const Stmt& s : stmts)
-            if (s.op == 0xE0) {
+            if (s.op == oprestore) {
                 if (!isdatastmt(s.addrs[0])) refuse(s.at, "RESTORE to " + std::to_string(s.addrs[0]) + ", which is no DATA statement");
                 if (s.addrs[0] != datas[0]) numbered.insert(s.addrs[0]);
             }
@@ -631,7 +634,7 @@ public:
     std::string printitem(std::size_t i) {
         Arg& a = stmts[i].args[0];
         Text t = ex.expression(a);
-        bool tab = a.result.kind == kfunction && a.result.n == 114;
+        bool tab = a.result.kind == kfunction && a.result.n == fntab;
         if (!tab && t.s.rfind("TAB(", 0) == 0) return "(" + t.s + ")";
         return t.s;
     }
@@ -647,17 +650,17 @@ public:
         Stmt& st = stmts[i];
         const auto& b = st.bytes;
         switch (st.op) {
-            case 0x00: return "END";
-            case 0x02: return "CHAIN " + s(i, 0);
-            case 0x05: return "PUT #" + n(i, 0) + ", " + n(i, 1);
-            case 0x06: return "PUT #" + n(i, 0) + ", " + n(i, 1) + ", " + s(i, 2);
-            case 0x07: return "GET #" + n(i, 0) + ", " + n(i, 1);
-            case 0x08: {
+            case opend: return "END";
+            case opchain: return "CHAIN " + s(i, 0);
+            case opputrecord: return "PUT #" + n(i, 0) + ", " + n(i, 1);
+            case opputrecordtext: return "PUT #" + n(i, 0) + ", " + n(i, 1) + ", " + s(i, 2);
+            case opgetrecord: return "GET #" + n(i, 0) + ", " + n(i, 1);
+            case opgetrecordvar: {
                 std::string f = n(i, 0), r = n(i, 1);
                 return "GET #" + f + ", " + r + ", " + ex.target(st.args[2], true, false).s;
             }
-            case 0x0A: return "SETCOM #" + n(i, 0) + ", " + s(i, 1);
-            case 0x0B: {
+            case opsetcom: return "SETCOM #" + n(i, 0) + ", " + s(i, 1);
+            case opbutton: {
                 std::string label = s(i, 0);
                 std::vector<std::string> v;
                 for (std::size_t k = 1; k < 11; ++k) v.push_back(n(i, k));
@@ -668,67 +671,67 @@ public:
                 for (const std::string& x : v) out += ", " + x;
                 return out;
             }
-            case 0x0C: return "BUTTON REMOVE " + n(i, 0);
-            case 0x0D: return "BUTTON CHECK " + n(i, 0);
-            case 0x0E: return "BUTTON UNCHECK " + n(i, 0);
-            case 0x0F: return "SCROLLAREA " + n(i, 0) + ", " + n(i, 1) + ", " + n(i, 2) + ", " + n(i, 3);
-            case 0x10: {
+            case opremovebutton: return "BUTTON REMOVE " + n(i, 0);
+            case opcheckbutton: return "BUTTON CHECK " + n(i, 0);
+            case opuncheckbutton: return "BUTTON UNCHECK " + n(i, 0);
+            case opscrollarea: return "SCROLLAREA " + n(i, 0) + ", " + n(i, 1) + ", " + n(i, 2) + ", " + n(i, 3);
+            case opmenu: {
                 std::string out = "MENU ";
                 for (std::size_t k = 0; k < 6; ++k) out += (k ? ", " : "") + s(i, k);
                 return out;
             }
-            case 0x11: {
+            case opsubmenu: {
                 std::string m = n(i, 0), t = s(i, 1);
                 return "MENU ITEM " + m + ", " + t + ", " + n(i, 2);
             }
-            case 0x12: return "MENU GRAY " + n(i, 0);
-            case 0x13: return "MENU ENABLE " + n(i, 0);
-            case 0x14: return "SCREEN " + n(i, 0) + ", " + n(i, 1) + ", " + n(i, 2) + ", " + n(i, 3);
-            case 0x15: {
+            case opmenugray: return "MENU GRAY " + n(i, 0);
+            case opmenuenable: return "MENU ENABLE " + n(i, 0);
+            case opscreen: return "SCREEN " + n(i, 0) + ", " + n(i, 1) + ", " + n(i, 2) + ", " + n(i, 3);
+            case opline: {
                 if (b[2] > 2) refuse(st.at, "a LINE box flag of " + std::to_string(b[2]));
                 std::string p1 = point(i, b[0], 0), p2 = point(i, b[1], 2);
                 std::string c = n(i, 4);
                 return "LINE " + p1 + "-" + p2 + ", " + c + ", " + (b[2] == 1 ? "B" : b[2] == 2 ? "BF" : "") + ", " + n(i, 5);
             }
-            case 0x16: return "COLOR " + n(i, 0);
-            case 0xE4: {
+            case opcolor: return "COLOR " + n(i, 0);
+            case opcolorback: {
                 std::string f = n(i, 0);
                 return "COLOR " + f + ", " + n(i, 1);
             }
-            case 0x17: {
+            case opcircle: {
                 std::string p = point(i, b[0], 0);
                 std::string out = "CIRCLE " + p;
                 for (std::size_t k = 2; k < 7; ++k) out += ", " + n(i, k);
                 return out;
             }
-            case 0x18: {
+            case oppaint: {
                 if (b[0]) refuse(st.at, "a PAINT with a STEP flag");
                 std::string out = "PAINT " + point(i, 0, 0);
                 for (std::size_t k = 2; k < 5; ++k) out += ", " + n(i, k);
                 return out;
             }
-            case 0x19:
-            case 0x1A: {
+            case oppset:
+            case oppreset: {
                 if (b[0]) refuse(st.at, "a PSET or PRESET with a STEP flag");
                 std::string p = point(i, 0, 0);
-                return std::string(st.op == 0x19 ? "PSET " : "PRESET ") + p + ", " + n(i, 2);
+                return std::string(st.op == oppset ? "PSET " : "PRESET ") + p + ", " + n(i, 2);
             }
-            case 0x1B: {
+            case opgetg: {
                 std::string p1 = point(i, b[0], 0), p2 = point(i, b[1], 2);
                 return "GET " + p1 + "-" + p2 + ", " + elementtarget(i, 4);
             }
-            case 0x1C: {
+            case opputg: {
                 static const char* actions[] = {"PSET", "PRESET", "AND", "OR", "XOR"};
                 if (b[1] > 4) refuse(st.at, "an image PUT action of " + std::to_string(b[1]));
                 std::string p = point(i, b[0], 0);
                 return "PUT " + p + ", " + elementtarget(i, 2) + ", " + actions[b[1]];
             }
-            case 0x1D: {
+            case opposition: {
                 std::string out = "POSITION ";
                 for (std::size_t k = 0; k < 5; ++k) out += (k ? ", " : "") + n(i, k);
                 return out;
             }
-            case 0x1E: {
+            case opcreatefont: {
                 std::vector<std::string> v;
                 for (std::size_t k = 0; k < 14; ++k) v.push_back(n(i, k));
                 std::string face = s(i, 14);
@@ -741,16 +744,16 @@ public:
                 for (const std::string& x : v) out += x + ", ";
                 return out + face;
             }
-            case 0x1F: return "ON PAINT GOSUB " + label(st.addrs[0]);
-            case 0x20: {
+            case oponpaint: return "ON PAINT GOSUB " + label(st.addrs[0]);
+            case oppalette: {
                 std::string a = n(i, 0);
                 return "PALETTE " + a + ", " + n(i, 1);
             }
-            case 0x21: return "RANDOMIZE " + n(i, 0);
-            case 0x22: return "SELECTFONT " + n(i, 0);
-            case 0x3D: {
+            case oprandomize: return "RANDOMIZE " + n(i, 0);
+            case opselectfont: return "SELECTFONT " + n(i, 0);
+            case oplet: {
                 Arg& tg = st.args[1];
-                if (tg.result.kind == kfunction && tg.result.n == 104) {
+                if (tg.result.kind == kfunction && tg.result.n == fnmid) {
                     Text src = ex.string(st.args[0]);
                     ex.link(tg);
                     const Ref& mid = tg.result;
@@ -765,32 +768,32 @@ public:
                 if (t.str != src.str) refuse(st.at, "an assignment of a string to a number or of a number to a string");
                 return t.s + " = " + src.s;
             }
-            case 0xFC: {
+            case opflet: {
                 Text src = ex.string(st.args[0]);
                 return "LSET " + ex.target(st.args[1], true, false).s + " = " + src.s;
             }
-            case 0xC8: return "PRINT " + printitem(i);
-            case 0xCE: return "PRINT " + printitem(i) + ";";
-            case 0xD1: return "PRINT " + printitem(i) + ",";
-            case 0xD3: return "PRINT";
-            case 0xC9: return "GOTO " + label(st.addrs[0]);
-            case 0xCA: return "IF " + n(i, 0) + " ELSE GOTO " + label(st.addrs[0]);
-            case 0xCF: {
+            case opprint: return "PRINT " + printitem(i);
+            case opprintsemi: return "PRINT " + printitem(i) + ";";
+            case opprintcomma: return "PRINT " + printitem(i) + ",";
+            case opprintnewline: return "PRINT";
+            case opgoto: return "GOTO " + label(st.addrs[0]);
+            case opif: return "IF " + n(i, 0) + " ELSE GOTO " + label(st.addrs[0]);
+            case opdim: {
                 if (!isarraykind(st.var.kind)) refuse(st.at, "DIM of the kind " + std::to_string(st.var.kind));
                 if (st.args.empty()) refuse(st.at, "DIM without bounds");
                 std::string out = "DIM " + ex.arrayname(st.var.kind, st.var.n, st.var.at) + "(";
                 for (std::size_t k = 0; k < st.args.size(); ++k) out += (k ? ", " : "") + n(i, k);
                 return out + ")";
             }
-            case 0xD2: return "INPUT " + ex.target(st.args[0]).s;
-            case 0xED: return "INPUT ; " + ex.target(st.args[0]).s;
-            case 0xD4: return "GOSUB " + label(st.addrs[0]);
-            case 0xD5: return "RETURN";
-            case 0xD6: return "STOP";
-            case 0xD7: return "LOCATE " + n(i, 0) + ", " + n(i, 1) + ", " + n(i, 2);
-            case 0xDD: return "CLS";
-            case 0xDE: return "BEEP";
-            case 0xDF: {
+            case opinput: return "INPUT " + ex.target(st.args[0]).s;
+            case opinputsemi: return "INPUT ; " + ex.target(st.args[0]).s;
+            case opgosub: return "GOSUB " + label(st.addrs[0]);
+            case opreturn: return "RETURN";
+            case opstop: return "STOP";
+            case oplocate: return "LOCATE " + n(i, 0) + ", " + n(i, 1) + ", " + n(i, 2);
+            case opcls: return "CLS";
+            case opbeep: return "BEEP";
+            case opdata: {
                 const std::string& d = st.data;
                 bool quoted = false;
                 for (char c : d) {
@@ -803,30 +806,30 @@ public:
                 std::size_t lead = d.find_first_not_of(" \t");
                 return "DATA " + (lead == std::string::npos ? std::string() : d.substr(lead));
             }
-            case 0xE0: return numbered.count(st.addrs[0]) ? "RESTORE " + std::to_string(st.addrs[0]) : "RESTORE";
-            case 0xE1: return "READ " + ex.target(st.args[0]).s;
-            case 0xE5: {
+            case oprestore: return numbered.count(st.addrs[0]) ? "RESTORE " + std::to_string(st.addrs[0]) : "RESTORE";
+            case opread: return "READ " + ex.target(st.args[0]).s;
+            case opopen: {
                 if (b[0] < 1 || b[0] > 5) refuse(st.at, "an OPEN of the file mode " + std::to_string(b[0]));
                 if (b[1] > 1 || b[2]) refuse(st.at, "an OPEN with an access byte of " + std::to_string(b[1]) + " and " + std::to_string(b[2]));
                 std::string name = s(i, 0), num = n(i, 1), len = n(i, 2);
                 return "OPEN " + name + " FOR " + filemodes[b[0]] + (b[1] ? " ACCESS READ" : "") + " AS #" + num + " LEN = " + len;
             }
-            case 0xE7: return "CLOSE #" + n(i, 0);
-            case 0xF1: return "LPRINT ON";
-            case 0xF9: return "LPRINT OFF";
-            case 0xF2: {
+            case opclose: return "CLOSE #" + n(i, 0);
+            case opprinteron: return "LPRINT ON";
+            case opprinteroff: return "LPRINT OFF";
+            case optraplevel: {
                 Arg& a = st.args[0];
                 if (!a.ins.empty() || a.result.kind != kintconst) refuse(st.at, "an error-trap level that is not a constant");
                 return bareint(a, 5) ? "ON ERROR RESUME NEXT" : "ON ERROR GOTO 0";
             }
-            case 0xF4: return "GET #" + n(i, 0);
-            case 0xF5: return "PUT #" + n(i, 0);
-            case 0xF6: return "MKDIR " + s(i, 0);
-            case 0xF7: return "RMDIR " + s(i, 0);
-            case 0xF8: return "KILL " + s(i, 0);
-            case 0xEC: return "FILE #" + n(i, 0);
-            case 0xF0: return "NEXT";
-            case 0xEF: {
+            case opgetnext: return "GET #" + n(i, 0);
+            case opputnext: return "PUT #" + n(i, 0);
+            case opmkdir: return "MKDIR " + s(i, 0);
+            case oprmdir: return "RMDIR " + s(i, 0);
+            case opkill: return "KILL " + s(i, 0);
+            case opfile: return "FILE #" + n(i, 0);
+            case opnext: return "NEXT";
+            case opfor: {
                 Arg v;
                 v.result = st.var;
                 v.at = st.var.at;
@@ -839,12 +842,12 @@ public:
                 if (!bareint(st.args[2], 1)) out += " STEP " + n(i, 2);
                 return out;
             }
-            case 0xE2: return "PRINT USING " + s(i, 0) + ";";
-            case 0xE3:
-            case 0xE6: refuse(st.at, "a PRINT USING item without its format");
-            case 0x03:
-            case 0x04:
-            case 0xE8: case 0xEA: case 0xEB: case 0xFA: case 0xFB: case 0xEE: case 0xF3: return filestatement(i, "");
+            case opusing: return "PRINT USING " + s(i, 0) + ";";
+            case opusingitem:
+            case opusingend: refuse(st.at, "a PRINT USING item without its format");
+            case opfield:
+            case opfieldnext:
+            case opfprint: case opfprintsemi: case opfprintcomma: case opfwrite: case opfwritecomma: case opfinput: case opflineinput: return filestatement(i, "");
         }
         refuse(st.at, "a statement the decompiler does not know");
     }
@@ -854,14 +857,14 @@ public:
         Stmt& st = stmts[i];
         std::string f = "#" + file + ", ";
         switch (st.op) {
-            case 0xE8: return "PRINT " + f + printitem(i);
-            case 0xEA: return "PRINT " + f + printitem(i) + ";";
-            case 0xEB: return "PRINT " + f + printitem(i) + ",";
-            case 0xFA: return "WRITE " + f + ex.expression(st.args[0]).s;
-            case 0xFB: return "WRITE " + f + ex.expression(st.args[0]).s + ",";
-            case 0xEE: return "INPUT " + f + ex.target(st.args[0]).s;
-            case 0xF3: return "LINE INPUT " + f + ex.target(st.args[0], true, false).s;
-            case 0x03: {
+            case opfprint: return "PRINT " + f + printitem(i);
+            case opfprintsemi: return "PRINT " + f + printitem(i) + ";";
+            case opfprintcomma: return "PRINT " + f + printitem(i) + ",";
+            case opfwrite: return "WRITE " + f + ex.expression(st.args[0]).s;
+            case opfwritecomma: return "WRITE " + f + ex.expression(st.args[0]).s + ",";
+            case opfinput: return "INPUT " + f + ex.target(st.args[0]).s;
+            case opflineinput: return "LINE INPUT " + f + ex.target(st.args[0], true, false).s;
+            case opfield: {
                 std::string w = n(i, 0);
                 return "FIELD " + f + w + " AS " + ex.target(st.args[1], true, false).s;
             }
@@ -871,7 +874,7 @@ public:
 
     // The further clauses of a FIELD statement.
     void fieldclauses(std::size_t& last, std::string& out) {
-        while (joinable(last + 1) && stmts[last + 1].op == 0x04) {
+        while (joinable(last + 1) && stmts[last + 1].op == opfieldnext) {
             ++last;
             std::string w = n(last, 0);
             out += ", " + w + " AS " + ex.target(stmts[last].args[1], true, false).s;
@@ -885,25 +888,25 @@ public:
     std::string group(std::size_t i, std::size_t& last) {
         last = i;
         uint8_t op = stmts[i].op;
-        if (op == 0xEC && joinable(i + 1)) {
+        if (op == opfile && joinable(i + 1)) {
             uint8_t nx = stmts[i + 1].op;
-            if (nx == 0xE8 || nx == 0xEA || nx == 0xEB || nx == 0xFA || nx == 0xFB || nx == 0xEE || nx == 0xF3 || nx == 0x03) {
+            if (nx == opfprint || nx == opfprintsemi || nx == opfprintcomma || nx == opfwrite || nx == opfwritecomma || nx == opfinput || nx == opflineinput || nx == opfield) {
                 std::string file = n(i, 0);
                 std::string out = filestatement(i + 1, file);
                 last = i + 1;
-                if (nx == 0x03) fieldclauses(last, out);
+                if (nx == opfield) fieldclauses(last, out);
                 return out;
             }
         }
-        if (op == 0x03) {
+        if (op == opfield) {
             std::string out = filestatement(i, "");
             fieldclauses(last, out);
             return out;
         }
-        if (op == 0xF1) {
+        if (op == opprinteron) {
             std::size_t end = 0;
             std::string inner;
-            if (joinable(i + 1) && printgroup(i + 1, end, inner) && joinable(end + 1) && stmts[end + 1].op == 0xF9) {
+            if (joinable(i + 1) && printgroup(i + 1, end, inner) && joinable(end + 1) && stmts[end + 1].op == opprinteroff) {
                 last = end + 1;
                 return "L" + inner;
             }
@@ -916,22 +919,22 @@ public:
     // PRINT items run together (a; b, c) and PRINT USING with its items.
     bool printgroup(std::size_t i, std::size_t& last, std::string& out) {
         uint8_t op = stmts[i].op;
-        if (op == 0xE2) {
+        if (op == opusing) {
             out = "PRINT USING " + s(i, 0) + "; ";
             last = i;
             bool any = false;
-            while (joinable(last + 1) && (stmts[last + 1].op == 0xE3 || stmts[last + 1].op == 0xE6)) {
+            while (joinable(last + 1) && (stmts[last + 1].op == opusingitem || stmts[last + 1].op == opusingend)) {
                 ++last;
                 out += (any ? "; " : "") + ex.expression(stmts[last].args[0]).s;
                 any = true;
-                if (stmts[last].op == 0xE6) return true;
+                if (stmts[last].op == opusingend) return true;
             }
             if (!any) out.pop_back();
             else out += ";";
             return true;
         }
-        if (op != 0xC8 && op != 0xCE && op != 0xD1 && op != 0xD3) return false;
-        if (op == 0xD3) {
+        if (op != opprint && op != opprintsemi && op != opprintcomma && op != opprintnewline) return false;
+        if (op == opprintnewline) {
             out = "PRINT";
             last = i;
             return true;
@@ -941,11 +944,11 @@ public:
         for (;;) {
             uint8_t o = stmts[last].op;
             out += printitem(last);
-            if (o == 0xC8) return true;
-            out += o == 0xCE ? "; " : ", ";
+            if (o == opprint) return true;
+            out += o == opprintsemi ? "; " : ", ";
             if (!joinable(last + 1)) break;
             uint8_t nx = stmts[last + 1].op;
-            if (nx != 0xC8 && nx != 0xCE && nx != 0xD1) break;
+            if (nx != opprint && nx != opprintsemi && nx != opprintcomma) break;
             ++last;
         }
         out.pop_back();
@@ -1019,11 +1022,11 @@ public:
         auto claim = [&](std::initializer_list<std::size_t> us) { for (std::size_t u : us) claimed[u] = true; };
         // FOR ... NEXT: the exit is just after a NEXT.
         for (std::size_t u = 0; u < units.size(); ++u) {
-            if (!alone(u) || first(u).op != 0xEF) continue;
+            if (!alone(u) || first(u).op != opfor) continue;
             std::size_t x = unitindex(first(u).addrs[0]);
             if (x == std::size_t(-1) || x == 0 || x <= u + 0) continue;
             std::size_t c = x - 1;
-            if (c <= u || !alone(c) || first(c).op != 0xF0 || claimed[c]) continue;
+            if (c <= u || !alone(c) || first(c).op != opnext || claimed[c]) continue;
             Block b{Block::forloop, int(2 * u + 1), int(2 * c + 1), u, c, 0};
             if (accept(b)) claim({u, c});
         }
@@ -1031,10 +1034,10 @@ public:
         for (std::size_t c = 0; c < units.size(); ++c) {
             if (!alone(c) || claimed[c]) continue;
             const Stmt& s = first(c);
-            if ((s.op != 0xC9 && s.op != 0xCA) || s.addrs[0] > s.at) continue;
+            if ((s.op != opgoto && s.op != opif) || s.addrs[0] > s.at) continue;
             std::size_t t = unitindex(s.addrs[0]);
             if (t == std::size_t(-1) || t > c) continue;
-            if (s.op == 0xC9 && t < c && alone(t) && !claimed[t] && first(t).op == 0xCA &&
+            if (s.op == opgoto && t < c && alone(t) && !claimed[t] && first(t).op == opif &&
                 first(t).addrs[0] == s.end) {
                 Block b{Block::whileloop, int(2 * t + 1), int(2 * c + 1), t, c, 0};
                 if (accept(b)) {
@@ -1042,16 +1045,16 @@ public:
                     continue;
                 }
             }
-            Block b{s.op == 0xC9 ? Block::doloop : Block::doloopuntil, int(2 * t), int(2 * c + 1), t, c, 0};
+            Block b{s.op == opgoto ? Block::doloop : Block::doloopuntil, int(2 * t), int(2 * c + 1), t, c, 0};
             if (accept(b)) claim({c});
         }
         // Block IF, with ELSE where the THEN part ends in a jump over the rest.
         for (std::size_t u = 0; u < units.size(); ++u) {
-            if (!alone(u) || claimed[u] || first(u).op != 0xCA || first(u).addrs[0] <= first(u).at) continue;
+            if (!alone(u) || claimed[u] || first(u).op != opif || first(u).addrs[0] <= first(u).at) continue;
             std::size_t l = unitindex(first(u).addrs[0]);
             if (l == std::size_t(-1) || l <= u) continue;
             std::size_t g = l - 1;
-            if (g > u && alone(g) && !claimed[g] && first(g).op == 0xC9 && first(g).addrs[0] > first(g).at) {
+            if (g > u && alone(g) && !claimed[g] && first(g).op == opgoto && first(g).addrs[0] > first(g).at) {
                 std::size_t m = unitindex(first(g).addrs[0]);
                 if (m != std::size_t(-1) && m > l) {
                     Block b{Block::ifelse, int(2 * u + 1), int(2 * (m - 1) + 1), u, g, m, g};
@@ -1075,7 +1078,7 @@ public:
                 const Block& b = blocks[k];
                 if (b.type != Block::forloop) continue;
                 for (std::size_t u = b.open + 1; u < b.close; ++u)
-                    if (alone(u) && first(u).op == 0xF0 && !closing.count(u)) {
+                    if (alone(u) && first(u).op == opnext && !closing.count(u)) {
                         blocks.erase(blocks.begin() + std::ptrdiff_t(k));
                         changed = true;
                         break;
@@ -1089,7 +1092,7 @@ public:
     std::map<std::size_t, int> labels;
     void countlabels() {
         for (const Stmt& st : stmts)
-            if (st.op != 0xDF && st.op != 0xE0)
+            if (st.op != opdata && st.op != oprestore)
                 for (uint16_t a : st.addrs) ++labels[a];
         for (const Block& b : blocks) {
             bool opens = b.type != Block::doloop && b.type != Block::doloopuntil;  // FOR, IF: a jump of their own
@@ -1213,10 +1216,10 @@ public:
             }
         }
         for (std::size_t u = 0; u < units.size(); ++u)
-            if (alone(u) && first(u).op == 0xEF && !openers.count(u))
+            if (alone(u) && first(u).op == opfor && !openers.count(u))
                 text[u] += " ELSE GOTO " + label(first(u).addrs[0]);
         // A last END is the compiler's own, unless something jumps past it.
-        bool dropend = !units.empty() && alone(units.size() - 1) && first(units.size() - 1).op == 0x00 &&
+        bool dropend = !units.empty() && alone(units.size() - 1) && first(units.size() - 1).op == opend &&
                        !targets.count(im.code.size());
         for (const Block& b : blocks)
             if (b.to >= int(2 * (units.size() - 1) + 1) && dropend) dropend = false;
@@ -1272,7 +1275,7 @@ public:
             std::string t = text[u];
             if (alone(u) && numbered.count(at)) t = std::to_string(at) + " " + t;
             if (closers.count(u) || middles.count(u)) --depth;
-            isdata = alone(u) && first(u).op == 0xDF;
+            isdata = alone(u) && first(u).op == opdata;
             put(t, depth, comment);
             isdata = false;
             if (openers.count(u) || middles.count(u)) ++depth;
