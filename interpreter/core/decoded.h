@@ -111,6 +111,16 @@ void runblock(uint16_t lead);
 // Drops every decoded statement and block.
 void forgetdecoded();
 
+// Hands the run over from the dispatcher's fast code to code that may call
+// or look at the pump or report an error (a handler, the general evaluator,
+// an error report): runpoint is where that code reads on from, and the
+// pump's grant is settled with 'left' statements still to go.
+[[gnu::always_inline]] inline void handover(uint16_t at, uint32_t& left) {
+    runpoint = at;
+    pumpsettle(left);
+    left = 0;
+}
+
 namespace microops {
 
 // The operand reads by tag.
@@ -146,10 +156,9 @@ template <int k, class T>
 // pump's grant settled (the report may run the pump); returns the grant
 // left, none.
 [[gnu::noinline]] inline uint32_t zerodivisor(const microop* m, uint32_t left) {
-    pumpsettle(left);
-    runpoint = m->at;
+    handover(m->at, left);
     divisionbyzero(m->slot);
-    return 0;
+    return left;
 }
 
 // The results: into the cell, and into the register for the next
@@ -159,10 +168,8 @@ struct results {
     int i = 0;
     double d = 0;
     uint32_t left = 0;
-    [[gnu::always_inline]] void settle() {
-        pumpsettle(left);
-        left = 0;
-    }
+    // Before an operation that may report an error at its end.
+    [[gnu::always_inline]] void handover(const microop* m) { ::handover(m->at, left); }
     [[gnu::always_inline]] void integer(const microop* m, int16_t v) {
         *static_cast<int16_t*>(m->r) = v;
         i = v;
@@ -183,8 +190,7 @@ template <uint16_t base>
         if (b == 0) out.left = zerodivisor(m, out.left);
         else out.integer(m, int16_t(uint16_t(a / b)));
     } else if constexpr (base == mipow) {
-        out.settle();
-        runpoint = m->at;
+        out.handover(m);
         double p = power(a, b);
         statementarea[m->slot] = p;
         istatementarea[m->slot] = toint16(p);
@@ -212,8 +218,7 @@ template <uint16_t base>
         if (d2 == 0 || i2 == 0) out.left = zerodivisor(m, out.left);
         else out.integer(m, int16_t(uint16_t(toint16(d1) / i2)));
     } else if constexpr (base == mfpow) {
-        out.settle();
-        runpoint = m->at;
+        out.handover(m);
         out.floating(m, power(d1, d2));
     }
     else if constexpr (base >= mfeq && base <= mfne)

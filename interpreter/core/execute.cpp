@@ -226,6 +226,12 @@ inline bool simpleloop(const forframe& f) {
 // The step of a NEXT on an integer, single or long loop variable, and the
 // test whether the loop goes on.
 [[gnu::always_inline]] inline bool nextsimple(forframe& f) {
+    if (f.forquick) {  // an integer loop with integer step and limit: one test
+        int16_t& var = runtimeintvars[f.fornumber];
+        int16_t v = int16_t(uint16_t(var + f.forstepi));
+        var = v;
+        return f.forquick == 1 ? v <= f.fortopi : v >= f.fortopi;
+    }
     if (f.fortype == kintvar) {
         int16_t& var = runtimeintvars[f.fornumber];
         int16_t v = f.forsteptype ? int16_t(uint16_t(var + f.forstepi))
@@ -250,20 +256,32 @@ inline bool simpleloop(const forframe& f) {
     return f.forstepi >= 0 ? v <= limit : v >= limit;
 }
 
-// NEXT on the innermost frame: the next pass, or the frame's end.
-void nextstatement(forframe* frames, int& forp) {
-    if (forp <= 0) {
-        displayrterror(errnextwithoutfor);
-        return;
-    }
+// Whether NEXT on the innermost frame (slot 0 when there is none, whose
+// zero frame is no loop) stays inside the dispatcher's fast code: an
+// integer, single or long loop variable. Otherwise it may report an error
+// or evaluate subscripts, so the dispatcher hands over to it as to any
+// other statement.
+inline bool nextinline(const forframe* frames, int forp) {
+    return frames[forp].forquick || (forp > 0 && simpleloop(frames[forp]));
+}
+
+// NEXT on the innermost frame, 'after' the offset just past its opcode:
+// the next pass, or the frame's end. Returns the offset to go on from.
+[[gnu::always_inline]] inline uint16_t nextstatement(forframe* frames, int& forp, uint16_t after) {
     forframe& f = frames[forp];
-    bool again = simpleloop(f) ? nextsimple(f) : nextother(f);
-    if (again) {
-        runpoint = f.foryes;
+    bool again;
+    if (f.forquick) {  // the common integer loop first: slot 0's frame is never quick
+        again = nextsimple(f);
+    } else if (forp <= 0) {
+        runpoint = after;
+        displayrterror(errnextwithoutfor);
+        return runpoint;
     } else {
-        runpoint = f.forno;
-        --forp;
+        again = simpleloop(f) ? nextsimple(f) : nextother(f);
     }
+    if (again) return f.foryes;
+    --forp;
+    return f.forno;
 }
 
 // The activation of execute: its FOR frames (slots 1 to 49; slot 0 never
@@ -295,7 +313,7 @@ void procif(uint8_t op, activation& a) {
     if (cond != -1) jumpto(target, a.frames, a.forp);
 }
 void procfor(uint8_t, activation& a) { forstatement(a.frames, a.forp); }
-void procnext(uint8_t, activation& a) { nextstatement(a.frames, a.forp); }
+void procnext(uint8_t, activation& a) { runpoint = nextstatement(a.frames, a.forp, runpoint); }
 void procreturn(uint8_t, activation& a) {
     if (runtimegosubp <= 0) {
         displayrterror(errreturnwithoutgosub);
@@ -387,8 +405,8 @@ constexpr std::array<handlerfn, 256> handlers = makehandlers();
 // it found it (a paint handler run saves and restores it), so the position
 // survives the pump call without being read back. The pump's check runs
 // before every statement: statements on the pump's grant (pumpgrantnext)
-// count it down in a local, and the grant is settled before any path that
-// leaves the loop's own fast code.
+// count it down in a local, and every path that leaves the loop's own
+// fast code goes through handover first.
 void execute(int level) {
     if (level == 0) {
         buttoncount = 0;
@@ -417,8 +435,7 @@ void execute(int level) {
         if (left != 0) {
             --left;
         } else {
-            runpoint = pc;
-            pumpsettle(0);
+            handover(pc, left);
             if (statementcheck() > 0) {
                 done = 1;
                 break;
@@ -435,91 +452,51 @@ void execute(int level) {
                 pc = at;
                 continue;
             }
-            switch (m->code) {
-            case mif:
-                runpoint = m->at;
+            if (m->code == mif) {
+                runpoint = m->at;  // where a jump out of a loop starts from
                 if (*static_cast<const int16_t*>(m->a) != -1) jumpto(m->target, frames, forp);
                 pc = runpoint;
                 continue;
-            default: {  // the general form of the rest of the statement
-                uint16_t code = m->code;
-                pumpsettle(left);
-                left = 0;
-                runpoint = m->at;
-                if (code == mletgeneral || code == mifgeneral) evaluatefrom(runpoint);
-                if (code == mletrest || code == mletgeneral) {
-                    assignrest(oplet, text);
-                } else {
-                    int16_t cond = getintresult();  // any kind, with its tail
-                    uint16_t target = readaddress();
-                    if (cond != -1) jumpto(target, frames, forp);
-                }
-                pc = runpoint;
-                continue;
             }
-            }
-        }
-        if (decoded == decodednext && frames[forp].forquick) {  // slot 0 never holds a frame
-            // NEXT of an integer loop with integer step and limit.
-            forframe& f = frames[forp];
-            int16_t& var = runtimeintvars[f.fornumber];
-            int16_t v = int16_t(uint16_t(var + f.forstepi));
-            var = v;
-            if (f.forquick == 1 ? v <= f.fortopi : v >= f.fortopi) {
-                pc = f.foryes;
-                // The next pass starts at once when it is on the pump's
-                // grant (this NEXT cannot have ended the run).
-                if (left != 0) {
-                    --left;
-                    goto statement;
-                }
+            // The general form of the rest of the statement.
+            uint16_t code = m->code;
+            handover(m->at, left);
+            if (code == mletgeneral || code == mifgeneral) evaluatefrom(runpoint);
+            if (code == mletrest || code == mletgeneral) {
+                assignrest(oplet, text);
             } else {
-                pc = f.forno;
-                --forp;
+                int16_t cond = getintresult();  // any kind, with its tail
+                uint16_t target = readaddress();
+                if (cond != -1) jumpto(target, frames, forp);
+            }
+            pc = runpoint;
+            continue;
+        }
+        if (decoded == decodednext) {
+            if (!nextinline(frames, forp)) handover(uint16_t(pc + 1), left);
+            pc = nextstatement(frames, forp, uint16_t(pc + 1));
+            // The next statement starts at once when it is on the pump's
+            // grant (a NEXT on a plain variable cannot have ended the run).
+            if (left != 0) {
+                --left;
+                goto statement;
             }
             continue;
         }
         const uint8_t* code = runtime;
         uint8_t op = code[pc];
         pc = uint16_t(pc + 1);
-        switch (op) {
-        case opnext: {
-            // Loops on a single or long variable, or on an integer one with
-            // a single step or limit; array elements go through getdata and
-            // putdata.
-            forframe& f = frames[forp];
-            if (forp > 0 && simpleloop(f)) {
-                if (nextsimple(f)) {
-                    pc = f.foryes;
-                } else {
-                    pc = f.forno;
-                    --forp;
-                }
-                break;
-            }
-            runpoint = pc;
-            pumpsettle(left);
-            left = 0;
-            nextstatement(frames, forp);
-            pc = runpoint;
-            break;
-        }
-        case opgoto: {
+        if (op == opgoto) {
             uint16_t target = uint16_t(code[uint16_t(pc + 2)] << 8 | code[uint16_t(pc + 3)]);
-            runpoint = uint16_t(pc + 4);
+            runpoint = uint16_t(pc + 4);  // where the jump starts from
             jumpto(target, frames, forp);
             pc = runpoint;
-            break;
+            continue;
         }
-        default:
-            runpoint = pc;
-            pumpsettle(left);
-            left = 0;
-            handlers[op](op, act);
-            if (act.leave) return;
-            pc = runpoint;
-            break;
-        }
+        handover(pc, left);
+        handlers[op](op, act);
+        if (act.leave) return;
+        pc = runpoint;
     }
     pumpsettle(left);
 }
