@@ -111,6 +111,7 @@ static void makecontrol(int slot, bool pad) {
     if (savehWnd)
         b.hwndbutton = CreateWindow("BUTTON", shown, WS_CHILD | WS_VISIBLE | style, b.leftx * ux, b.topy * uy,
                                     b.sizex * ux, b.sizey * uy + extra, savehWnd, uint16_t(b.kbchar));
+    scriptcontrolmade(uint16_t(b.kbchar));
     if (myhpalette) SelectPalette(DChwnd, myhpalette, false);
     b.buttonbrush = CreateSolidBrush(getrealrgb(b.backcolor));
     // Let the new control paint itself at once.

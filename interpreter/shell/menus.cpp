@@ -63,9 +63,10 @@ void rtaddsubmenu(int op) {
     int32_t len = readtext(op);
     int16_t code = readintarg(op);
     if (m < 1 || m > maxsubmenus || !mymainmenu || !mysubmenu[m - 1]) return;
-    if (len > 0)
+    if (len > 0) {
         AppendMenu(mysubmenu[m - 1], MF_STRING | MF_ENABLED, UINT(uint16_t(code)), menutext);
-    else
+        scriptcontrolmade(uint16_t(code));
+    } else
         AppendMenu(mysubmenu[m - 1], MF_SEPARATOR, 0u, nullptr);
     if (onbar[m - 1]) DrawMenuBar(savehWnd);
 }
