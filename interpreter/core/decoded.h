@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/bytecode.h"
 #include "expr/expr.h"
@@ -37,11 +38,23 @@ struct microop {
     uint8_t slot;    // the instruction's result slot
     uint16_t at;     // the byte-code offset after the instruction (error
                      // reports); for a final operation, where to go on
-    uint16_t target; // IF: the jump target
-    const void* a;   // the operand cells
-    const void* b;
+    uint16_t target; // IF: the jump target; an element: the array number
+    const void* a;   // the operand cells; an element: its subscript's cell
+    const void* b;   // (a final element store: a the source, b the subscript)
     void* r;         // the result cell
 };
+
+// An element reference with one subscript takes seven bytes (kind, array
+// number, subscript count, the subscript's kind and number), and the final
+// element store of a LET twelve from its source reference.
+constexpr uint32_t elementrefsize = 7;
+constexpr uint32_t elementstoresize = 12;
+
+// Where an element micro-operation finds the element outside its plain
+// case, the rest of the statement goes through the general evaluator from
+// the instruction that reads it (an element's at), or the general store
+// from the source reference; t1 says which general form, the statement's.
+enum : uint8_t { generallet, generalif, generalblock };
 
 // The integer-mode operations, each in four forms: the operands from their
 // cells or from the register (code = the operation's first code + 2 * a + b,
@@ -58,8 +71,11 @@ struct microop {
 
 // The final stores of LET: integer variable := integer cell (letint) or
 // int(floating cell) (letintf); single variable := the cell rounded to
-// single; long variable := the cell truncated to 32 bits.
+// single; long variable := the cell truncated to 32 bits; element of a
+// one-dimensional integer array with an integer subscript := an integer
+// cell, or int(the cell rounded to single) (letintelem).
 #define WKV_LET_MICROOPS(X) X(letint) X(letintf) X(letsingle) X(letlong)
+#define WKV_STORE_MICROOPS(X) WKV_LET_MICROOPS(X) X(letintelem)
 
 enum microcode : uint16_t {
     // integer mode, 16-bit operands, result in the integer temporary
@@ -67,13 +83,17 @@ enum microcode : uint16_t {
     WKV_INT_MICROOPS(WKV_INT_CODE)
 #undef WKV_INT_CODE
     mnop,  // an operator outside the table: computes nothing
+    // integer mode: the element of a one-dimensional integer array whose
+    // subscript is an integer cell, read into the element cell r for the
+    // instruction that follows
+    melemint,
 #define WKV_FLOAT_CODE(name) m##name, m##name##last = m##name + tags * tags - 1,
     WKV_FLOAT_MICROOPS(WKV_FLOAT_CODE)
 #undef WKV_FLOAT_CODE
     // final operations: the stores of LET, carried out by runmicroops, each
     // in one form per tag of its source (code = first code + t1)
 #define WKV_FINAL_CODE(name) m##name, m##name##last = m##name + tags - 1,
-    WKV_LET_MICROOPS(WKV_FINAL_CODE)
+    WKV_STORE_MICROOPS(WKV_FINAL_CODE)
 #undef WKV_FINAL_CODE
     // and the rest, carried out by the dispatcher
     mletrest,    // LET: the general form from the source reference at 'at'
@@ -84,7 +104,7 @@ enum microcode : uint16_t {
     mblockend,     // a block: its result reference is at 'at'
     mblockgeneral, // a block: the general evaluator from the instruction at 'at'
     mfinal = mletint,
-    mletdone = mletlonglast,  // the last final operation runmicroops carries out
+    mletdone = mletintelemlast,  // the last final operation runmicroops carries out
     mcodes = mblockgeneral + 1,
 };
 
@@ -241,6 +261,33 @@ template <uint16_t base, uint8_t tag>
     }
 }
 
+// The final store of a LET into an integer element (four bytes in freespace
+// at p) from a source of the given tag, as the general store converts it.
+template <uint8_t tag>
+[[gnu::always_inline]] inline void storeelement(const microop* m, const results& acc, uint8_t* p) {
+    int16_t v;
+    if constexpr (tag == tagaccint) v = int16_t(acc.i);
+    else if constexpr (tag == tagint) v = *static_cast<const int16_t*>(m->a);
+    else v = toint16(double(tosingle(cell<tag>(m->a, acc.i, acc.d))));
+    std::memcpy(p, &v, 2);
+}
+
+// The general form of the rest of a statement where an element
+// micro-operation m leaves it: a final operation the dispatcher or runblock
+// carries out (in a cell of its own, read at once).
+[[gnu::noinline]] inline const microop* generalfrom(const microop* m) {
+    static microop general;
+    general = microop{};
+    if (m->code == melemint) {
+        general.code = m->t1 == generallet ? mletgeneral : m->t1 == generalif ? mifgeneral : mblockgeneral;
+        general.at = m->at;
+    } else {  // the final element store
+        general.code = mletrest;
+        general.at = uint16_t(m->at - elementstoresize);
+    }
+    return &general;
+}
+
 }  // namespace microops
 
 // Runs the micro-operations from m up to the statement's final one and
@@ -262,6 +309,17 @@ template <uint16_t base, uint8_t tag>
 #undef WKV_INT_FORMS
 #undef WKV_INT_FORM
         case mnop: continue;
+        case melemint: {
+            int32_t off = plainelement(kintelem, m->target, *static_cast<const int16_t*>(m->a));
+            if (off < 0) [[unlikely]] {
+                left = acc.left;
+                return generalfrom(m);
+            }
+            int16_t v;
+            std::memcpy(&v, &freespace[std::size_t(off)], 2);
+            acc.integer(m, v);
+            continue;
+        }
 #define WKV_TAGPAIR(name, x, y) \
         case m##name + tags * x + y: floatop<m##name>(m, cell<x>(m->a, acc.i, acc.d), cell<y>(m->b, acc.i, acc.d), acc); continue;
 #define WKV_TAGROW(name, x) \
@@ -279,6 +337,20 @@ template <uint16_t base, uint8_t tag>
         WKV_LET_FORM(name, 0) WKV_LET_FORM(name, 1) WKV_LET_FORM(name, 2) \
         WKV_LET_FORM(name, 3) WKV_LET_FORM(name, 4) WKV_LET_FORM(name, 5)
         WKV_LET_MICROOPS(WKV_LET_FORMS)
+#undef WKV_LET_FORM
+#define WKV_LET_FORM(name, x) \
+        case m##name + x: { \
+            int32_t off = plainelement(kintelem, m->target, *static_cast<const int16_t*>(m->b)); \
+            if (off < 0) [[unlikely]] { \
+                left = acc.left; \
+                return generalfrom(m); \
+            } \
+            at = m->at; \
+            storeelement<x>(m, acc, &freespace[std::size_t(off)]); \
+            left = acc.left; \
+            return nullptr; \
+        }
+        WKV_LET_FORMS(letintelem)
 #undef WKV_LET_FORMS
 #undef WKV_LET_FORM
         case mletrest: case mletgeneral: case mif: case mifrest: case mifgeneral: case mblockend:
