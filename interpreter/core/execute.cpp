@@ -256,28 +256,24 @@ inline bool simpleloop(const forframe& f) {
     return f.forstepi >= 0 ? v <= limit : v >= limit;
 }
 
-// Whether NEXT on the innermost frame (slot 0 when there is none, whose
-// zero frame is no loop) stays inside the dispatcher's fast code: an
-// integer, single or long loop variable. Otherwise it may report an error
-// or evaluate subscripts, so the dispatcher hands over to it as to any
-// other statement.
-inline bool nextinline(const forframe* frames, int forp) {
-    return frames[forp].forquick || (forp > 0 && simpleloop(frames[forp]));
-}
-
 // NEXT on the innermost frame, 'after' the offset just past its opcode:
 // the next pass, or the frame's end. Returns the offset to go on from.
-[[gnu::always_inline]] inline uint16_t nextstatement(forframe* frames, int& forp, uint16_t after) {
+// Loops on an integer, single or long variable run here at once; an array
+// element (whose subscripts are read again) and NEXT without FOR are
+// handed over first (handover, with 'left' the pump's grant still to go),
+// since they may report an error.
+[[gnu::always_inline]] inline uint16_t nextstatement(forframe* frames, int& forp, uint16_t after, uint32_t& left) {
     forframe& f = frames[forp];
     bool again;
-    if (f.forquick) {  // the common integer loop first: slot 0's frame is never quick
+    if (f.forquick || (forp > 0 && simpleloop(f))) [[likely]] {  // slot 0's zero frame is neither
         again = nextsimple(f);
-    } else if (forp <= 0) {
-        runpoint = after;
-        displayrterror(errnextwithoutfor);
-        return runpoint;
     } else {
-        again = simpleloop(f) ? nextsimple(f) : nextother(f);
+        handover(after, left);
+        if (forp <= 0) {
+            displayrterror(errnextwithoutfor);
+            return runpoint;
+        }
+        again = nextother(f);
     }
     if (again) return f.foryes;
     --forp;
@@ -313,7 +309,10 @@ void procif(uint8_t op, activation& a) {
     if (cond != -1) jumpto(target, a.frames, a.forp);
 }
 void procfor(uint8_t, activation& a) { forstatement(a.frames, a.forp); }
-void procnext(uint8_t, activation& a) { runpoint = nextstatement(a.frames, a.forp, runpoint); }
+void procnext(uint8_t, activation& a) {
+    uint32_t left = 0;  // the dispatcher has handed over
+    runpoint = nextstatement(a.frames, a.forp, runpoint, left);
+}
 void procreturn(uint8_t, activation& a) {
     if (runtimegosubp <= 0) {
         displayrterror(errreturnwithoutgosub);
@@ -444,7 +443,6 @@ void execute(int level) {
         }
     statement:
         uint32_t decoded = decodedat[pc];
-        if (decoded == 0) [[unlikely]] decoded = decodestatement(pc);
         if (decoded >= decodedfirst) {
             uint16_t at;
             const microop* m = runmicroops(&decodedops[decoded - decodedfirst], left, at);
@@ -472,31 +470,38 @@ void execute(int level) {
             pc = runpoint;
             continue;
         }
-        if (decoded == decodednext) {
-            if (!nextinline(frames, forp)) handover(uint16_t(pc + 1), left);
-            pc = nextstatement(frames, forp, uint16_t(pc + 1));
-            // The next statement starts at once when it is on the pump's
-            // grant (a NEXT on a plain variable cannot have ended the run).
-            if (left != 0) {
-                --left;
-                goto statement;
-            }
-            continue;
+        if (decoded == 0) [[unlikely]] {
+            decodestatement(pc);
+            goto statement;
         }
-        const uint8_t* code = runtime;
-        uint8_t op = code[pc];
-        pc = uint16_t(pc + 1);
-        if (op == opgoto) {
-            uint16_t target = uint16_t(code[uint16_t(pc + 2)] << 8 | code[uint16_t(pc + 3)]);
-            runpoint = uint16_t(pc + 4);  // where the jump starts from
-            jumpto(target, frames, forp);
+        if (decoded == decodednext) {
+            pc = nextstatement(frames, forp, uint16_t(pc + 1), left);
+            goto next;  // with no grant left when it has handed over
+        }
+        {
+            const uint8_t* code = runtime;
+            uint8_t op = code[pc];
+            pc = uint16_t(pc + 1);
+            if (op == opgoto) {
+                uint16_t target = uint16_t(code[uint16_t(pc + 2)] << 8 | code[uint16_t(pc + 3)]);
+                runpoint = uint16_t(pc + 4);  // where the jump starts from
+                jumpto(target, frames, forp);
+                pc = runpoint;
+                continue;
+            }
+            handover(pc, left);
+            handlers[op](op, act);
+            if (act.leave) return;
             pc = runpoint;
             continue;
         }
-        handover(pc, left);
-        handlers[op](op, act);
-        if (act.leave) return;
-        pc = runpoint;
+    next:
+        // After the fast code, which cannot end the run, the next statement
+        // starts at once when it is on the pump's grant.
+        if (left != 0) {
+            --left;
+            goto statement;
+        }
     }
     pumpsettle(left);
 }
