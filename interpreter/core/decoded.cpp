@@ -282,6 +282,30 @@ uint32_t decodestatement(uint16_t pc) {
             }
         }
     }
+    // The store into a variable of the last instruction's result cell goes
+    // with that instruction.
+    constexpr int intstore = mletint, singlestore = mletsingle + int(tagaccdouble);
+    if (n > 0 && (final.code == intstore + int(tagaccint) || final.code == intstore + int(tagint) ||
+                  final.code == singlestore)) {
+        microop fused = ops[n - 1];
+        uint16_t c = fused.code;
+        uint16_t code = 0;
+        if (final.code != singlestore) {
+            if (c >= miadd && c <= miorlast) code = uint16_t(c - miadd + miadds);
+        } else if (c >= mfadd && c <= mfaddlast) {
+            code = uint16_t(c - mfadd + mfadds);
+        } else if (c >= mfsub && c <= mfsublast) {
+            code = uint16_t(c - mfsub + mfsubs);
+        } else if (c >= mfmul && c <= mfmullast) {
+            code = uint16_t(c - mfmul + mfmuls);
+        }
+        if (code != 0 && final.a == fused.r) {
+            fused.code = code;
+            fused.store = final.r;
+            fused.target = final.at;
+            return decodedat[pc] = keep(n - 1, fused);
+        }
+    }
     return decodedat[pc] = keep(n, final);
 }
 

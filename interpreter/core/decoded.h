@@ -38,10 +38,12 @@ struct microop {
     uint8_t slot;    // the instruction's result slot
     uint16_t at;     // the byte-code offset after the instruction (error
                      // reports); for a final operation, where to go on
-    uint16_t target; // IF: the jump target; an element: the array number
+    uint16_t target; // IF: the jump target; an element: the array number;
+                     // an instruction with the store: where to go on
     const void* a;   // the operand cells; an element: its subscript's cell
     const void* b;   // (a final element store: a the source, b the subscript)
     void* r;         // the result cell
+    void* store;     // an instruction with the store: the variable
 };
 
 // An element reference with one subscript takes seven bytes (kind, array
@@ -69,6 +71,10 @@ enum : uint8_t { generallet, generalif, generalblock };
     X(fadd) X(faddi) X(fsub) X(fsubi) X(fmul) X(fmuli) X(fdiv) X(fdivi) X(fidiv) X(fpow) \
     X(feq) X(flt) X(fgt) X(fle) X(fge) X(fne) X(fand) X(fior)
 
+// The floating-mode operations whose last instruction in a LET may carry
+// the store into a single variable.
+#define WKV_FLOAT_STORE_MICROOPS(X) X(fadd) X(fsub) X(fmul)
+
 // The final stores of LET: integer variable := integer cell (letint) or
 // int(floating cell) (letintf); single variable := the cell rounded to
 // single; long variable := the cell truncated to 32 bits; element of a
@@ -90,6 +96,15 @@ enum microcode : uint16_t {
 #define WKV_FLOAT_CODE(name) m##name, m##name##last = m##name + tags * tags - 1,
     WKV_FLOAT_MICROOPS(WKV_FLOAT_CODE)
 #undef WKV_FLOAT_CODE
+    // the last instruction of a LET together with its store into a
+    // variable (an integer one from an integer-mode result, a single one
+    // from a floating + - *), in the forms of the instruction
+#define WKV_INT_STORE_CODE(name) m##name##s, m##name##slast = m##name##s + 3,
+    WKV_INT_MICROOPS(WKV_INT_STORE_CODE)
+#undef WKV_INT_STORE_CODE
+#define WKV_FLOAT_STORE_CODE(name) m##name##s, m##name##slast = m##name##s + tags * tags - 1,
+    WKV_FLOAT_STORE_MICROOPS(WKV_FLOAT_STORE_CODE)
+#undef WKV_FLOAT_STORE_CODE
     // final operations: the stores of LET, carried out by runmicroops, each
     // in one form per tag of its source (code = first code + t1)
 #define WKV_FINAL_CODE(name) m##name, m##name##last = m##name + tags - 1,
@@ -308,6 +323,35 @@ template <uint8_t tag>
         WKV_INT_MICROOPS(WKV_INT_FORMS)
 #undef WKV_INT_FORMS
 #undef WKV_INT_FORM
+        // The last instruction and the store of its result cell (written
+        // whatever the instruction did, as the store would read it).
+#define WKV_INT_FORM(name, x, y) \
+        case m##name##s + 2 * x + y: \
+            intop<m##name>(m, intcell<x>(m->a, acc.i), intcell<y>(m->b, acc.i), acc); \
+            at = m->target; \
+            *static_cast<int16_t*>(m->store) = *static_cast<const int16_t*>(m->r); \
+            left = acc.left; \
+            return nullptr;
+#define WKV_INT_FORMS(name) WKV_INT_FORM(name, 0, 0) WKV_INT_FORM(name, 0, 1) WKV_INT_FORM(name, 1, 0) WKV_INT_FORM(name, 1, 1)
+        WKV_INT_MICROOPS(WKV_INT_FORMS)
+#undef WKV_INT_FORMS
+#undef WKV_INT_FORM
+#define WKV_TAGPAIR(name, x, y) \
+        case m##name##s + tags * x + y: \
+            floatop<m##name>(m, cell<x>(m->a, acc.i, acc.d), cell<y>(m->b, acc.i, acc.d), acc); \
+            at = m->target; \
+            *static_cast<float*>(m->store) = tosingle(acc.d); \
+            left = acc.left; \
+            return nullptr;
+#define WKV_TAGROW(name, x) \
+        WKV_TAGPAIR(name, x, 0) WKV_TAGPAIR(name, x, 1) WKV_TAGPAIR(name, x, 2) \
+        WKV_TAGPAIR(name, x, 3) WKV_TAGPAIR(name, x, 4) WKV_TAGPAIR(name, x, 5)
+#define WKV_FLOAT_FORMS(name) \
+        WKV_TAGROW(name, 0) WKV_TAGROW(name, 1) WKV_TAGROW(name, 2) WKV_TAGROW(name, 3) WKV_TAGROW(name, 4) WKV_TAGROW(name, 5)
+        WKV_FLOAT_STORE_MICROOPS(WKV_FLOAT_FORMS)
+#undef WKV_FLOAT_FORMS
+#undef WKV_TAGROW
+#undef WKV_TAGPAIR
         case mnop: continue;
         case melemint: {
             int32_t off = plainelement(kintelem, m->target, *static_cast<const int16_t*>(m->a));

@@ -501,3 +501,75 @@ TEST(Decoded, ElementErrorsReportTheGeneralPathsRunPoint) {
         EXPECT_TRUE(k.form == 2 ? first >= mletintelem && first <= mletintelemlast : first == miadd) << k.name;
     }
 }
+
+// The last instruction of a LET carries the store into an integer variable
+// (integer mode) or a single one (floating + - *): every operand kind and
+// form, with division by zero and power errors trapped, decoded and
+// through the general evaluator.
+TEST(Decoded, InstructionsCarryingTheirStoreAgreeWithTheGeneralPath) {
+    auto run = [](bool decoded) -> Captured {
+        Program p;
+        uint16_t zero = p.im.addsingle("0");
+        int n = 0;
+        for (uint8_t mode : {intmode, floatmode}) {
+            std::vector<Ref> v = operands(p, mode == intmode);
+            const std::vector<uint8_t> ops = mode == intmode
+                ? std::vector<uint8_t>{add, sub, mul, dvd, idiv, emit::power, eq, lt, ge, ne, band, bor}
+                : std::vector<uint8_t>{add, sub, mul};
+            for (uint8_t op : ops) {
+                for (const Ref& a : v) {
+                    for (const Ref& b : v) {
+                        // Alone, and (for one second operand) after an
+                        // instruction whose result it reads.
+                        for (bool chained : {false, true}) {
+                            if (chained && &b != &v[0]) continue;
+                            std::vector<Instr> ins;
+                            if (!decoded) ins.push_back(p.general());
+                            Ref first = a;
+                            if (chained) {
+                                ins.push_back({add, mode, 6, a, b});
+                                first = mode == intmode ? it(6) : ft(6);
+                            }
+                            ins.push_back({op, mode, 5, first, b});
+                            Ref target = mode == intmode ? iv(uint16_t(100 + n)) : fv(uint16_t(100 + n));
+                            p.cases.push_back(p.c.here());
+                            p.c.let(Arg{ins, mode == intmode ? it(5) : ft(5)}, val(target));
+                            p.c.let(val(fv(0)), val(fv(uint16_t(3000 + n))));  // the error, if any
+                            p.c.let(val(fc(zero)), val(fv(0)));
+                            ++n;
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(runimage(image(p.c, p.im)).exitcode, 0);
+        // Decoded, the store goes with the instruction wherever it reads the
+        // instruction's result: not where the floating-mode integer rules
+        // give an integer (+ of two integer kinds, - and * of two of the
+        // three integer variables).
+        auto fused = [](uint16_t c) { return (c >= miadds && c <= miorslast) || (c >= mfadds && c <= mfmulslast); };
+        int withstore = 0;
+        for (uint16_t at : p.cases) {
+            uint32_t d = decodedat[at];
+            EXPECT_GE(d, decodedfirst);
+            if (d < decodedfirst) continue;
+            const microop* m = &decodedops[d - decodedfirst];
+            if (fused(m[0].code) || (m[0].code < mfinal && fused(m[1].code))) ++withstore;
+            if (!decoded) {
+                EXPECT_EQ(m[0].code, mletgeneral);
+            }
+        }
+        EXPECT_EQ(withstore, decoded ? n - (5 * 5 + 3 * 3 + 3 * 3) : 0);
+        Captured r;
+        for (int i = 0; i < n; ++i) {
+            r.ints.push_back(runtimeintvars[100 + i]);
+            r.singles.push_back(std::bit_cast<uint32_t>(runtimedvars[100 + i]));
+            r.errors.push_back(std::bit_cast<uint32_t>(runtimedvars[3000 + i]));
+        }
+        return r;
+    };
+    Captured d = run(true), g = run(false);
+    EXPECT_EQ(d.ints, g.ints);
+    EXPECT_EQ(d.singles, g.singles);
+    EXPECT_EQ(d.errors, g.errors);
+}
