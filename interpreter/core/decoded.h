@@ -315,43 +315,46 @@ template <uint8_t tag>
     using namespace microops;
     results acc;
     acc.left = left;
+    // Every form of an operation, one case each made by FORM: the four of
+    // an integer-mode one, the tags x tags of a floating-mode one.
+#define WKV_EACH_INTFORM(FORM, name) FORM(name, 0, 0) FORM(name, 0, 1) FORM(name, 1, 0) FORM(name, 1, 1)
+#define WKV_TAGROW(FORM, name, x) \
+        FORM(name, x, 0) FORM(name, x, 1) FORM(name, x, 2) FORM(name, x, 3) FORM(name, x, 4) FORM(name, x, 5)
+#define WKV_EACH_TAGPAIR(FORM, name) \
+        WKV_TAGROW(FORM, name, 0) WKV_TAGROW(FORM, name, 1) WKV_TAGROW(FORM, name, 2) \
+        WKV_TAGROW(FORM, name, 3) WKV_TAGROW(FORM, name, 4) WKV_TAGROW(FORM, name, 5)
     for (;; ++m) {
         switch (m->code) {
 #define WKV_INT_FORM(name, x, y) \
         case m##name + 2 * x + y: intop<m##name>(m, intcell<x>(m->a, acc.i), intcell<y>(m->b, acc.i), acc); continue;
-#define WKV_INT_FORMS(name) WKV_INT_FORM(name, 0, 0) WKV_INT_FORM(name, 0, 1) WKV_INT_FORM(name, 1, 0) WKV_INT_FORM(name, 1, 1)
+#define WKV_INT_FORMS(name) WKV_EACH_INTFORM(WKV_INT_FORM, name)
         WKV_INT_MICROOPS(WKV_INT_FORMS)
 #undef WKV_INT_FORMS
 #undef WKV_INT_FORM
         // The last instruction and the store of its result cell (written
         // whatever the instruction did, as the store would read it).
+#define WKV_STORE_END(type, value) \
+        at = m->target; \
+        *static_cast<type*>(m->store) = value; \
+        left = acc.left; \
+        return nullptr;
 #define WKV_INT_FORM(name, x, y) \
         case m##name##s + 2 * x + y: \
             intop<m##name>(m, intcell<x>(m->a, acc.i), intcell<y>(m->b, acc.i), acc); \
-            at = m->target; \
-            *static_cast<int16_t*>(m->store) = *static_cast<const int16_t*>(m->r); \
-            left = acc.left; \
-            return nullptr;
-#define WKV_INT_FORMS(name) WKV_INT_FORM(name, 0, 0) WKV_INT_FORM(name, 0, 1) WKV_INT_FORM(name, 1, 0) WKV_INT_FORM(name, 1, 1)
+            WKV_STORE_END(int16_t, *static_cast<const int16_t*>(m->r))
+#define WKV_INT_FORMS(name) WKV_EACH_INTFORM(WKV_INT_FORM, name)
         WKV_INT_MICROOPS(WKV_INT_FORMS)
 #undef WKV_INT_FORMS
 #undef WKV_INT_FORM
 #define WKV_TAGPAIR(name, x, y) \
         case m##name##s + tags * x + y: \
             floatop<m##name>(m, cell<x>(m->a, acc.i, acc.d), cell<y>(m->b, acc.i, acc.d), acc); \
-            at = m->target; \
-            *static_cast<float*>(m->store) = tosingle(acc.d); \
-            left = acc.left; \
-            return nullptr;
-#define WKV_TAGROW(name, x) \
-        WKV_TAGPAIR(name, x, 0) WKV_TAGPAIR(name, x, 1) WKV_TAGPAIR(name, x, 2) \
-        WKV_TAGPAIR(name, x, 3) WKV_TAGPAIR(name, x, 4) WKV_TAGPAIR(name, x, 5)
-#define WKV_FLOAT_FORMS(name) \
-        WKV_TAGROW(name, 0) WKV_TAGROW(name, 1) WKV_TAGROW(name, 2) WKV_TAGROW(name, 3) WKV_TAGROW(name, 4) WKV_TAGROW(name, 5)
+            WKV_STORE_END(float, tosingle(acc.d))
+#define WKV_FLOAT_FORMS(name) WKV_EACH_TAGPAIR(WKV_TAGPAIR, name)
         WKV_FLOAT_STORE_MICROOPS(WKV_FLOAT_FORMS)
 #undef WKV_FLOAT_FORMS
-#undef WKV_TAGROW
 #undef WKV_TAGPAIR
+#undef WKV_STORE_END
         case mnop: continue;
         case melemint: {
             int32_t off = plainelement(kintelem, m->target, *static_cast<const int16_t*>(m->a));
@@ -366,14 +369,9 @@ template <uint8_t tag>
         }
 #define WKV_TAGPAIR(name, x, y) \
         case m##name + tags * x + y: floatop<m##name>(m, cell<x>(m->a, acc.i, acc.d), cell<y>(m->b, acc.i, acc.d), acc); continue;
-#define WKV_TAGROW(name, x) \
-        WKV_TAGPAIR(name, x, 0) WKV_TAGPAIR(name, x, 1) WKV_TAGPAIR(name, x, 2) \
-        WKV_TAGPAIR(name, x, 3) WKV_TAGPAIR(name, x, 4) WKV_TAGPAIR(name, x, 5)
-#define WKV_FLOAT_FORMS(name) \
-        WKV_TAGROW(name, 0) WKV_TAGROW(name, 1) WKV_TAGROW(name, 2) WKV_TAGROW(name, 3) WKV_TAGROW(name, 4) WKV_TAGROW(name, 5)
+#define WKV_FLOAT_FORMS(name) WKV_EACH_TAGPAIR(WKV_TAGPAIR, name)
         WKV_FLOAT_MICROOPS(WKV_FLOAT_FORMS)
 #undef WKV_FLOAT_FORMS
-#undef WKV_TAGROW
 #undef WKV_TAGPAIR
 #define WKV_LET_FORM(name, x) \
         case m##name + x: at = m->at; store<m##name, x>(m, acc); left = acc.left; return nullptr;
@@ -404,4 +402,7 @@ template <uint8_t tag>
         default: __builtin_unreachable();  // the decoder writes no other code
         }
     }
+#undef WKV_EACH_TAGPAIR
+#undef WKV_TAGROW
+#undef WKV_EACH_INTFORM
 }
