@@ -67,7 +67,11 @@ const ListingCase expressions[] = {
      "lvar 0\n"},
     // Whole numbers are stored without rounding.
     {"A& = B& * 2 + LEN(S$)", "LET { * float t0 lvar 1, int 2 | + float t1 ftemp 0, fn LEN (svar 0) } ftemp 1, lvar 0\n"},
-    {"A% = INT(B / 2)", "LET { / float t0 fvar 1, int 2 } fn INT (ftemp 0), ivar 0\n"},
+    // INT and FIX of a non-integer go past 16 bits: rounded to a whole number
+    // through 1.5 * 2^52, then corrected where that went past the value.
+    {"A% = INT(B / 2)", "LET { / float t0 fvar 1, int 2 | + float t1 ftemp 0, single 6.7553994e+15 | - float t2 ftemp 1, "
+                        "single 6.7553994e+15 | > float t3 ftemp 2, ftemp 0 | + float t4 ftemp 2, itemp 3 } ftemp 4, ivar 0\n"},
+    {"A% = INT(B%) + FIX(7)", "LET { + int t0 ivar 1, int 7 } itemp 0, ivar 0\n"},
     {"A& = 7%", "LET int 7, lvar 0\n"},
     {"DIM S$(3): S$(I%) = S$(I% + 1) + \"!\"",
      "DIM sarr 0 (int 3)\nLET { + int t0 ivar 0, int 1 | + float t1 sarr 0 (itemp 0), lit \"!\" } stemp 1, sarr 0 (ivar 0)\n"},
@@ -113,7 +117,7 @@ const ListingCase statements[] = {
      "IF { <> float t0 fvar 1, int 0 } itemp 0, _1\nPRINT int 1\nGOTO _2\n_1:\n"
      "IF { <> float t0 fvar 2, int 0 } itemp 0, _3\nPRINT int 2\nGOTO _2\n_3:\nPRINT int 3\n_2:\n"},
     {"DIM A(10), B$(2, 3)", "DIM farr 0 (int 10)\nDIM sarr 1 (int 2, int 3)\n"},
-    {"10 DATA 1, \"A,B\"\nREAD X, Y$\nRESTORE 10", "L10:\n_1:\nDATA \"1, \\\"A,B\\\"\"\nREAD fvar 1\nREAD svar 0\nRESTORE _1\n"},
+    {"10 DATA 1, \"A,B\"\nREAD X, Y$\nRESTORE 10", "L10:\n_1:\nDATA \"1,\\\"A,B\\\"\"\nREAD fvar 1\nREAD svar 0\nRESTORE _1\n"},
     {"SWAP A, B", "LET fvar 1, fvar 3\nLET fvar 2, fvar 1\nLET fvar 3, fvar 2\n"},
     {"MID$(A$, 2, 1) = \"X\"", "LET lit \"X\", fn MID$ (svar 0, int 2, int 1)\n"},
     {"LOCATE 5, , 0: COLOR 14, 1: CLS: BEEP", "LOCATE int 5, int 32001, int 0\nCOLOR int 14, int 1\nCLS\nBEEP\n"},

@@ -77,6 +77,33 @@ struct Block {
     int slot = 0;
 };
 
+// The items of a DATA statement as classic BASIC reads them: an unquoted
+// item loses the blanks and tabs around it, a quoted one is kept with its
+// quotes (what follows the closing quote up to the comma is dropped).
+std::string dataitems(const std::string& text) {
+    std::string out;
+    std::size_t i = 0, n = text.size();
+    for (;;) {
+        while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+        if (i < n && text[i] == '"') {
+            std::size_t close = text.find('"', i + 1);
+            std::size_t end = close == std::string::npos ? n : close + 1;
+            out += text.substr(i, end - i);
+            i = end;
+            while (i < n && text[i] != ',') ++i;
+        } else {
+            std::size_t st = i;
+            while (i < n && text[i] != ',') ++i;
+            std::size_t e = i;
+            while (e > st && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+            out += text.substr(st, e - st);
+        }
+        if (i >= n) return out;
+        out += ',';
+        ++i;
+    }
+}
+
 std::string quote(const std::string& s) {
     std::string out = "\"";
     for (char ch : s) {
@@ -145,7 +172,7 @@ struct Control {
 struct Function {
     std::vector<std::string> params;  // variable keys
     EP body;
-    int line = 0;
+    int line = 0, col = 0;  // where the definition stands
 };
 
 struct Reference {
@@ -156,14 +183,17 @@ struct Reference {
 
 class Compiler {
   public:
-    Compiler(const std::string& source, const Options& options) : options(options) {
-        lines = lex(source, diags);
+    Compiler(const std::string& source, const Options& options) : options(options), classic(options.classic) {
+        // DOS text files end with a Ctrl-Z; whatever follows it is not source.
+        std::size_t eof = classic.eofmark ? source.find('\x1A') : std::string::npos;
+        lines = lex(eof == std::string::npos ? source : source.substr(0, eof), diags);
         for (int i = 0; i < 26; ++i) deftype[i] = VF;
     }
     Result run();
 
   private:
     const Options& options;
+    Classic classic;
     std::vector<Line> lines;
     std::vector<Diagnostic> diags;
     std::vector<std::string> code, pending;
@@ -182,7 +212,10 @@ class Compiler {
     std::set<std::string> namedlabels;
     std::vector<Reference> refs;
     std::vector<Control> stack;
-    std::map<std::string, Function> fns;
+    std::map<std::string, std::vector<Function>> fns;  // every definition of each FN, in source order
+    std::vector<std::string> expanding;                 // the FN calls being expanded, innermost last
+    int fnvalues = 0;
+    std::set<std::string> cyclic;  // FN functions whose definitions lead back to them (reported once)
     struct DataPoint {
         int number;  // the source line number of the DATA, or -1
         std::string label;
@@ -205,7 +238,6 @@ class Compiler {
     bool havearea = false;
     std::vector<std::string> commons[4];
     std::vector<std::string> commonarrays;
-    int fndepth = 0;
 
     // The line being compiled.
     const Line* cur = nullptr;
@@ -279,7 +311,7 @@ class Compiler {
     }
     std::string newlabel() { return numbered('_', ++labelcount); }
     void emit(const std::string& s) {
-        for (const std::string& pre : pending) code.push_back("    " + pre);
+        for (const std::string& pre : pending) code.push_back(pre.back() == ':' ? pre : "    " + pre);
         pending.clear();
         code.push_back("    " + s);
     }
@@ -532,42 +564,42 @@ class Compiler {
         }
         fail("expected an expression" + describe());
     }
+    // FNname[(args)]: the definition is looked up when the code is made, so
+    // that a function may use one defined on a later line.
     EP fncall() {
         const Token& f = next();
         const Token& n = peek();
         if (n.type != Tok::name) fail("expected a function name after FN");
         next();
         VT vt = typeofname(n.text, n.suffix, n.col);
-        std::string k = "FN" + key(n.text, vt);
-        auto it = fns.find(k);
-        if (it == fns.end()) fail(n.col, "FN" + n.text + " is not defined (DEF FN must come first)");
-        std::vector<EP> args;
-        if (ispunct("(")) args = arglist();
-        if (args.size() != it->second.params.size())
-            fail(n.col, "FN" + n.text + " takes " + std::to_string(it->second.params.size()) + " arguments");
-        // Each argument takes its parameter's type, as an assignment would.
+        EP e = node(Expr::func, f.col);
+        e->name = "\x01" "FN";
+        e->text = "FN" + key(n.text, vt);
+        e->value = n.col;
+        e->vt = vt;
+        if (ispunct("(")) e->args = arglist();
+        return e;
+    }
+    // The body of definition d of an FN with the arguments of the call e put
+    // in for its parameters; each argument takes its parameter's type and the
+    // value the function's type, as assignments would.
+    EP fnbody(const Function& d, const EP& e) {
         std::map<std::string, EP> with;
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            const std::string& param = it->second.params[i];
-            EP conv = node(Expr::unop, args[i]->col);
+        for (std::size_t i = 0; i < e->args.size(); ++i) {
+            const std::string& param = d.params[i];
+            EP conv = node(Expr::unop, e->args[i]->col);
             conv->name = std::string("\x01TO") + param.back();
-            conv->args = {args[i]};
+            conv->args = {e->args[i]};
             with[param] = conv;
         }
-        std::function<EP(const EP&)> subst = [&](const EP& e) -> EP {
-            if (e->k == Expr::var && with.count(e->name)) return with[e->name];
-            if (e->args.empty()) return e;
-            auto c = std::make_shared<Expr>(*e);
+        std::function<EP(const EP&)> subst = [&](const EP& x) -> EP {
+            if (x->k == Expr::var && with.count(x->name)) return with[x->name];
+            if (x->args.empty()) return x;
+            auto c = std::make_shared<Expr>(*x);
             for (EP& a : c->args) a = subst(a);
             return c;
         };
-        EP body = subst(it->second.body);
-        // The value takes the function's type, as an assignment would.
-        EP e = node(Expr::func, f.col);
-        e->name = "\x01" "FN";
-        e->vt = vt;
-        e->args = {body};
-        return e;
+        return subst(d.body);
     }
 
     // --- expressions: code ---------------------------------------------------
@@ -602,6 +634,38 @@ class Compiler {
     Operand toint(Block& b, const Operand& x) {
         if (isintkind(x)) return x;
         return itemp(b, "\\", false, iswhole(x) ? x : rounded(b, x), intconst(1));
+    }
+    // The count of a TAB or SPC in PRINT as classic BASIC takes it: rounded,
+    // and for TAB at least 1 (TAB(0) moves to column 1 of the next line
+    // once the cursor is past it).
+    Operand printcount(Block& b, const Operand& x, bool tab) {
+        Operand n = toint(b, x);
+        if (!tab) return n;
+        if (n.ref.rfind("int ", 0) == 0 && n.kind == 8) return std::stoi(n.ref.substr(4)) < 1 ? intconst(1) : n;
+        Operand below = itemp(b, "<", true, n, intconst(1));       // -1 when below 1
+        Operand short_ = itemp(b, "-", true, intconst(1), n);     // what it lacks
+        return itemp(b, "-", true, n, itemp(b, "*", true, below, short_));
+    }
+    // INT (floor) and FIX (truncation) of any number: the runtime's own
+    // functions give 16-bit results, so a value that is not of an integer
+    // kind is rounded to the nearest whole number by adding and taking away
+    // 1.5 * 2^52 in the evaluator's double arithmetic, then corrected by one
+    // where rounding went past the value.
+    Operand wholepart(Block& b, const Operand& x, bool floor) {
+        if (iswhole(x)) return x;
+        Operand magic{"single 6.7553994e+15", VF, 1};
+        Operand t = ftemp(b, "-", false, ftemp(b, "+", false, x, magic), magic);
+        Operand above = itemp(b, ">", false, t, x);  // -1 when rounded up
+        Operand r;
+        if (floor) {
+            r = ftemp(b, "+", false, t, above);
+        } else {
+            Operand down = itemp(b, "AND", true, above, itemp(b, ">", false, x, intconst(0)));
+            Operand up = itemp(b, "AND", true, itemp(b, "<", false, t, x), itemp(b, "<", false, x, intconst(0)));
+            r = ftemp(b, "+", false, t, itemp(b, "-", true, down, up));
+        }
+        r.whole = true;
+        return r;
     }
     Operand notof(Block& b, const Operand& x) { return itemp(b, "-", true, intconst(-1), toint(b, x)); }
     // The value as a variable of the type with this suffix would hold it.
@@ -717,17 +781,62 @@ class Compiler {
         pending.push_back("LET " + cr.ref + ", " + keep.ref);
         return itemp(b, op, true, keep, intconst(0));
     }
+    // The value of an FN call. A function defined once is expanded in place;
+    // one defined on several lines takes the definition last carried out,
+    // whose number the DEF statements keep in a hidden variable: the value is
+    // computed before the statement by the definition chosen.
+    Operand fnvalue(const EP& e, Block& b) {
+        const std::string& k = e->text;
+        std::string shown = k.substr(0, k.size() - 1);
+        int ncol = int(e->value);
+        auto it = fns.find(k);
+        if (it == fns.end()) fail(ncol, shown + " is not defined");
+        if (cyclic.count(k)) return Operand{"int 0", VI, 8};  // already reported
+        const std::vector<Function>& defs = it->second;
+        if (e->args.size() != defs[0].params.size())
+            fail(ncol, shown + " takes " + std::to_string(defs[0].params.size()) + " arguments");
+        // Cycles are refused with the definitions; this bounds the nesting
+        // of calls within arguments.
+        if (expanding.size() > 40) fail(ncol, "FN functions nested too deeply");
+        expanding.push_back(k);
+        Operand v;
+        if (defs.size() == 1 || !classic.fnanywhere) {
+            EP body = fnbody(defs.back(), e);
+            v = gen(body, b);
+            typecheckfn(v, e);
+        } else {
+            Operand sel = hidden("FNSEL" + k, VI);
+            v = hidden("FNV" + std::to_string(++fnvalues) + k, e->vt);
+            for (std::size_t i = 0; i < defs.size(); ++i) {
+                if (defs[i].params.size() != defs[0].params.size())
+                    fail(ncol, shown + " is defined with different numbers of arguments");
+                EP body = fnbody(defs[i], e);
+                Operand r;
+                std::string value = argument(e->vt == VI ? wrapto(body, VI) : body, &r);
+                typecheckfn(r, e);
+                std::string skip = newlabel();
+                pending.push_back("IF { = int t0 " + sel.ref + ", int " + std::to_string(i + 1) + " } itemp 0, " + skip);
+                pending.push_back("LET " + value + ", " + v.ref);
+                pending.push_back(skip + ":");
+            }
+        }
+        expanding.pop_back();
+        return v;
+    }
+    void typecheckfn(const Operand& v, const EP& e) {
+        if ((v.vt == VS) != (e->vt == VS)) fail(e->col, "type mismatch in the FN function's value");
+    }
+    EP wrapto(EP x, VT vt) {
+        EP conv = node(Expr::unop, x->col);
+        conv->name = std::string("\x01TO") + typechar[vt];
+        conv->args = {x};
+        return conv;
+    }
     Operand function(const EP& e, Block& b) {
         const std::string& n = e->name;
         int col = e->col;
         std::vector<Operand> a;
-        if (n == "\x01" "FN") {
-            if (++fndepth > 20) fail(col, "FN functions nested too deeply (a function calls itself?)");
-            Operand v = gen(e->args[0], b);
-            --fndepth;
-            if ((v.vt == VS) != (e->vt == VS)) fail(col, "type mismatch in the FN function's value");
-            return v;
-        }
+        if (n == "\x01" "FN") return fnvalue(e, b);
         if (n == "ERR") return Operand{"fvar 0", VF, 3};
         if (n == "\x01SEL") return stack.back().selector;
         for (const EP& x : e->args) a.push_back(gen(x, b));
@@ -760,6 +869,7 @@ class Compiler {
                 fail(col, "RND takes no argument or a positive constant (the next number)");
             return Operand{"fn RND", VF, 253};
         }
+        if ((n == "INT" || n == "FIX") && classic.wideint && a.size() == 1 && a[0].vt != VS) return wholepart(b, a[0], n == "INT");
         if (n == "TAB" || n == "SPC") fail(col, n + " can only be used in PRINT");
         if (n == "MID$" && a.size() == 2) a.push_back(Operand{omitted, VI, 8});
         if (n == "POS" && a.empty()) a.push_back(intconst(0));
@@ -878,12 +988,13 @@ class Compiler {
     void endstatement();
     void onstatement();
     void dimstatement();
-    void defstatement();
+    void defstatement(bool collecting = false);
     void deftypestatement(VT vt);
     void openstatement();
     void extension(const std::string& kw, int col);
     void metacommand(const std::string& text, int col);
     void prepass();
+    void checkfncycles();
     std::string finish();
     std::string filenumber();
     void graphics(const std::string& kw);
@@ -936,6 +1047,14 @@ void Compiler::prepass() {
                 } catch (const Failure&) {
                 }
                 --p;
+            } else if (t.text == "DEF" && classic.fnanywhere && p + 1 < l.tokens.size() &&
+                       l.tokens[p + 1].type == Tok::keyword && l.tokens[p + 1].text == "FN") {
+                std::size_t at = p++;
+                try {
+                    defstatement(true);
+                } catch (const Failure&) {
+                }
+                p = at;
             } else if (t.text == "COMMON") {
                 for (++p; p < l.tokens.size() && l.tokens[p].type == Tok::name; ++p) {
                     const Token& n = l.tokens[p];
@@ -953,6 +1072,7 @@ void Compiler::prepass() {
     }
     std::copy(saved, saved + 26, deftype);
     warned.clear();
+    checkfncycles();
     for (int vt = 0; vt < 4; ++vt)
         for (const std::string& k : commons[vt])
             if (!vars[vt].count(k)) vars[vt][k] = nextvar[vt]++;
@@ -963,6 +1083,35 @@ void Compiler::prepass() {
             arrayorder.push_back(k);
         }
     }
+}
+
+// A definition that leads back to its own function can never be used: the
+// error stands at the call in that definition that starts the cycle.
+void Compiler::checkfncycles() {
+    std::set<std::pair<int, int>> reported;
+    for (const auto& [k, defs] : fns)
+        for (const Function& f : defs) {
+            std::set<std::string> seen;
+            bool found = false;
+            std::function<void(const EP&, int)> visit = [&](const EP& x, int at) {
+                if (found) return;
+                if (x->k == Expr::func && x->name == "\x01" "FN") {
+                    if (!at) at = int(x->value);
+                    if (x->text == k) {
+                        found = true;
+                        if (reported.insert({f.line, at}).second)
+                            error(f.line, at, k.substr(0, k.size() - 1) + " calls itself (directly or through other FN functions)");
+                        return;
+                    }
+                    auto it = fns.find(x->text);
+                    if (it != fns.end() && seen.insert(x->text).second)
+                        for (const Function& d : it->second) visit(d.body, at);
+                }
+                for (const EP& a : x->args) visit(a, at);
+            };
+            visit(f.body, 0);
+            if (found) cyclic.insert(k);
+        }
 }
 
 void Compiler::compileline() {
@@ -1135,7 +1284,7 @@ void Compiler::statement() {
         std::string label = newlabel();
         place(label);
         datas.push_back(DataPoint{cur->number, label});
-        emit("DATA " + quote(d.text));
+        emit("DATA " + quote(classic.datablanks ? dataitems(d.text) : d.text));
         return;
     }
     if (kw == "READ") {
@@ -1375,6 +1524,7 @@ void Compiler::printstatement(int kind) {
         if (items.empty()) out.push_back("PRINT lit \"\"");
     } else {
         bool any = false, open = false;  // open: the last item has no separator yet
+        bool lastmoves = false;          // the last item is a TAB or SPC
         std::string last;
         while (!atend()) {
             if (ispunct(";")) {
@@ -1392,24 +1542,27 @@ void Compiler::printstatement(int kind) {
                 continue;
             }
             if (open) put(std::string(semi[kind]) + " " + last);
+            lastmoves = false;
             if ((iskw("TAB") || iskw("SPC")) && ispunct("(", 1)) {
                 bool tab = next().text == "TAB";
                 expectpunct("(");
-                std::string n = numexpr();
+                EP ne = expression();
                 expectpunct(")");
                 if (kind == 2 && tab) fail("TAB is not available in PRINT #");
-                last = tab ? "fn TAB (" + n + ")" : "fn SPACE$ (" + n + ")";
-                if (n[0] == '{') {
-                    std::size_t close = n.find(" } ");
-                    last = n.substr(0, close + 3) + (tab ? "fn TAB (" : "fn SPACE$ (") + n.substr(close + 3) + ")";
-                }
+                Block b;
+                Operand n = gen(ne, b);
+                numeric(n, ne->col);
+                if (classic.printtab) n = printcount(b, n, tab);
+                last = argtext(b, Operand{std::string(tab ? "fn TAB (" : "fn SPACE$ (") + n.ref + ")", VS, 253});
+                lastmoves = classic.printtab;
             } else {
                 last = argument(expression());
             }
             open = true;
             any = true;
         }
-        if (open) put(std::string(plain[kind]) + " " + last);
+        // A TAB or SPC that ends the statement keeps the line, as a ';' would.
+        if (open) put(std::string(lastmoves ? semi[kind] : plain[kind]) + " " + last);
         else if (!any) put(std::string(plain[kind]) + " lit \"\"");
     }
     if (kind == 1) emit("PRINTERON");
@@ -1684,7 +1837,11 @@ void Compiler::dimstatement() {
     } while (acceptpunct(","));
 }
 
-void Compiler::defstatement() {
+// DEF FNname[(params)] = expr. The definitions are gathered before the code
+// is made (collecting); where a function has several, the statement records
+// which one is in force.
+void Compiler::defstatement(bool collecting) {
+    int col = peek().col;
     if (!acceptkw("FN")) fail("expected FN after DEF" + describe());
     const Token& n = peek();
     if (n.type != Tok::name) fail("expected a function name after DEF FN");
@@ -1692,6 +1849,7 @@ void Compiler::defstatement() {
     VT vt = typeofname(n.text, n.suffix, n.col);
     Function f;
     f.line = cur->lineno;
+    f.col = col;
     if (acceptpunct("(")) {
         do {
             const Token& a = peek();
@@ -1703,7 +1861,17 @@ void Compiler::defstatement() {
     }
     expectpunct("=");
     f.body = expression();
-    fns["FN" + key(n.text, vt)] = f;
+    std::string k = "FN" + key(n.text, vt);
+    std::vector<Function>& defs = fns[k];
+    if (collecting || !classic.fnanywhere) {
+        if (!classic.fnanywhere) defs.clear();  // each use takes the definition above it
+        defs.push_back(f);
+        return;
+    }
+    if (defs.size() < 2) return;
+    for (std::size_t i = 0; i < defs.size(); ++i)
+        if (defs[i].line == f.line && defs[i].col == f.col)
+            emit("LET int " + std::to_string(i + 1) + ", " + hidden("FNSEL" + k, VI).ref);
 }
 
 void Compiler::deftypestatement(VT vt) {

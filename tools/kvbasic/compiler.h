@@ -9,7 +9,21 @@
 
 namespace kvbasic {
 
+// The classic adaptations: each compiles classic BASIC's meaning from what
+// the runtime has where the runtime's own statement or function differs.
+// All are on by default; a dialect that wants the runtime's behaviour as it
+// stands turns them off here, in one place.
+struct Classic {
+    bool printtab = true;    // TAB and SPC round their argument, TAB(0) is TAB(1), a last TAB or SPC keeps the line
+    bool wideint = true;     // INT and FIX of non-integers in floating arithmetic, beyond 16 bits
+    bool datablanks = true;  // unquoted DATA items lose their trailing blanks
+    bool fnanywhere = true;  // DEF FN may be used before the line that defines it
+    bool eofmark = true;     // a Ctrl-Z (0x1A) ends the source, as in DOS text files
+    void off() { *this = Classic{false, false, false, false, false}; }
+};
+
 struct Options {
+    Classic classic;
     std::string title;       // the window title; the source's $TITLE or the file name otherwise
     bool havetitle = false;  // title given on the command line (wins over $TITLE)
     int area[4] = {0, 0, 0, 0};  // text area given on the command line: left, top, right, bottom
