@@ -62,6 +62,8 @@ const Case errors[] = {
     {"A = 1E40", "1:5: number out of the single-precision range"},
     {"A% = 40000%", "1:6: integer constant 40000 out of range"},
     {"A = FNX(1)", "1:7: FNX is not defined"},
+    {"IF A THEN 1111111111111111111111", "1:11: line number 1111111111111111111111 is out of range (0 to 65529)"},
+    {"RESTORE 70000", "1:9: line number 70000 is out of range (0 to 65529)"},
     {"DEF FNX(A) = A\nB = FNX(1, 2)", "2:7: FNX takes 1 arguments"},
     {"DEF FNR(A) = FNR(A)", "1:16: FNR calls itself (directly or through other FN functions)"},
     {"DEF FNA(X) = FNB(X) + 1\nDEF FNB(X) = FNA(X) * 2", "1:16: FNA calls itself (directly or through other FN functions)"},

@@ -321,6 +321,7 @@ class Compiler {
         const Token& t = peek();
         if (t.type == Tok::number && !t.hex && !t.suffix && t.text.find_first_not_of("0123456789") == std::string::npos) {
             next();
+            if (t.value > 65529) fail(t.col, "line number " + t.text + " is out of range (0 to 65529)");
             int n = int(t.value);
             refs.push_back(Reference{linelabel(n), n, cur->lineno, t.col});
             return linelabel(n);
@@ -1089,8 +1090,9 @@ void Compiler::prepass() {
 // error stands at the call in that definition that starts the cycle.
 void Compiler::checkfncycles() {
     std::set<std::pair<int, int>> reported;
-    for (const auto& [k, defs] : fns)
-        for (const Function& f : defs) {
+    for (const auto& entry : fns)
+        for (const Function& f : entry.second) {
+            const std::string& k = entry.first;
             std::set<std::string> seen;
             bool found = false;
             std::function<void(const EP&, int)> visit = [&](const EP& x, int at) {
@@ -1300,6 +1302,7 @@ void Compiler::statement() {
         if (!atend()) {
             const Token& l = next();
             if (l.type != Tok::number) fail(l.col, "expected a line number after RESTORE");
+            if (l.value > 65529 || l.value < 0) fail(l.col, "line number " + l.text + " is out of range (0 to 65529)");
             n = int(l.value);
         }
         restores.push_back(Restore{code.size(), n, cur->lineno, col});
