@@ -8,10 +8,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 
 #include "listing/tables.h"
 
@@ -24,7 +27,7 @@ std::string checkarea(const int area[4]) {
 }
 
 std::string formatdiagnostic(const std::string& file, const Diagnostic& d) {
-    return file + ":" + std::to_string(d.line) + ":" + std::to_string(d.col) + ": " +
+    return (d.file.empty() ? file : d.file) + ":" + std::to_string(d.line) + ":" + std::to_string(d.col) + ": " +
            (d.warning ? "warning: " : "") + d.message;
 }
 
@@ -56,6 +59,7 @@ struct Expr {
     std::string text;  // string literal characters
     std::vector<EP> args;
     int col = 0;
+    bool paren = false;  // written in parentheses (a procedure argument passed by value)
 };
 
 // A value the byte-code can name: its operand reference text, its type and
@@ -167,6 +171,7 @@ struct Control {
     int line = 0, col = 0;
     bool sawcase = false;
     Operand selector{};  // SELECT: the hidden variable holding the value
+    Operand forlimit{}, forstep{};  // FOR compiled as tests and jumps: its limit and step
 };
 
 struct Function {
@@ -186,7 +191,9 @@ class Compiler {
     Compiler(const std::string& source, const Options& options) : options(options), classic(options.classic) {
         // DOS text files end with a Ctrl-Z; whatever follows it is not source.
         std::size_t eof = classic.eofmark ? source.find('\x1A') : std::string::npos;
-        lines = lex(eof == std::string::npos ? source : source.substr(0, eof), diags);
+        std::string text = eof == std::string::npos ? source : source.substr(0, eof);
+        includefiles(text);
+        lines = lex(text, diags);
         for (int i = 0; i < 26; ++i) deftype[i] = VF;
     }
     Result run();
@@ -209,7 +216,7 @@ class Compiler {
     std::map<std::string, Array> arrays;
     std::vector<std::string> arrayorder;
     std::set<int> linenumbers;
-    std::set<std::string> namedlabels;
+    std::set<std::string> placedlabels;  // the labels of lines and names placed so far
     std::vector<Reference> refs;
     std::vector<Control> stack;
     std::map<std::string, std::vector<Function>> fns;  // every definition of each FN, in source order
@@ -238,6 +245,8 @@ class Compiler {
     bool havearea = false;
     std::vector<std::string> commons[4];
     std::vector<std::string> commonarrays;
+
+#include "procedures.h"
 
     // The line being compiled.
     const Line* cur = nullptr;
@@ -323,13 +332,15 @@ class Compiler {
             next();
             if (t.value > 65529) fail(t.col, "line number " + t.text + " is out of range (0 to 65529)");
             int n = int(t.value);
-            refs.push_back(Reference{linelabel(n), n, cur->lineno, t.col});
-            return linelabel(n);
+            std::string l = labelprefix() + linelabel(n);
+            refs.push_back(Reference{l, n, cur->lineno, t.col});
+            return l;
         }
         if (t.type == Tok::name && !t.suffix) {
             next();
-            refs.push_back(Reference{"N_" + t.text, -1, cur->lineno, t.col});
-            return "N_" + t.text;
+            std::string l = labelprefix() + "N_" + t.text;
+            refs.push_back(Reference{l, -1, cur->lineno, t.col});
+            return l;
         }
         fail("expected a line number or a label" + describe());
     }
@@ -343,6 +354,14 @@ class Compiler {
             case '$': return VS;
             case '#': warn(col, "double precision is not available: " + name + "# is single precision"); return VF;
         }
+        if (scope) {
+            auto it = scope->astypes.find(name);
+            if (it != scope->astypes.end()) return it->second;
+        }
+        auto it = astypes.find(name);
+        if (it != astypes.end() &&
+            (!scope || sharedkeys.count(key(name, it->second)) || sharedkeys.count("()" + key(name, it->second))))
+            return it->second;
         return deftype[name[0] - 'A'];
     }
     std::string key(const std::string& name, VT vt) { return name + typechar[vt]; }
@@ -358,7 +377,12 @@ class Compiler {
         }
         return Operand{std::string(varword[vt]) + " " + std::to_string(n), vt, varkind[vt]};
     }
-    Operand hidden(const std::string& what, VT vt) { return variable(std::string("\x01") + what, vt); }
+    // A variable of the compiler's own; inside a procedure one of its locals,
+    // except those of the string comparison subroutine and DEF FN choices.
+    Operand hidden(const std::string& what, VT vt) {
+        bool global = !scope || what == "CMPA" || what == "CMPB" || what == "CMPR" || what.rfind("FNSEL", 0) == 0;
+        return variable((global ? std::string() : localprefix(*scope)) + "\x01" + what, vt);
+    }
     Array& array(const std::string& k, VT vt, int dims, int col) {
         auto it = arrays.find(k);
         if (it == arrays.end()) {
@@ -368,7 +392,8 @@ class Compiler {
         } else if (it->second.dims == -1) {
             it->second.dims = dims;  // a COMMON array takes its dimensions from its first use
         } else if (it->second.dims != dims) {
-            fail(col, "wrong number of subscripts for " + k.substr(0, k.size() - 1) + " (" +
+            std::string shown = k.substr(k[0] == '\x02' ? k.find('.') + 1 : 0);
+            fail(col, "wrong number of subscripts for " + shown.substr(0, shown.size() - 1) + " (" +
                           std::to_string(it->second.dims) + " expected)");
         }
         return it->second;
@@ -524,22 +549,23 @@ class Compiler {
         if (acceptpunct("(")) {
             EP e = expression();
             expectpunct(")");
+            e->paren = true;
             return e;
         }
         if (t.type == Tok::name) {
             next();
+            if (EP s = namedatom(t)) return s;
             VT vt = typeofname(t.text, t.suffix, t.col);
             if (ispunct("(")) {
                 EP e = node(Expr::elem, t.col);
                 e->vt = vt;
-                e->name = key(t.text, vt);
-                e->args = arglist();
-                if (e->args.empty()) fail(t.col, "subscripts expected after " + t.text);
+                e->name = arraykey(t.text, vt);
+                e->args = arglist();  // none: the whole array, as a procedure's argument
                 return e;
             }
             EP e = node(Expr::var, t.col);
             e->vt = vt;
-            e->name = key(t.text, vt);
+            e->name = varkey(t.text, vt);
             return e;
         }
         if (t.type == Tok::keyword) {
@@ -698,11 +724,19 @@ class Compiler {
             case Expr::var:
                 return variable(e->name, e->vt);
             case Expr::elem: {
+                if (e->args.empty()) {
+                    std::string shown = e->name.substr(e->name[0] == '\x02' ? e->name.find('.') + 1 : 0);
+                    fail(e->col, "subscripts expected after " + shown.substr(0, shown.size() - 1));
+                }
                 Array& a = array(e->name, e->vt, int(e->args.size()), e->col);
                 std::string ref = std::string(arrword[e->vt]) + " " + std::to_string(a.number) + " (";
                 for (std::size_t i = 0; i < e->args.size(); ++i) {
                     Operand s = gen(e->args[i], b);
                     numeric(s, e->args[i]->col);
+                    if (offsetarrays.count(e->name)) {
+                        Operand lb = globalhidden("LB" + std::to_string(i + 1) + e->name, VI);
+                        s = isintkind(s) ? itemp(b, "-", true, s, lb) : ftemp(b, "-", false, s, lb);
+                    }
                     ref += (i ? ", " : "") + s.ref;
                 }
                 return Operand{ref + ")", e->vt, arrkind[e->vt]};
@@ -838,6 +872,8 @@ class Compiler {
         int col = e->col;
         std::vector<Operand> a;
         if (n == "\x01" "FN") return fnvalue(e, b);
+        if (n == "\x01" "CALL") return callvalue(e, b);
+        if (n == "\x01" "BOUND") return globalhidden(e->text, VI);
         if (n == "ERR") return Operand{"fvar 0", VF, 3};
         if (n == "\x01SEL") return stack.back().selector;
         for (const EP& x : e->args) a.push_back(gen(x, b));
@@ -966,7 +1002,16 @@ class Compiler {
             return Target{"fvar 0", VF, "", true};
         }
         if (t.type != Tok::name) fail("expected a variable" + describe());
+        // Inside a FUNCTION its own name stands for its value.
+        if (scope && scope->proc->function && t.text == scope->proc->name && !ispunct("(", 1)) {
+            next();
+            if (t.suffix && typeofname(t.text, t.suffix, t.col) != scope->proc->vt) fail(t.col, "type mismatch in the FUNCTION's value");
+            Operand r = resultvar(*scope);
+            return Target{r.ref, r.vt, "", true};
+        }
         EP e = parseatom();
+        if (e->k == Expr::num || e->k == Expr::str) fail(t.col, t.text + " is a constant");
+        if (e->k == Expr::func) fail(t.col, t.text + " is a FUNCTION: only its own body assigns its value");
         Block b;
         Operand r = gen(e, b);
         return Target{argtext(b, r), r.vt, e->k == Expr::var ? e->name : "", e->k == Expr::var};
@@ -988,7 +1033,6 @@ class Compiler {
     void casestatement();
     void endstatement();
     void onstatement();
-    void dimstatement();
     void defstatement(bool collecting = false);
     void deftypestatement(VT vt);
     void openstatement();
@@ -1007,7 +1051,9 @@ class Compiler {
 
 Result Compiler::run() {
     prepass();
-    for (const Line& l : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!inproc.empty() && inproc[i]) continue;
+        const Line& l = lines[i];
         cur = &l;
         p = 0;
         inlineif = false;
@@ -1019,10 +1065,24 @@ Result Compiler::run() {
         pending.clear();
         nesting = 0;
     }
+    if (!procs.empty()) {
+        code.push_back("    END");
+        compileinstances();
+    }
     Result r;
     std::string listing = finish();
     std::stable_sort(diags.begin(), diags.end(),
                      [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+    // A procedure compiled for several array arguments reports its errors once.
+    std::set<std::tuple<int, int, std::string>> seen;
+    diags.erase(std::remove_if(diags.begin(), diags.end(),
+                               [&](const Diagnostic& d) { return !seen.insert({d.line, d.col, d.message}).second; }),
+                diags.end());
+    for (Diagnostic& d : diags)
+        if (d.line >= 1 && std::size_t(d.line) <= origins.size()) {
+            d.file = origins[std::size_t(d.line - 1)].file;
+            d.line = origins[std::size_t(d.line - 1)].line;
+        }
     r.diags = diags;
     r.ok = std::none_of(diags.begin(), diags.end(), [](const Diagnostic& d) { return !d.warning; });
     if (r.ok) r.listing = listing;
@@ -1036,6 +1096,8 @@ void Compiler::prepass() {
     VT saved[26];
     std::copy(deftype, deftype + 26, saved);
     for (const Line& l : lines) {
+        cur = &l;
+        prepassline(std::size_t(&l - lines.data()));
         cur = &l;
         for (p = 0; p < l.tokens.size(); ++p) {
             const Token& t = l.tokens[p];
@@ -1073,6 +1135,7 @@ void Compiler::prepass() {
     }
     std::copy(saved, saved + 26, deftype);
     warned.clear();
+    prepassprocs();
     checkfncycles();
     for (int vt = 0; vt < 4; ++vt)
         for (const std::string& k : commons[vt])
@@ -1118,15 +1181,17 @@ void Compiler::checkfncycles() {
 
 void Compiler::compileline() {
     if (cur->number >= 0) {
-        if (!linenumbers.insert(cur->number).second)
-            fail(1, "line number " + std::to_string(cur->number) + " used twice");
-        place(linelabel(cur->number));
+        std::string l = labelprefix() + linelabel(cur->number);
+        if (!placedlabels.insert(l).second) fail(1, "line number " + std::to_string(cur->number) + " used twice");
+        if (!scope) linenumbers.insert(cur->number);
+        place(l);
     }
     if (peek().type == Tok::name && !peek().suffix && ispunct(":", 1)) {
         const Token& t = next();
         next();
-        if (!namedlabels.insert(t.text).second) fail(t.col, "label " + t.text + " defined twice");
-        place("N_" + t.text);
+        std::string l = labelprefix() + "N_" + t.text;
+        if (!placedlabels.insert(l).second) fail(t.col, "label " + t.text + " defined twice");
+        place(l);
     }
     statements();
     if (peek().type == Tok::rest) {
@@ -1181,6 +1246,7 @@ void Compiler::statement() {
     comparisons = 0;
     const Token& t = peek();
     stmtcol = t.col;
+    if (structured(t)) return;
     if (t.type == Tok::name) return assignment();
     if (t.type == Tok::punct && t.text == "?") {
         next();
@@ -1279,7 +1345,6 @@ void Compiler::statement() {
         emit("END");
         return;
     }
-    if (kw == "DIM") return dimstatement();
     if (kw == "DATA") {
         const Token& d = next();
         if (d.text.find('\0') != std::string::npos) fail(d.col, "DATA cannot hold a zero byte");
@@ -1661,7 +1726,8 @@ void Compiler::forstatement() {
     std::string step = "int 1";
     if (acceptkw("STEP")) step = numexpr();
     Control c{Control::forloop, "", newlabel(), "", tg.key, cur->lineno, col};
-    emit("FOR " + start + ", " + limit + ", " + step + ", " + tg.text + ", " + c.exit);
+    if (cyclicscope()) explicitfor(c, tg.text, tg.vt, start, limit, step);
+    else emit("FOR " + start + ", " + limit + ", " + step + ", " + tg.text + ", " + c.exit);
     stack.push_back(c);
 }
 
@@ -1669,8 +1735,12 @@ void Compiler::nextstatement() {
     auto close = [&](int col, const std::string& k) {
         if (stack.empty() || stack.back().type != Control::forloop) fail(col, "NEXT without FOR");
         if (!k.empty() && stack.back().var != k) fail(col, "NEXT " + k.substr(0, k.size() - 1) + " does not match its FOR");
-        emit("NEXT");
-        place(stack.back().exit);
+        if (!stack.back().forstep.ref.empty()) {
+            explicitnext(stack.back());
+        } else {
+            emit("NEXT");
+            place(stack.back().exit);
+        }
         stack.pop_back();
     };
     if (atend()) return close(peek().col, "");
@@ -1678,7 +1748,7 @@ void Compiler::nextstatement() {
         const Token& v = peek();
         if (v.type != Tok::name) fail("expected a variable after NEXT" + describe());
         next();
-        close(v.col, key(v.text, typeofname(v.text, v.suffix, v.col)));
+        close(v.col, varkey(v.text, typeofname(v.text, v.suffix, v.col)));
     } while (acceptpunct(","));
 }
 
@@ -1820,24 +1890,6 @@ void Compiler::onstatement() {
         place(skip);
     } while (acceptpunct(","));
     place(after);
-}
-
-void Compiler::dimstatement() {
-    do {
-        const Token& n = peek();
-        if (n.type != Tok::name) fail("expected an array name" + describe());
-        next();
-        VT vt = typeofname(n.text, n.suffix, n.col);
-        std::string k = key(n.text, vt);
-        if (!ispunct("(")) fail("DIM needs the array's bounds in parentheses" + describe());
-        std::vector<EP> bounds = arglist();
-        if (bounds.empty()) fail(n.col, "DIM needs at least one bound");
-        Array& a = array(k, vt, int(bounds.size()), n.col);
-        a.dimmed = true;
-        std::string s = "DIM " + std::string(arrword[vt]) + " " + std::to_string(a.number) + " (";
-        for (std::size_t i = 0; i < bounds.size(); ++i) s += (i ? ", " : "") + numarg(bounds[i]);
-        emit(s + ")");
-    } while (acceptpunct(","));
 }
 
 // DEF FNname[(params)] = expr. The definitions are gathered before the code
@@ -2220,6 +2272,7 @@ void Compiler::extension(const std::string& kw, int col) {
 }
 
 std::string Compiler::finish() {
+    finishprocs();
     for (const Control& c : stack) {
         const char* what = c.type == Control::forloop   ? "FOR without NEXT"
                            : c.type == Control::whileloop ? "WHILE without WEND"
@@ -2229,10 +2282,10 @@ std::string Compiler::finish() {
         error(c.line, c.col, what);
     }
     for (const Reference& r : refs) {
-        if (r.number >= 0 ? !linenumbers.count(r.number) : !namedlabels.count(r.label.substr(2)))
+        if (!placedlabels.count(r.label))
             error(r.line, r.col,
                   r.number >= 0 ? "line " + std::to_string(r.number) + " does not exist"
-                                : "label " + r.label.substr(2) + " is not defined");
+                                : "label " + r.label.substr(r.label.find("N_") + 2) + " is not defined");
     }
     for (const Restore& r : restores) {
         std::string label;
@@ -2315,11 +2368,14 @@ std::string Compiler::finish() {
         for (int i = 0; i < a.dims; ++i) s += (i ? ", int 10" : "int 10");
         out += s + ")\n";
     }
+    for (const std::string& l : prologue) out += l + "\n";
     for (const std::string& l : code) out += l + "\n";
     out += "    END\n";
     for (const std::string& l : tail) out += l + "\n";
     return out;
 }
+
+#include "procedures.cpp"
 
 }  // namespace
 

@@ -28,6 +28,7 @@ struct Options {
     bool havetitle = false;  // title given on the command line (wins over $TITLE)
     int area[4] = {0, 0, 0, 0};  // text area given on the command line: left, top, right, bottom
     bool havearea = false;       // (wins over $TEXTAREA)
+    std::string includedir;      // where $INCLUDE finds relative file names ("" = the current directory)
 };
 
 // Checks a text area (columns 1-80, rows 1-25, first not after last); gives

@@ -124,6 +124,8 @@ int main(int argc, char** argv) {
         options.title = name.substr(0, 30);
     }
 
+    std::size_t slash = input.find_last_of('/');
+    if (slash != std::string::npos) options.includedir = input.substr(0, slash);
     kvbasic::Result r = kvbasic::compile(source, options);
     for (const kvbasic::Diagnostic& d : r.diags) std::cerr << kvbasic::formatdiagnostic(input, d) << "\n";
     if (!r.ok) return 1;
