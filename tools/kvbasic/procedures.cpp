@@ -89,6 +89,14 @@ void Compiler::includefiles(std::string& source) {
 
 // --- the procedures, found before the code is made --------------------------
 
+// A keyword and the name or digits right behind it, as the line's crunching
+// split a longer word (PRINTLIST, SWAP2).
+bool Compiler::runtogether(const Token& k, const Token& n) {
+    if (n.col != k.col + int(k.text.size()) || n.suffix) return false;
+    if (n.type == Tok::number) return !n.hex && n.text.find_first_not_of("0123456789") == std::string::npos;
+    return n.type == Tok::name;
+}
+
 VT Compiler::astype(int col) {
     const Token& t = peek();
     if (t.type != Tok::name) fail("expected a type after AS" + describe());
@@ -111,7 +119,7 @@ VT Compiler::astype(int col) {
 // line's crunching split it (PRINTLIST read as PRINT LIST).
 std::string Compiler::procname() {
     const Token& t = peek();
-    if (t.type == Tok::keyword && peek(1).type == Tok::name && peek(1).col == t.col + int(t.text.size())) {
+    if (t.type == Tok::keyword && runtogether(t, peek(1))) {
         next();
         return t.text + next().text;
     }
@@ -225,8 +233,8 @@ void Compiler::prepassprocs() {
             const std::vector<Token>& tk = lines[i].tokens;
             for (std::size_t j = 0; j < tk.size(); ++j) {
                 if (tk[j].type == Tok::name && procs.count(tk[j].text)) pr.calls.insert(tk[j].text);
-                if (tk[j].type == Tok::keyword && j + 1 < tk.size() && tk[j + 1].type == Tok::name &&
-                    tk[j + 1].col == tk[j].col + int(tk[j].text.size()) && procs.count(tk[j].text + tk[j + 1].text))
+                if (tk[j].type == Tok::keyword && j + 1 < tk.size() && runtogether(tk[j], tk[j + 1]) &&
+                    procs.count(tk[j].text + tk[j + 1].text))
                     pr.calls.insert(tk[j].text + tk[j + 1].text);
             }
         }
@@ -302,7 +310,7 @@ bool Compiler::structured(const Token& t) {
             return true;
         }
         // A SUB whose name begins with a keyword, called without CALL.
-        if (peek(1).type == Tok::name && peek(1).col == col + int(t.text.size()) && procs.count(t.text + peek(1).text) &&
+        if (runtogether(t, peek(1)) && procs.count(t.text + peek(1).text) &&
             !ispunct("=", 2)) {
             std::string name = t.text + peek(1).text;
             next();

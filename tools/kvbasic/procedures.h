@@ -97,6 +97,7 @@ void finishprocs();
 std::string varkey(const std::string& name, VT vt);
 std::string arraykey(const std::string& name, VT vt);
 std::string procname();
+static bool runtogether(const Token& k, const Token& n);
 std::string labelprefix() const { return scope ? "I" + std::to_string(scope->id) + "_" : ""; }
 std::string localprefix(const Instance& in) const { return "\x02" + std::to_string(in.id) + "."; }
 Operand globalhidden(const std::string& what, VT vt);
