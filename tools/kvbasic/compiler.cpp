@@ -229,7 +229,9 @@ class Compiler {
     std::vector<Restore> restores;
     std::set<std::string> warned;
     bool usescompare = false;
+    bool usesrnd = false, usesrndseed = false, usesrndbytes = false;
     int comparisons = 0;
+    int rnds = 0;  // classic RND values in the statement being compiled
     int stmtcol = 0;  // where the statement being compiled starts  // string orderings in the statement being compiled
     int labelcount = 0;
     std::string title;
@@ -768,6 +770,114 @@ class Compiler {
         if (op == "IMP") return itemp(b, "OR", true, notof(b, ix), iy);
         fail(col, "internal error: unknown operator " + op);
     }
+    // The classic generator: a 24-bit state S, stepped as S = (S * 214013 +
+    // 2531011) MOD 2^24, and RND = S / 2^24, as the classic interpreters
+    // compute it. The arithmetic runs in the evaluator's doubles, where every
+    // step is exact. Each RND of a statement is computed before it, into a
+    // hidden variable of its own, so that two in one statement give two
+    // numbers in order.
+    Operand rndstate() { return hidden("RNDS", VF); }
+    // x MOD m for m > 0, never negative, in floating arithmetic.
+    Operand floatmod(Block& b, const Operand& x, double m) {
+        Operand mm{"single " + singletext(m), VF, 1};
+        Operand q = wholepart(b, ftemp(b, "/", false, x, mm), true);
+        return ftemp(b, "-", false, x, ftemp(b, "*", false, q, mm));
+    }
+    std::string rndstep() {
+        Block b;
+        Operand s = rndstate();
+        Operand t = ftemp(b, "+", false, ftemp(b, "*", false, s, Operand{"single 214013", VF, 1}),
+                          Operand{"single 2531011", VF, 1});
+        return "LET " + argtext(b, floatmod(b, t, 16777216)) + ", " + s.ref;
+    }
+    Operand classicrnd(const EP& arg, const Operand& x) {
+        usesrnd = true;
+        Operand s = rndstate();
+        if (!arg) {
+            pending.push_back(rndstep());
+        } else if (arg->k == Expr::num) {
+            // A constant: 0 repeats the last number, a negative one restarts
+            // the sequence from its mantissa, a positive one steps.
+            if (arg->value < 0) pending.push_back("LET single " + singletext(mantissa24(arg->value)) + ", " + s.ref);
+            if (arg->value != 0) pending.push_back(rndstep());
+        } else {
+            usesrndseed = true;
+            Operand v = hidden("RNDX", VF);
+            std::string notneg = newlabel(), zero = newlabel();
+            pending.push_back("LET " + argument(arg) + ", " + v.ref);
+            pending.push_back("IF { < float t0 " + v.ref + ", int 0 } itemp 0, " + notneg);
+            pending.push_back("LET { - float t0 int 0, " + v.ref + " } ftemp 0, " + v.ref);
+            pending.push_back("GOSUB _rndseed");
+            pending.push_back(notneg + ":");
+            pending.push_back("IF { <> float t0 " + v.ref + ", int 0 } itemp 0, " + zero);
+            pending.push_back(rndstep());
+            pending.push_back(zero + ":");
+        }
+        (void)x;
+        Operand r = hidden("RND" + std::to_string(++rnds), VF);
+        pending.push_back("LET { / float t0 " + s.ref + ", single 16777216 } ftemp 0, " + r.ref);
+        return r;
+    }
+    // The 24 bits of a single's mantissa, its leading 1 included, as a whole
+    // number (what RND(negative) seeds the generator with).
+    static double mantissa24(double v) {
+        float f = std::fabs(float(v));
+        if (f == 0) return 0;
+        int e;
+        double m = std::frexp(double(f), &e);  // 0.5 <= m < 1
+        return std::ldexp(m, 24);
+    }
+    // RANDOMIZE n as the classic interpreters seed: the low byte of the
+    // state is kept, the generator steps once, and n (a 16-bit number taken
+    // from the value's bytes) times 4455680 is added, MOD 2^24. An integer
+    // seed is itself; a single seed (a negative constant is one: its minus
+    // is an operation) is read from its bytes in the classic floating
+    // format: the two high bytes exclusive-or the two low ones.
+    void classicrandomize(const EP& e) {
+        usesrnd = true;
+        Operand s = rndstate();
+        std::string n;
+        if (!e) {
+            // No argument: a seed from the clock (classic BASIC asks for one).
+            Block b;
+            Operand t = ftemp(b, "*", false, Operand{"fn TIMER", VF, 253}, intconst(100));
+            n = argtext(b, ftemp(b, "-", false, floatmod(b, t, 65536), Operand{"single 32768", VF, 1}));
+        } else if (e->k == Expr::num) {
+            // A negative constant is a negation, which gives a single.
+            n = "int " + std::to_string(e->vt == VI && e->value >= 0 ? int(e->value) : classicseed(e->value));
+        } else {
+            Operand r;
+            n = argument(e, &r);
+            numeric(r, e->col);
+            if (!isintkind(r)) {
+                // The seed's bytes are worked out by a subroutine behind the program.
+                usesrndbytes = true;
+                emit("LET " + n + ", " + hidden("RNDX", VF).ref);
+                emit("GOSUB _rndbytes");
+                n.clear();
+            }
+        }
+        Operand h = hidden("RNDN", VF);
+        if (!n.empty()) emit("LET " + n + ", " + h.ref);
+        {
+            Block b;
+            emit("LET " + argtext(b, floatmod(b, s, 256)) + ", " + s.ref);
+        }
+        emit(rndstep());
+        Block b;
+        Operand t = ftemp(b, "+", false, s, ftemp(b, "*", false, h, Operand{"single 4455680", VF, 1}));
+        emit("LET " + argtext(b, floatmod(b, t, 16777216)) + ", " + s.ref);
+    }
+    static int classicseed(double v) {
+        float f = float(v);
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        if ((u & 0x7FFFFFFF) == 0) return 0;
+        uint8_t b0 = uint8_t(u), b1 = uint8_t(u >> 8), b2 = uint8_t(((u >> 16) & 0x7F) | ((u >> 24) & 0x80));
+        uint8_t b3 = uint8_t(((u >> 23) & 0xFF) + 2);
+        return int(int16_t(uint16_t((b2 ^ b0) | ((b3 ^ b1) << 8))));
+    }
+
     // Strings are ordered by their bytes from the first, a prefix first, as
     // classic BASIC orders them; the evaluator's own order puts every shorter
     // string first, so the comparison is made by a small subroutine before
@@ -791,7 +901,7 @@ class Compiler {
         std::string shown = k.substr(0, k.size() - 1);
         int ncol = int(e->value);
         auto it = fns.find(k);
-        if (it == fns.end()) fail(ncol, shown + " is not defined");
+        if (it == fns.end() || it->second.empty()) fail(ncol, shown + " is not defined");
         if (cyclic.count(k)) return Operand{"int 0", VI, 8};  // already reported
         const std::vector<Function>& defs = it->second;
         if (e->args.size() != defs[0].params.size())
@@ -863,6 +973,11 @@ class Compiler {
             Operand lt = itemp(b, "<", im, a[0], intconst(0));
             Operand gt = itemp(b, ">", im, a[0], intconst(0));
             return itemp(b, "-", true, lt, gt);
+        }
+        if (n == "RND" && classic.rnd) {
+            count(0, 1);
+            numeric(a.empty() ? intconst(1) : a[0], col);
+            return classicrnd(e->args.empty() ? nullptr : e->args[0], a.empty() ? Operand{} : a[0]);
         }
         if (n == "RND") {
             count(0, 1);
@@ -1172,6 +1287,14 @@ void Compiler::metacommand(const std::string& text, int col) {
         if (!bad.empty()) fail(col, "$TEXTAREA " + bad);
         std::copy(v, v + 4, area);
         havearea = true;
+    } else if (word == "RND") {
+        // $RND: RUNTIME uses the runtime's own generator from here on,
+        // $RND: CLASSIC the classic one compiled into the program.
+        std::string w;
+        for (char c : rest) if (std::isalpha(uint8_t(c))) w += char(std::toupper(uint8_t(c)));
+        if (w == "RUNTIME") classic.rnd = false;
+        else if (w == "CLASSIC") classic.rnd = true;
+        else fail(col, "$RND takes RUNTIME or CLASSIC");
     } else {
         warn(col, "unknown metacommand $" + word + " ignored");
     }
@@ -1179,6 +1302,7 @@ void Compiler::metacommand(const std::string& text, int col) {
 
 void Compiler::statement() {
     comparisons = 0;
+    rnds = 0;
     const Token& t = peek();
     stmtcol = t.col;
     if (t.type == Tok::name) return assignment();
@@ -1310,6 +1434,11 @@ void Compiler::statement() {
         return;
     }
     if (kw == "RANDOMIZE") {
+        if (classic.rnd) {
+            EP e = atend() ? nullptr : expression();
+            classicrandomize(e);
+            return;
+        }
         emit("RANDOMIZE " + (atend() ? std::string("int 0") : numexpr()));
         return;
     }
@@ -1866,7 +1995,7 @@ void Compiler::defstatement(bool collecting) {
     f.body = expression();
     std::string k = "FN" + key(n.text, vt);
     std::vector<Function>& defs = fns[k];
-    if (collecting || !classic.fnanywhere) {
+    if (collecting || !classic.fnanywhere || defs.empty()) {
         if (!classic.fnanywhere) defs.clear();  // each use takes the definition above it
         defs.push_back(f);
         return;
@@ -2282,6 +2411,82 @@ std::string Compiler::finish() {
             "    GOTO _strcompare1",
         };
     }
+    if (usesrndseed) {
+        // RND(negative x): the state becomes the 24-bit mantissa of |x|.
+        Operand x = hidden("RNDX", VF), st = rndstate();
+        Block b;
+        std::string whole = argtext(b, wholepart(b, x, true));
+        std::vector<std::string> seed = {
+            "; the generator restarted from the mantissa of RNDX (positive)",
+            "_rndseed:",
+            "    IF { < float t0 " + x.ref + ", single 8388608 } itemp 0, _rndseed2",
+            "    LET { * float t0 " + x.ref + ", int 2 } ftemp 0, " + x.ref,
+            "    GOTO _rndseed",
+            "_rndseed2:",
+            "    IF { >= float t0 " + x.ref + ", single 16777216 } itemp 0, _rndseed3",
+            "    LET { / float t0 " + x.ref + ", int 2 } ftemp 0, " + x.ref,
+            "    GOTO _rndseed2",
+            "_rndseed3:",
+            "    LET " + whole + ", " + st.ref,
+            "    RETURN",
+        };
+        tail.insert(tail.end(), seed.begin(), seed.end());
+    }
+    if (usesrndbytes) {
+        // RANDOMIZE of a single: RNDN from the bytes of RNDX in the classic
+        // floating format (three mantissa bytes, the sign in the top bit of
+        // the third, then the exponent, 152 for 2^23 <= x < 2^24).
+        Operand x = hidden("RNDX", VF), n = hidden("RNDN", VF), sg = hidden("RNDSG", VF), ex = hidden("RNDEX", VF);
+        Operand m = hidden("RNDM", VF), b0 = hidden("RNDB0", VF), b1 = hidden("RNDB1", VF), b2 = hidden("RNDB2", VF);
+        auto let = [](const Block& b, const Operand& r, const Operand& to) {
+            std::string s = "    LET ";
+            if (!b.ins.empty()) {
+                s += "{ ";
+                for (std::size_t i = 0; i < b.ins.size(); ++i) s += (i ? " | " : "") + b.ins[i];
+                s += " } ";
+            }
+            return s + r.ref + ", " + to.ref;
+        };
+        auto xorof = [&](Block& b, const Operand& p, const Operand& q) {
+            Operand ip = toint(b, p), iq = toint(b, q);
+            return itemp(b, "-", true, itemp(b, "OR", true, ip, iq), itemp(b, "AND", true, ip, iq));
+        };
+        Block bm, b0b, b1b, b2b, bn;
+        Operand mv = ftemp(bm, "-", false, wholepart(bm, x, true), Operand{"single 8388608", VF, 1});
+        Operand v0 = floatmod(b0b, m, 256);
+        Operand v1 = floatmod(b1b, wholepart(b1b, ftemp(b1b, "/", false, m, Operand{"single 256", VF, 1}), true), 256);
+        Operand v2 = ftemp(b2b, "+", false, wholepart(b2b, ftemp(b2b, "/", false, m, Operand{"single 65536", VF, 1}), true), sg);
+        Operand lo = xorof(bn, b2, b0), hi = xorof(bn, ex, b1);
+        Operand nv = ftemp(bn, "+", false, lo, ftemp(bn, "*", false, hi, Operand{"single 256", VF, 1}));
+        std::vector<std::string> bytes = {
+            "; RNDN = the 16-bit seed RANDOMIZE takes from the single RNDX",
+            "_rndbytes:",
+            "    LET int 0, " + n.ref,
+            "    IF { <> float t0 " + x.ref + ", int 0 } itemp 0, _rndbytes9",
+            "    LET int 0, " + sg.ref,
+            "    LET int 152, " + ex.ref,
+            "    IF { < float t0 " + x.ref + ", int 0 } itemp 0, _rndbytes1",
+            "    LET int 128, " + sg.ref,
+            "    LET { - float t0 int 0, " + x.ref + " } ftemp 0, " + x.ref,
+            "_rndbytes1:",
+            "    IF { < float t0 " + x.ref + ", single 8388608 } itemp 0, _rndbytes2",
+            "    LET { * float t0 " + x.ref + ", int 2 } ftemp 0, " + x.ref,
+            "    LET { - float t0 " + ex.ref + ", int 1 } ftemp 0, " + ex.ref,
+            "    GOTO _rndbytes1",
+            "_rndbytes2:",
+            "    IF { >= float t0 " + x.ref + ", single 16777216 } itemp 0, _rndbytes3",
+            "    LET { / float t0 " + x.ref + ", int 2 } ftemp 0, " + x.ref,
+            "    LET { + float t0 " + ex.ref + ", int 1 } ftemp 0, " + ex.ref,
+            "    GOTO _rndbytes2",
+            "_rndbytes3:",
+            let(bm, mv, m), let(b0b, v0, b0), let(b1b, v1, b1), let(b2b, v2, b2), let(bn, nv, n),
+            "    IF { >= float t0 " + n.ref + ", single 32768 } itemp 0, _rndbytes9",
+            "    LET { - float t0 " + n.ref + ", single 65536 } ftemp 0, " + n.ref,
+            "_rndbytes9:",
+            "    RETURN",
+        };
+        tail.insert(tail.end(), bytes.begin(), bytes.end());
+    }
     std::string out;
     std::string t = havetitle && !options.havetitle ? title : options.title;
     if (t.size() > 30) t.resize(30);
@@ -2315,6 +2520,8 @@ std::string Compiler::finish() {
         for (int i = 0; i < a.dims; ++i) s += (i ? ", int 10" : "int 10");
         out += s + ")\n";
     }
+    // The classic generator's state at the start.
+    if (usesrnd) out += "    LET single 5228370, " + rndstate().ref + "\n";
     for (const std::string& l : code) out += l + "\n";
     out += "    END\n";
     for (const std::string& l : tail) out += l + "\n";

@@ -19,7 +19,8 @@ struct Classic {
     bool datablanks = true;  // unquoted DATA items lose their trailing blanks
     bool fnanywhere = true;  // DEF FN may be used before the line that defines it
     bool eofmark = true;     // a Ctrl-Z (0x1A) ends the source, as in DOS text files
-    void off() { *this = Classic{false, false, false, false, false}; }
+    bool rnd = true;         // RND and RANDOMIZE by the classic generator compiled into the program
+    void off() { *this = Classic{false, false, false, false, false, false}; }
 };
 
 struct Options {
