@@ -29,7 +29,11 @@ TEST_P(Errors, AreReportedWhereTheyAre) {
 }
 
 const Case errors[] = {
-    {"10 GOTO 20", "1:9: line 20 does not exist"},
+    {"GOTO 20", "1:6: line 20 does not exist"},
+    {"10 GOTO 20", "1:9: warning: line 20 does not exist (the jump stops the program with the classic error Undefined line number)"},
+    {"10 A$ = 1", "1:9: warning: type mismatch in the assignment (compiled as a stop with the classic error Type mismatch)"},
+    {"10 PRINT (", "1:11: warning: expected an expression at the end of the line (compiled as a stop with the classic error Missing operand)"},
+    {"10 SOUND 440, 2", "1:4: the statement SOUND is not available in this runtime"},
     {"GOSUB there", "1:7: label THERE is not defined"},
     {"PRINT 1 +", "1:10: expected an expression at the end of the line"},
     {"A$ = 1", "1:6: type mismatch in the assignment"},
@@ -57,8 +61,7 @@ const Case errors[] = {
     {"A = B(1) + B(1, 2)", "1:12: wrong number of subscripts for B (1 expected)"},
     {"10 PRINT\n10 PRINT", "2:1: line number 10 used twice"},
     {"X:\nX:", "2:1: label X defined twice"},
-    {"ON ERROR GOTO 100", "1:15: ON ERROR GOTO a line is not available: a trapped error goes on with the next statement; "
-                          "use ON ERROR RESUME NEXT and test ERR"},
+    {"ON ERROR GOTO 100", "1:15: line 100 does not exist"},
     {"RETURN 10", "1:8: RETURN to a line is not available; use GOTO after RETURN"},
     {"A = 1E40", "1:5: number out of the single-precision range"},
     {"A% = 40000%", "1:6: integer constant 40000 out of range"},
@@ -162,13 +165,21 @@ const std::string bin = WKV_BIN_DIR;
 
 TEST(Tool, ReportsErrorsWithFileLineAndColumn) {
     std::string dir = tempdir("kvbasictool");
-    writetext(dir + "/BAD.BAS", "10 PRINT 1 +\n20 GOTO 30\n");
+    writetext(dir + "/BAD.BAS", "PRINT 1 +\nGOTO 30\n");
     int status;
     std::string out = shell(bin + "/kvbasic " + dir + "/BAD.BAS", &status);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, dir + "/BAD.BAS:1:13: expected an expression at the end of the line\n" + dir +
-                       "/BAD.BAS:2:9: line 30 does not exist\n");
+    EXPECT_EQ(out, dir + "/BAD.BAS:1:10: expected an expression at the end of the line\n" + dir +
+                       "/BAD.BAS:2:6: line 30 does not exist\n");
     EXPECT_EQ(readtext(dir + "/BAD.EXE"), "");
+    // In numbered lines classic BASIC fails only when they run: warnings.
+    writetext(dir + "/LATE.BAS", "10 PRINT 1 +\n20 GOTO 30\n");
+    out = shell(bin + "/kvbasic " + dir + "/LATE.BAS", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, dir + "/LATE.BAS:1:13: warning: expected an expression at the end of the line (compiled as a stop "
+                         "with the classic error Missing operand)\n" +
+                       dir + "/LATE.BAS:2:9: warning: line 30 does not exist (the jump stops the program with the "
+                             "classic error Undefined line number)\n");
 }
 
 TEST(Tool, ListingAssemblesToTheSameFile) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 
+#include "errors.h"
 #include "listing/tables.h"
 
 namespace kvbasic {
@@ -157,7 +158,7 @@ const Builtin builtins[] = {
 // Classic functions this runtime has no counterpart for.
 const std::set<std::string> unavailable = {
     "LOG", "EXP", "CSNG", "CDBL", "CLNG", "HEX$", "OCT$", "FRE", "PEEK", "LOF",
-    "MKI$", "MKS$", "CVI", "CVS", "LCASE$", "LTRIM$", "RTRIM$", "ERL",
+    "MKI$", "MKS$", "CVI", "CVS", "LCASE$", "LTRIM$", "RTRIM$",
 };
 
 struct Control {
@@ -179,6 +180,9 @@ struct Reference {
     std::string label;
     int number;  // line number, or -1 for a named label
     int line, col;
+    int from = 0;           // the numbered line the jump stands in (or the last one before it)
+    bool numbered = false;  // the jump stands in a numbered line
+    int statement = 0;      // the statement that jumps, in a trapping program
 };
 
 class Compiler {
@@ -230,6 +234,26 @@ class Compiler {
     std::set<std::string> warned;
     bool usescompare = false;
     bool usesrnd = false, usesrndseed = false, usesrndbytes = false;
+    // Classic error trapping (ON ERROR GOTO line): each source statement k
+    // is bracketed by the labels _rsK and _rnK, and every statement of the
+    // byte-code is followed by a check of the runtime's trapped error number.
+    bool trapping = false;
+    int statementcount = 0, curstatement = 0, checks = 0, lastnumber = 0;
+    std::vector<int> trapstatements;   // the numbers k of the statements
+    std::vector<std::string> handlers; // the handlers' labels; TRAPON holds the index + 1 of the active one
+    bool usesfatal = false;            // the classic error messages are behind the program
+    // FOR loops in the dynamic form: those a jump leaves, those without a
+    // NEXT, every loop of a trapping program, and every other loop of their
+    // variables. Each keeps its own limit and step; NEXT steps the loop of
+    // its variable that ran last (FORID) and jumps back to its body.
+    struct DynamicFor {
+        std::string name;  // the variable as written (name and suffix)
+        int closedby = -1; // its own index when a NEXT closes it in the text, -1 when none
+    };
+    std::vector<DynamicFor> dynfors;                     // every FOR of the program, in source order
+    std::map<std::pair<int, int>, int> forsat, nextsat;  // (source line, column) of a FOR's or NEXT's variable: its loop
+    std::set<std::string> dynamicvars;                   // variables whose loops are all dynamic
+    std::set<int> forbodies, forexits;                   // the dynamic loops whose labels are placed
     int comparisons = 0;
     int rnds = 0;  // classic RND values in the statement being compiled
     int stmtcol = 0;  // where the statement being compiled starts  // string orderings in the statement being compiled
@@ -316,6 +340,19 @@ class Compiler {
         for (const std::string& pre : pending) code.push_back(pre.back() == ':' ? pre : "    " + pre);
         pending.clear();
         code.push_back("    " + s);
+        if (trapping && curstatement && s.rfind("GOTO ", 0) != 0 && s != "RETURN" && s != "END" && s.rfind("DATA ", 0) != 0)
+            errorcheck();
+    }
+    // After a statement of a trapping program: when the runtime has trapped
+    // an error (its number in single variable 0), the statement and line are
+    // noted and the handler runs.
+    void errorcheck() {
+        std::string ok = numbered('_', ++labelcount);
+        code.push_back("    IF { <> float t0 fvar 0, int 0 } itemp 0, " + ok);
+        code.push_back("    LET int " + std::to_string(curstatement) + ", " + hidden("RESPT", VF).ref);
+        code.push_back("    LET single " + std::to_string(lastnumber) + ", " + hidden("ERL", VF).ref);
+        code.push_back("    GOTO _trap");
+        code.push_back(ok + ":");
     }
     void place(const std::string& label) { code.push_back(label + ":"); }
     std::string linelabel(int n) { return numbered('L', n); }
@@ -325,7 +362,7 @@ class Compiler {
             next();
             if (t.value > 65529) fail(t.col, "line number " + t.text + " is out of range (0 to 65529)");
             int n = int(t.value);
-            refs.push_back(Reference{linelabel(n), n, cur->lineno, t.col});
+            refs.push_back(Reference{linelabel(n), n, cur->lineno, t.col, lastnumber, cur->number >= 0, curstatement});
             return linelabel(n);
         }
         if (t.type == Tok::name && !t.suffix) {
@@ -546,10 +583,10 @@ class Compiler {
         }
         if (t.type == Tok::keyword) {
             if (t.text == "FN") return fncall();
-            if (t.text == "ERR") {
+            if (t.text == "ERR" || (t.text == "ERL" && classic.errortrap)) {
                 next();
                 EP e = node(Expr::func, t.col);
-                e->name = "ERR";
+                e->name = t.text;
                 return e;
             }
             bool known = unavailable.count(t.text) || t.text == "SQR" || t.text == "SGN" || t.text == "RND" || t.text == "CINT" ||
@@ -948,7 +985,8 @@ class Compiler {
         int col = e->col;
         std::vector<Operand> a;
         if (n == "\x01" "FN") return fnvalue(e, b);
-        if (n == "ERR") return Operand{"fvar 0", VF, 3};
+        if (n == "ERR") return trapping ? hidden("ERR", VF) : Operand{"fvar 0", VF, 3};
+        if (n == "ERL") return hidden("ERL", VF);
         if (n == "\x01SEL") return stack.back().selector;
         for (const EP& x : e->args) a.push_back(gen(x, b));
         auto count = [&](std::size_t lo, std::size_t hi) {
@@ -1091,6 +1129,11 @@ class Compiler {
     void compileline();
     void statements();
     void statement();
+    void statementbody();
+    int latefailure(const std::string& message) const;
+    static std::string classicmessage(int number);
+    void errorstatement();
+    void resumestatement();
     void assignment();
     void printstatement(int kind);  // 0 screen, 1 printer, 2 file
     void inputstatement(bool line);
@@ -1111,6 +1154,10 @@ class Compiler {
     void metacommand(const std::string& text, int col);
     void prepass();
     void checkfncycles();
+    void findloops();
+    void dynamicfor(int id, const Target& tg, const std::string& start, const std::string& limit, const std::string& step);
+    void dynamicnext(const std::string& name, const std::string& k, int closing);
+    void fatal(int number);
     std::string finish();
     std::string filenumber();
     void graphics(const std::string& kw);
@@ -1171,6 +1218,13 @@ void Compiler::prepass() {
                 } catch (const Failure&) {
                 }
                 p = at;
+            } else if (classic.errortrap && ((t.text == "RESUME" && !(p > 0 && l.tokens[p - 1].text == "ERROR")) ||
+                                             t.text == "ERL" ||
+                                             (t.text == "ERROR" && !(p > 0 && l.tokens[p - 1].text == "ON")) ||
+                                             (t.text == "GOTO" && p > 0 && l.tokens[p - 1].text == "ERROR" &&
+                                              p + 1 < l.tokens.size() && !(l.tokens[p + 1].type == Tok::number &&
+                                                                           l.tokens[p + 1].value == 0)))) {
+                trapping = true;
             } else if (t.text == "COMMON") {
                 for (++p; p < l.tokens.size() && l.tokens[p].type == Tok::name; ++p) {
                     const Token& n = l.tokens[p];
@@ -1189,6 +1243,7 @@ void Compiler::prepass() {
     std::copy(saved, saved + 26, deftype);
     warned.clear();
     checkfncycles();
+    findloops();
     for (int vt = 0; vt < 4; ++vt)
         for (const std::string& k : commons[vt])
             if (!vars[vt].count(k)) vars[vt][k] = nextvar[vt]++;
@@ -1231,7 +1286,141 @@ void Compiler::checkfncycles() {
         }
 }
 
+// Pairs each FOR with the NEXT that closes it in the text, and marks the
+// variables whose loops need the dynamic form: a loop whose body holds a
+// jump to a line outside it, a FOR that no NEXT closes, or any loop of a
+// program that traps errors (the handler is outside every loop).
+void Compiler::findloops() {
+    std::map<int, int> lineat;  // line number: index in lines
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].number >= 0) lineat[lines[i].number] = int(i);
+    struct Open {
+        int id, line;
+    };
+    std::vector<Open> open;
+    std::vector<std::pair<int, int>> jumps;  // (from line index, to line index)
+    std::vector<std::pair<int, int>> spans;  // a loop's first and last line index, by id
+    std::set<std::string> nextnames;         // the variables NEXT names somewhere
+    auto word = [](const Token& t) { return t.type == Tok::keyword ? t.text : std::string(); };
+    auto nameof = [](const Token& t) { return t.text + (t.suffix ? std::string(1, t.suffix) : ""); };
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const std::vector<Token>& tk = lines[li].tokens;
+        for (std::size_t i = 0; i < tk.size(); ++i) {
+            std::string w = word(tk[i]);
+            bool jumpword = w == "GOTO" || w == "THEN" || w == "ELSE" || w == "GOSUB";
+            if (jumpword && w != "GOSUB") {
+                for (std::size_t j = i + 1; j < tk.size() && tk[j].type == Tok::number; j += 2) {
+                    auto at = lineat.find(int(tk[j].value));
+                    if (at != lineat.end()) jumps.push_back({int(li), at->second});
+                    if (j + 1 >= tk.size() || tk[j + 1].text != ",") break;
+                }
+            } else if (w == "FOR" && !(i > 0 && word(tk[i - 1]) == "EXIT") && i + 1 < tk.size() &&
+                       tk[i + 1].type == Tok::name) {
+                int id = int(dynfors.size());
+                dynfors.push_back(DynamicFor{nameof(tk[i + 1]), -1});
+                forsat[{lines[li].lineno, tk[i + 1].col}] = id;
+                spans.push_back({int(li), -1});
+                open.push_back(Open{id, int(li)});
+            } else if (w == "NEXT") {
+                auto close = [&](const std::string& name, int col) {
+                    if (!name.empty()) nextnames.insert(name);
+                    // The innermost open loop of the variable (of any when none is named).
+                    for (std::size_t o = open.size(); o-- > 0;) {
+                        if (!name.empty() && dynfors[open[o].id].name != name) continue;
+                        int id = open[o].id;
+                        dynfors[id].closedby = id;
+                        spans[id].second = int(li);
+                        nextsat[{lines[li].lineno, col}] = id;
+                        open.erase(open.begin() + long(o), open.end());
+                        return;
+                    }
+                };
+                if (i + 1 >= tk.size() || tk[i + 1].type != Tok::name) {
+                    close("", tk[i].col);
+                } else {
+                    for (std::size_t j = i + 1; j < tk.size() && tk[j].type == Tok::name; j += 2) {
+                        close(nameof(tk[j]), tk[j].col);
+                        if (j + 1 >= tk.size() || tk[j + 1].text != ",") break;
+                    }
+                }
+            }
+        }
+    }
+    for (std::size_t id = 0; id < dynfors.size(); ++id) {
+        // A FOR that no NEXT closes in the text is dynamic when a NEXT of its
+        // variable stands elsewhere; without one it stays an error.
+        if (dynfors[id].closedby < 0 && !nextnames.count(dynfors[id].name)) continue;
+        bool dynamic = trapping || dynfors[id].closedby < 0;
+        for (const auto& [from, to] : jumps)
+            if (!dynamic && from >= spans[id].first && from <= spans[id].second &&
+                (to < spans[id].first || to > spans[id].second))
+                dynamic = true;
+        if (dynamic) dynamicvars.insert(dynfors[id].name);
+    }
+}
+
+// Stops the program with a classic error and its message, as an untrapped
+// error would.
+void Compiler::fatal(int number) {
+    usesfatal = true;
+    int k = curstatement;
+    curstatement = 0;
+    emit("LET int " + std::to_string(number) + ", " + hidden("ERR", VF).ref);
+    emit("LET single " + std::to_string(lastnumber) + ", " + hidden("ERL", VF).ref);
+    if (trapping) emit("LET int " + std::to_string(k) + ", " + hidden("RESPT", VF).ref);
+    emit(trapping ? "GOTO _trapraised" : "GOTO _fatal");
+    curstatement = k;
+}
+
+void Compiler::dynamicfor(int id, const Target& tg, const std::string& start, const std::string& limit,
+                          const std::string& step) {
+    std::string n = std::to_string(id);
+    Operand lim = hidden("FORLIM" + n, VF), stp = hidden("FORSTEP" + n, VF);
+    emit("LET " + start + ", " + tg.text);
+    emit("LET " + limit + ", " + lim.ref);
+    emit("LET " + step + ", " + stp.ref);
+    emit("LET int " + std::to_string(id + 1) + ", " + hidden("FORID" + dynfors[id].name, VF).ref);
+    // The body runs while (variable - limit) * step <= 0.
+    std::string run = newlabel();
+    emit("IF { - float t0 " + tg.text + ", " + lim.ref + " | * float t1 ftemp 0, " + stp.ref +
+         " | <= float t2 ftemp 1, int 0 } itemp 2, " + (dynfors[id].closedby >= 0 ? "_forexit" + n : run));
+    if (dynfors[id].closedby < 0) {
+        // No NEXT in the text to go on after.
+        std::string body = "_forbody" + n;
+        emit("GOTO " + body);
+        place(run);
+        fatal(26);
+    }
+    place("_forbody" + n);
+    forbodies.insert(id);
+}
+
+// NEXT of a dynamic loop's variable: the loop of the variable that ran last
+// steps; when it is done the program goes on after this NEXT.
+void Compiler::dynamicnext(const std::string& name, const std::string& k, int closing) {
+    Operand forid = hidden("FORID" + name, VF);
+    std::string done = newlabel();
+    for (std::size_t id = 0; id < dynfors.size(); ++id) {
+        if (dynfors[id].name != name) continue;
+        std::string n = std::to_string(id), skip = newlabel();
+        Operand lim = hidden("FORLIM" + n, VF), stp = hidden("FORSTEP" + n, VF);
+        Operand v = variable(k, k.back() == '%' ? VI : k.back() == '&' ? VL : VF);
+        emit("IF { = float t0 " + forid.ref + ", int " + std::to_string(id + 1) + " } itemp 0, " + skip);
+        emit("LET { + float t0 " + v.ref + ", " + stp.ref + " } ftemp 0, " + v.ref);
+        emit("IF { - float t0 " + v.ref + ", " + lim.ref + " | * float t1 ftemp 0, " + stp.ref +
+             " | > float t2 ftemp 1, int 0 } itemp 2, _forbody" + n);
+        emit("GOTO " + done);
+        place(skip);
+    }
+    fatal(1);  // NEXT without FOR
+    place(done);
+    if (closing >= 0) place("_forexit" + std::to_string(closing));
+    if (closing >= 0) forexits.insert(closing);
+}
+
 void Compiler::compileline() {
+    curstatement = 0;
+    if (cur->number >= 0) lastnumber = cur->number;
     if (cur->number >= 0) {
         if (!linenumbers.insert(cur->number).second)
             fail(1, "line number " + std::to_string(cur->number) + " used twice");
@@ -1301,6 +1490,54 @@ void Compiler::metacommand(const std::string& text, int col) {
 }
 
 void Compiler::statement() {
+    std::size_t codeat = code.size(), refsat = refs.size(), datasat = datas.size(), restoresat = restores.size();
+    std::size_t stackat = stack.size();
+    int k = 0, outer = curstatement;
+    if (trapping) {
+        k = ++statementcount;
+        trapstatements.push_back(k);
+        place("_rs" + std::to_string(k));
+        curstatement = k;
+    }
+    try {
+        statementbody();
+    } catch (const Failure& f) {
+        // In a numbered line, what classic BASIC rejects only when the line
+        // runs compiles as a stop with its classic error.
+        int number = latefailure(f.message);
+        if (!number) throw;
+        code.resize(codeat);
+        refs.resize(refsat);
+        datas.resize(datasat);
+        restores.resize(restoresat);
+        if (stack.size() > stackat) stack.resize(stackat);
+        pending.clear();
+        warn(f.col ? f.col : stmtcol, f.message + " (compiled as a stop with the classic error " + classicmessage(number) + ")");
+        if (trapping) place("_rs" + std::to_string(k));
+        fatal(number);
+        p = cur->tokens.size() - 1;  // the rest of the line is not read
+    }
+    if (trapping) place("_rn" + std::to_string(k));
+    curstatement = outer;
+}
+
+// The classic error number for a failure that classic BASIC reports only
+// when the statement runs, 0 for those that stay compile errors.
+int Compiler::latefailure(const std::string& m) const {
+    if (!classic.latefail || cur->number < 0) return 0;
+    if (m.rfind("type mismatch", 0) == 0) return 13;
+    if (m.rfind("expected an expression", 0) == 0) return 22;
+    if (m.rfind("expected", 0) == 0) return 2;
+    return 0;
+}
+
+std::string Compiler::classicmessage(int number) {
+    for (const ClassicError& c : classicerrors)
+        if (c.number == number) return c.message;
+    return "Unprintable error";
+}
+
+void Compiler::statementbody() {
     comparisons = 0;
     rnds = 0;
     const Token& t = peek();
@@ -1361,6 +1598,8 @@ void Compiler::statement() {
         emit("RETURN");
         return;
     }
+    if (kw == "ERROR" && trapping) return errorstatement();
+    if (kw == "RESUME" && trapping) return resumestatement();
     if (kw == "FOR") return forstatement();
     if (kw == "NEXT") return nextstatement();
     if (kw == "WHILE") {
@@ -1561,6 +1800,38 @@ void Compiler::statement() {
         return;
     }
     return extension(kw, t.col);
+}
+
+// ERROR n: the classic error n, trapped or stopping the program as one the
+// runtime raised.
+void Compiler::errorstatement() {
+    Block b;
+    EP e = expression();
+    Operand r = gen(e, b);
+    numeric(r, e->col);
+    int k = curstatement;
+    curstatement = 0;  // the jump below is the error itself
+    emit("LET " + argtext(b, toint(b, r)) + ", " + hidden("ERR", VF).ref);
+    emit("LET int " + std::to_string(k) + ", " + hidden("RESPT", VF).ref);
+    emit("LET single " + std::to_string(lastnumber) + ", " + hidden("ERL", VF).ref);
+    emit("GOTO _trapraised");
+    curstatement = k;
+}
+
+// RESUME [0], RESUME NEXT, RESUME line: the handler ends.
+void Compiler::resumestatement() {
+    int k = curstatement;
+    curstatement = 0;
+    emit("LET int 0, " + hidden("INH", VF).ref);
+    emit("LET int 0, " + hidden("ERR", VF).ref);
+    if (acceptkw("NEXT")) {
+        emit("GOTO _resumenext");
+    } else if (atend() || (peek().type == Tok::number && peek().value == 0 && (next(), true))) {
+        emit("GOTO _resume");
+    } else {
+        emit("GOTO " + jumptarget());
+    }
+    curstatement = k;
 }
 
 void Compiler::assignment() {
@@ -1789,12 +2060,32 @@ void Compiler::forstatement() {
     std::string limit = numexpr();
     std::string step = "int 1";
     if (acceptkw("STEP")) step = numexpr();
+    auto at = forsat.find({cur->lineno, v.col});
+    if (at != forsat.end() && dynamicvars.count(dynfors[at->second].name))
+        return dynamicfor(at->second, tg, start, limit, step);
     Control c{Control::forloop, "", newlabel(), "", tg.key, cur->lineno, col};
     emit("FOR " + start + ", " + limit + ", " + step + ", " + tg.text + ", " + c.exit);
     stack.push_back(c);
 }
 
 void Compiler::nextstatement() {
+    // A NEXT that closes a dynamic loop in the text, or names a variable whose loops are dynamic.
+    auto dynamic = [&](int col, const std::string& name, const std::string& k) {
+        auto at = nextsat.find({cur->lineno, col});
+        int closing = at == nextsat.end() ? -1 : at->second;
+        std::string n = name;
+        if (n.empty() && closing >= 0) n = dynfors[closing].name;
+        if (n.empty() || !dynamicvars.count(n)) return false;
+        std::string kk = k;
+        if (kk.empty()) {
+            std::string base = n;
+            char suffix = std::strchr("%&!#$", base.back()) ? base.back() : 0;
+            if (suffix) base.pop_back();
+            kk = key(base, typeofname(base, suffix, col));
+        }
+        dynamicnext(n, kk, closing);
+        return true;
+    };
     auto close = [&](int col, const std::string& k) {
         if (stack.empty() || stack.back().type != Control::forloop) fail(col, "NEXT without FOR");
         if (!k.empty() && stack.back().var != k) fail(col, "NEXT " + k.substr(0, k.size() - 1) + " does not match its FOR");
@@ -1802,12 +2093,18 @@ void Compiler::nextstatement() {
         place(stack.back().exit);
         stack.pop_back();
     };
-    if (atend()) return close(peek().col, "");
+    if (atend()) {
+        int col = cur->tokens[p - 1].col;  // the NEXT itself
+        if (dynamic(col, "", "")) return;
+        return close(peek().col, "");
+    }
     do {
         const Token& v = peek();
         if (v.type != Tok::name) fail("expected a variable after NEXT" + describe());
         next();
-        close(v.col, key(v.text, typeofname(v.text, v.suffix, v.col)));
+        std::string k = key(v.text, typeofname(v.text, v.suffix, v.col));
+        if (dynamic(v.col, v.text + (v.suffix ? std::string(1, v.suffix) : ""), k)) continue;
+        close(v.col, k);
     } while (acceptpunct(","));
 }
 
@@ -1909,17 +2206,33 @@ void Compiler::onstatement() {
         if (acceptkw("RESUME")) {
             expectkw("NEXT");
             emit("TRAPLEVEL int 5");
+            if (trapping) emit("LET int -1, " + hidden("TRAPON", VF).ref);  // the trap goes on after the statement
             return;
         }
         expectkw("GOTO");
         const Token& t = peek();
         if (t.type == Tok::number && t.value == 0) {
             next();
+            if (trapping) {
+                // In a handler it lets the error stop the program.
+                std::string skip = newlabel();
+                emit("IF { <> float t0 " + hidden("INH", VF).ref + ", int 0 } itemp 0, " + skip);
+                emit("GOTO _fatal");
+                place(skip);
+                emit("LET int 0, " + hidden("TRAPON", VF).ref);
+            }
             emit("TRAPLEVEL int 7");
             return;
         }
-        fail(t.col, "ON ERROR GOTO a line is not available: a trapped error goes on with the next statement; "
-                    "use ON ERROR RESUME NEXT and test ERR");
+        if (!trapping)
+            fail(t.col, "ON ERROR GOTO a line is not available: a trapped error goes on with the next statement; "
+                        "use ON ERROR RESUME NEXT and test ERR");
+        std::string target = jumptarget();
+        auto at = std::find(handlers.begin(), handlers.end(), target);
+        if (at == handlers.end()) at = handlers.insert(handlers.end(), target);
+        emit("TRAPLEVEL int 5");
+        emit("LET int " + std::to_string(at - handlers.begin() + 1) + ", " + hidden("TRAPON", VF).ref);
+        return;
     }
     if (isname("PAINT") || iskw("PAINT")) {
         next();
@@ -2357,11 +2670,42 @@ std::string Compiler::finish() {
                                                           : "SELECT CASE without END SELECT";
         error(c.line, c.col, what);
     }
+    // A dynamic loop whose FOR or closing NEXT did not compile (a stop in
+    // its place): the jumps to it stop too.
+    for (std::size_t id = 0; id < dynfors.size(); ++id) {
+        if (!dynamicvars.count(dynfors[id].name)) continue;
+        curstatement = 0;
+        if (!forbodies.count(int(id))) {
+            place("_forbody" + std::to_string(id));
+            fatal(1);
+        }
+        if (dynfors[id].closedby >= 0 && !forexits.count(int(id))) {
+            place("_forexit" + std::to_string(id));
+            fatal(26);
+        }
+    }
+    std::set<int> stubbed;
     for (const Reference& r : refs) {
-        if (r.number >= 0 ? !linenumbers.count(r.number) : !namedlabels.count(r.label.substr(2)))
-            error(r.line, r.col,
-                  r.number >= 0 ? "line " + std::to_string(r.number) + " does not exist"
-                                : "label " + r.label.substr(2) + " is not defined");
+        if (r.number >= 0 ? linenumbers.count(r.number) : namedlabels.count(r.label.substr(2))) continue;
+        if (r.number >= 0 && r.numbered && classic.latefail) {
+            // Classic BASIC fails only when the jump is made: the missing
+            // line becomes a stop with "Undefined line number".
+            diags.push_back(Diagnostic{r.line, r.col,
+                                       "line " + std::to_string(r.number) +
+                                           " does not exist (the jump stops the program with the classic error "
+                                           "Undefined line number)",
+                                       true});
+            if (!stubbed.insert(r.number).second) continue;
+            place(r.label);
+            lastnumber = r.from;
+            curstatement = r.statement;  // RESUME NEXT goes on after the jump (after the first one to this line)
+            fatal(8);
+            curstatement = 0;
+            continue;
+        }
+        error(r.line, r.col,
+              r.number >= 0 ? "line " + std::to_string(r.number) + " does not exist"
+                            : "label " + r.label.substr(2) + " is not defined");
     }
     for (const Restore& r : restores) {
         std::string label;
@@ -2410,6 +2754,79 @@ std::string Compiler::finish() {
             "    LET { + int t0 " + I + ", int 1 } itemp 0, " + I,
             "    GOTO _strcompare1",
         };
+    }
+    if (trapping) {
+        Operand err = hidden("ERR", VF), erl = hidden("ERL", VF), respt = hidden("RESPT", VF);
+        Operand trapon = hidden("TRAPON", VF), inh = hidden("INH", VF);
+        auto is = [](const Operand& v, const std::string& n, const std::string& otherwise) {
+            return "    IF { = float t0 " + v.ref + ", int " + n + " } itemp 0, " + otherwise;
+        };
+        int n = 0;
+        auto skip = [&]() { return "_trapx" + std::to_string(++n); };
+        tail.push_back("; a trapped error: its classic number, then the handler, or the classic message");
+        tail.push_back("_trap:");
+        tail.push_back("    LET fvar 0, " + err.ref);
+        for (const ErrorMapping& m : classicnumbers) {
+            std::string next = skip();
+            tail.push_back(is(Operand{"fvar 0", VF, 3}, std::to_string(m.runtime), next));
+            tail.push_back("    LET int " + std::to_string(m.classic) + ", " + err.ref);
+            tail.push_back(next + ":");
+        }
+        tail.push_back("    LET int 0, fvar 0");
+        tail.push_back("_trapraised:");
+        tail.push_back("    IF { = float t0 " + inh.ref + ", int 0 } itemp 0, _fatal");  // an error in the handler stops
+        tail.push_back("    IF { <> float t0 " + trapon.ref + ", int 0 } itemp 0, _fatal");
+        tail.push_back("    IF { < float t0 " + trapon.ref + ", int 0 } itemp 0, _trapgo");
+        tail.push_back("    GOTO _resumenext");  // ON ERROR RESUME NEXT
+        tail.push_back("_trapgo:");
+        tail.push_back("    LET int 1, " + inh.ref);
+        for (std::size_t i = 0; i < handlers.size(); ++i) {
+            std::string next = skip();
+            tail.push_back(is(trapon, std::to_string(i + 1), next));
+            tail.push_back("    GOTO " + handlers[i]);
+            tail.push_back(next + ":");
+        }
+    }
+    if (trapping || usesfatal) {
+        Operand err = hidden("ERR", VF), erl = hidden("ERL", VF);
+        auto is = [](const Operand& v, const std::string& n, const std::string& otherwise) {
+            return "    IF { = float t0 " + v.ref + ", int " + n + " } itemp 0, " + otherwise;
+        };
+        int n = 1000;
+        auto skip = [&]() { return "_trapx" + std::to_string(++n); };
+        tail.push_back("; the classic message of error ERR in line ERL; the program ends");
+        tail.push_back("_fatal:");
+        for (const ClassicError& c : classicerrors) {
+            std::string next = skip();
+            tail.push_back(is(err, std::to_string(c.number), next));
+            tail.push_back("    PRINTSEMI lit " + quote(c.message));
+            tail.push_back("    GOTO _fatal2");
+            tail.push_back(next + ":");
+        }
+        tail.push_back("    PRINTSEMI lit \"Unprintable error\"");
+        tail.push_back("_fatal2:");
+        tail.push_back("    PRINTSEMI lit \" in \"");
+        tail.push_back("    PRINT fn MID$ (fn STR$ (" + erl.ref + "), int 2, int 32001)");
+        tail.push_back("    END");
+    }
+    if (trapping) {
+        Operand respt = hidden("RESPT", VF);
+        auto is = [](const Operand& v, const std::string& n, const std::string& otherwise) {
+            return "    IF { = float t0 " + v.ref + ", int " + n + " } itemp 0, " + otherwise;
+        };
+        int n = 2000;
+        auto skip = [&]() { return "_trapx" + std::to_string(++n); };
+        // RESUME and RESUME NEXT: back to the statement, or to the one after it.
+        for (bool after : {false, true}) {
+            tail.push_back(after ? "_resumenext:" : "_resume:");
+            for (int k : trapstatements) {
+                std::string next = skip();
+                tail.push_back(is(respt, std::to_string(k), next));
+                tail.push_back(std::string("    GOTO ") + (after ? "_rn" : "_rs") + std::to_string(k));
+                tail.push_back(next + ":");
+            }
+            tail.push_back("    GOTO _fatal");
+        }
     }
     if (usesrndseed) {
         // RND(negative x): the state becomes the 24-bit mantissa of |x|.

@@ -20,7 +20,10 @@ struct Classic {
     bool fnanywhere = true;  // DEF FN may be used before the line that defines it
     bool eofmark = true;     // a Ctrl-Z (0x1A) ends the source, as in DOS text files
     bool rnd = true;         // RND and RANDOMIZE by the classic generator compiled into the program
-    void off() { *this = Classic{false, false, false, false, false, false}; }
+    bool errortrap = true;   // ON ERROR GOTO line, RESUME, ERROR n, ERL, and ERR with the classic numbers
+    bool latefail = true;    // a numbered line's syntax error, type mismatch or jump to a missing line is a warning,
+                             // and the statement stops the program with the classic message when it runs
+    void off() { *this = Classic{false, false, false, false, false, false, false, false}; }
 };
 
 struct Options {
