@@ -182,6 +182,20 @@ TEST(Tool, ReportsErrorsWithFileLineAndColumn) {
                              "classic error Undefined line number)\n");
 }
 
+TEST(Tool, AProgramTooLargeNamesTheSourceLineWhereTheLimitIsCrossed) {
+    std::string dir = tempdir("kvbasictool");
+    std::string source;
+    for (int i = 1; i < 6000; ++i)
+        source += std::to_string(i * 10) + " PRINT \"LINE " + std::to_string(i) + "\"; A$; B$; C$; " + std::to_string(i) +
+                  " * 2 + Q\n";
+    writetext(dir + "/BIG.BAS", source);
+    int status;
+    std::string out = shell(bin + "/kvbasic " + dir + "/BIG.BAS", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, dir + "/BIG.BAS:1366:7: the program does not fit a program image: the byte-code grows beyond 65535 "
+                         "bytes here\n");
+}
+
 TEST(Tool, ListingAssemblesToTheSameFile) {
     std::string dir = tempdir("kvbasictool");
     writetext(dir + "/hi.bas", "'$TITLE: \"Greeting\"\nINPUT \"Name\"; N$\nPRINT \"Hi \"; N$\n");

@@ -24,6 +24,12 @@ std::string checkarea(const int area[4]) {
     return "";
 }
 
+Position sourceposition(const Result& r, int n) {
+    for (int i = std::min(n, int(r.positions.size())); i >= 1; --i)
+        if (r.positions[std::size_t(i - 1)].line > 0) return r.positions[std::size_t(i - 1)];
+    return Position{};
+}
+
 std::string formatdiagnostic(const std::string& file, const Diagnostic& d) {
     return file + ":" + std::to_string(d.line) + ":" + std::to_string(d.col) + ": " +
            (d.warning ? "warning: " : "") + d.message;
@@ -198,9 +204,16 @@ class Compiler {
   private:
     const Options& options;
     Classic classic;
+    std::vector<Position> positions;  // of the listing's lines, once finished
     std::vector<Line> lines;
     std::vector<Diagnostic> diags;
     std::vector<std::string> code, pending;
+    std::vector<Position> codepos;  // where each line of code comes from in the source
+    // Adds a line of code from the statement being compiled.
+    void add(std::string text) {
+        code.push_back(std::move(text));
+        codepos.push_back(Position{cur ? cur->lineno : 0, cur ? std::max(stmtcol, 1) : 0});
+    }
     VT deftype[26];
     std::map<std::string, int> vars[4];
     int nextvar[4] = {0, 0, 1, 0};  // single variable 0 receives trapped error numbers
@@ -337,9 +350,9 @@ class Compiler {
     }
     std::string newlabel() { return numbered('_', ++labelcount); }
     void emit(const std::string& s) {
-        for (const std::string& pre : pending) code.push_back(pre.back() == ':' ? pre : "    " + pre);
+        for (const std::string& pre : pending) add(pre.back() == ':' ? pre : "    " + pre);
         pending.clear();
-        code.push_back("    " + s);
+        add("    " + s);
         if (trapping && curstatement && s.rfind("GOTO ", 0) != 0 && s != "RETURN" && s != "END" && s.rfind("DATA ", 0) != 0)
             errorcheck();
     }
@@ -348,13 +361,13 @@ class Compiler {
     // noted and the handler runs.
     void errorcheck() {
         std::string ok = numbered('_', ++labelcount);
-        code.push_back("    IF { <> float t0 fvar 0, int 0 } itemp 0, " + ok);
-        code.push_back("    LET int " + std::to_string(curstatement) + ", " + hidden("RESPT", VF).ref);
-        code.push_back("    LET single " + std::to_string(lastnumber) + ", " + hidden("ERL", VF).ref);
-        code.push_back("    GOTO _trap");
-        code.push_back(ok + ":");
+        add("    IF { <> float t0 fvar 0, int 0 } itemp 0, " + ok);
+        add("    LET int " + std::to_string(curstatement) + ", " + hidden("RESPT", VF).ref);
+        add("    LET single " + std::to_string(lastnumber) + ", " + hidden("ERL", VF).ref);
+        add("    GOTO _trap");
+        add(ok + ":");
     }
-    void place(const std::string& label) { code.push_back(label + ":"); }
+    void place(const std::string& label) { add(label + ":"); }
     std::string linelabel(int n) { return numbered('L', n); }
     std::string jumptarget() {
         const Token& t = peek();
@@ -1187,7 +1200,10 @@ Result Compiler::run() {
                      [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
     r.diags = diags;
     r.ok = std::none_of(diags.begin(), diags.end(), [](const Diagnostic& d) { return !d.warning; });
-    if (r.ok) r.listing = listing;
+    if (r.ok) {
+        r.listing = listing;
+        r.positions = positions;
+    }
     return r;
 }
 
@@ -1507,6 +1523,7 @@ void Compiler::statement() {
         int number = latefailure(f.message);
         if (!number) throw;
         code.resize(codeat);
+        codepos.resize(codeat);
         refs.resize(refsat);
         datas.resize(datasat);
         restores.resize(restoresat);
@@ -2939,6 +2956,8 @@ std::string Compiler::finish() {
     }
     // The classic generator's state at the start.
     if (usesrnd) out += "    LET single 5228370, " + rndstate().ref + "\n";
+    positions.assign(std::size_t(std::count(out.begin(), out.end(), '\n')), Position{});
+    positions.insert(positions.end(), codepos.begin(), codepos.end());
     for (const std::string& l : code) out += l + "\n";
     out += "    END\n";
     for (const std::string& l : tail) out += l + "\n";

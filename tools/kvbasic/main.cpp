@@ -145,8 +145,23 @@ int main(int argc, char** argv) {
     }
 
     std::vector<uint8_t> file;
-    if (!wkvasm::assemble(r.listing, file, err, havelauncher ? &launcher : nullptr))
+    if (!wkvasm::assemble(r.listing, file, err, havelauncher ? &launcher : nullptr)) {
+        // The assembler names a line of the listing: name the source instead.
+        int n = 0;
+        std::size_t colon = err.find(": ");
+        if (std::sscanf(err.c_str(), "line %d:", &n) == 1 && colon != std::string::npos) {
+            kvbasic::Position at = kvbasic::sourceposition(r, n);
+            if (at.line > 0) {
+                std::cerr << kvbasic::formatdiagnostic(
+                                 input, kvbasic::Diagnostic{at.line, at.col,
+                                                            "the program does not fit a program image: " +
+                                                                err.substr(colon + 2)})
+                          << "\n";
+                return 1;
+            }
+        }
         return error(input + ": the program does not fit a program image (" + err + ")");
+    }
     if (listing) {
         std::string path = withextension(output, ".kvs", ".kvs");
         std::vector<uint8_t> text(r.listing.begin(), r.listing.end());
