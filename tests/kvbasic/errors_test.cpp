@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "basic.h"
 #include "kvbasic/compiler.h"
@@ -194,6 +195,27 @@ TEST(Tool, AProgramTooLargeNamesTheSourceLineWhereTheLimitIsCrossed) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out, dir + "/BIG.BAS:1366:7: the program does not fit a program image: the byte-code grows beyond 65535 "
                          "bytes here\n");
+}
+
+TEST(Tool, TheLineMapNamesTheSourceLineOfARuntimeError) {
+    std::string dir = tempdir("kvbasictool");
+    writetext(dir + "/guess.bas", "10 PRINT \"HI\"\n20 A = 5\n\n30 B = A / 0\n40 PRINT B\n");
+    int status;
+    shell(bin + "/kvbasic " + dir + "/guess.bas", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(readtext(dir + "/guess.map"), "kvbasic line map\nsource guess.bas\ncode 44\n0 1\n6 2\n17 4\n37 5\n");
+    std::string run = bin + "/wkvlib12 --headless " + dir + "/guess.exe";
+    EXPECT_NE(shell(run, &status).find("runtime error 1005 at 28 (line 4 of guess.bas)"), std::string::npos);
+    EXPECT_EQ(status, 1005 % 256);
+    EXPECT_NE(shell(bin + "/kvdis --at 28 " + dir + "/guess.exe", &status).find("; run point 28 (line 4 of guess.bas)\n"),
+              std::string::npos);
+    // A map made for other byte-code, or none: the run point alone.
+    writetext(dir + "/guess.map", "kvbasic line map\nsource guess.bas\ncode 45\n0 1\n");
+    std::string out = shell(run, &status);
+    EXPECT_NE(out.find("runtime error 1005 at 28\n"), std::string::npos) << out;
+    std::filesystem::remove(dir + "/guess.map");
+    out = shell(run, &status);
+    EXPECT_NE(out.find("runtime error 1005 at 28\n"), std::string::npos) << out;
 }
 
 TEST(Tool, ListingAssemblesToTheSameFile) {
