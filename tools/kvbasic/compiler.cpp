@@ -14,6 +14,7 @@
 #include <set>
 
 #include "errors.h"
+#include "family.h"
 #include "listing/tables.h"
 
 namespace kvbasic {
@@ -161,9 +162,12 @@ const Builtin builtins[] = {
     {"FONTNAME$", "n"},
 };
 
+// Classic functions compiled from what the runtime has (see derivedfunction).
+const std::set<std::string> derived = {"LOG", "EXP", "CSNG", "CDBL", "CLNG"};
+
 // Classic functions this runtime has no counterpart for.
 const std::set<std::string> unavailable = {
-    "LOG", "EXP", "CSNG", "CDBL", "CLNG", "HEX$", "OCT$", "FRE", "PEEK", "LOF",
+    "HEX$", "OCT$", "FRE", "PEEK", "LOF",
     "MKI$", "MKS$", "CVI", "CVS", "LCASE$", "LTRIM$", "RTRIM$",
 };
 
@@ -197,6 +201,25 @@ class Compiler {
         // DOS text files end with a Ctrl-Z; whatever follows it is not source.
         std::size_t eof = classic.eofmark ? source.find('\x1A') : std::string::npos;
         lines = lex(eof == std::string::npos ? source : source.substr(0, eof), diags);
+        if (classic.relines) {
+            // A line typed again replaces the one with its number, where that one stood.
+            std::map<int, std::size_t> at;
+            std::vector<Line> kept;
+            for (Line& l : lines) {
+                auto it = l.number >= 0 ? at.find(l.number) : at.end();
+                if (it == at.end()) {
+                    if (l.number >= 0) at[l.number] = kept.size();
+                    kept.push_back(std::move(l));
+                    continue;
+                }
+                diags.push_back(Diagnostic{l.lineno, 1,
+                                           "line number " + std::to_string(l.number) + " used twice: this line replaces line " +
+                                               std::to_string(kept[it->second].lineno) + ", as in classic BASIC",
+                                           true});
+                kept[it->second] = std::move(l);
+            }
+            lines = std::move(kept);
+        }
         for (int i = 0; i < 26; ++i) deftype[i] = VF;
     }
     Result run();
@@ -255,6 +278,7 @@ class Compiler {
     std::vector<int> trapstatements;   // the numbers k of the statements
     std::vector<std::string> handlers; // the handlers' labels; TRAPON holds the index + 1 of the active one
     bool usesfatal = false;            // the classic error messages are behind the program
+    bool tracelines = false;           // the program has TRON: each numbered line may show its number
     // FOR loops in the dynamic form: those a jump leaves, those without a
     // NEXT, every loop of a trapping program, and every other loop of their
     // variables. Each keeps its own limit and step; NEXT steps the loop of
@@ -579,6 +603,9 @@ class Compiler {
             return e;
         }
         if (t.type == Tok::name) {
+            std::string word = t.text + (t.suffix ? std::string(1, t.suffix) : "");
+            for (const char* f : unavailablefunctions)
+                if (word == f) fail(t.col, "the function " + word + " is not available in this runtime");
             next();
             VT vt = typeofname(t.text, t.suffix, t.col);
             if (ispunct("(")) {
@@ -603,7 +630,7 @@ class Compiler {
                 return e;
             }
             bool known = unavailable.count(t.text) || t.text == "SQR" || t.text == "SGN" || t.text == "RND" || t.text == "CINT" ||
-                         t.text == "TAB" || t.text == "SPC";
+                         t.text == "TAB" || t.text == "SPC" || derived.count(t.text);
             for (const Builtin& b : builtins)
                 if (t.text == b.name) known = true;
             if (known) {
@@ -820,6 +847,43 @@ class Compiler {
         if (op == "IMP") return itemp(b, "OR", true, notof(b, ix), iy);
         fail(col, "internal error: unknown operator " + op);
     }
+    Operand single(double v) { return Operand{"single " + singletext(v), VF, 1}; }
+    // The classic functions derived from the evaluator's double arithmetic
+    // and its power operator (measured against C's logf and expf in the
+    // tests; README gives the figures).
+    Operand derivedfunction(Block& b, const std::string& n, const Operand& x) {
+        if (n == "CSNG" || n == "CDBL") return x;  // every value is single, or a double on its way to one
+        if (n == "CLNG") return wholepart(b, rounded(b, x), false);
+        if (n == "EXP") {
+            // e^x = 2^(x * log2 e), log2 e split into a single and the rest
+            // so that the product keeps double precision.
+            const double log2e = 1.4426950408889634;
+            float hi = float(log2e);
+            Operand y = ftemp(b, "+", false, ftemp(b, "*", false, x, single(hi)), ftemp(b, "*", false, x, single(log2e - double(hi))));
+            return ftemp(b, "^", false, intconst(2), y);
+        }
+        // LOG: with u = x^(2^-20) - 1 (small), ln x = 2^20 * ln(1 + u), and
+        // ln(1 + u) = u - u^2/2 + u^3/3 to double precision; near 1, where
+        // that loses digits, the series of ln x in v = x - 1 (to v^7) is
+        // taken instead.
+        Operand u = ftemp(b, "-", false, ftemp(b, "^", false, x, single(1.0 / 1048576)), intconst(1));
+        // u * (1 - u * (1/2 - u / 3)), by Horner
+        Operand s = ftemp(b, "-", false, single(0.5), ftemp(b, "/", false, u, intconst(3)));
+        s = ftemp(b, "-", false, intconst(1), ftemp(b, "*", false, u, s));
+        Operand far = ftemp(b, "*", false, ftemp(b, "*", false, u, s), single(1048576));
+        Operand v = ftemp(b, "-", false, x, intconst(1));
+        // v * (1 - v * (1/2 - v * (1/3 - v * (1/4 - v * (1/5 - v * (1/6 - v / 7))))))
+        auto inverse = [&](int d) { return ftemp(b, "/", false, single(1), intconst(d)); };
+        Operand h = ftemp(b, "-", false, inverse(6), ftemp(b, "/", false, v, intconst(7)));
+        for (int d = 5; d >= 1; --d) h = ftemp(b, "-", false, inverse(d), ftemp(b, "*", false, v, h));
+        Operand near = ftemp(b, "*", false, v, h);
+        // near when |v| < 1/64, else far: a choice by the relations' -1 and 0
+        Operand small = itemp(b, "AND", true, itemp(b, "<", false, v, single(0.015625)),
+                              itemp(b, ">", false, v, single(-0.015625)));
+        Operand pick = ftemp(b, "*", false, ftemp(b, "-", false, near, far), small);  // -(near - far) when small
+        return ftemp(b, "-", false, far, pick);
+    }
+
     // The classic generator: a 24-bit state S, stepped as S = (S * 214013 +
     // 2531011) MOD 2^24, and RND = S / 2^24, as the classic interpreters
     // compute it. The arithmetic runs in the evaluator's doubles, where every
@@ -1007,6 +1071,11 @@ class Compiler {
                 fail(col, n + " takes " + std::to_string(lo) + (hi != lo ? " to " + std::to_string(hi) : "") +
                               " argument" + (hi == 1 ? "" : "s"));
         };
+        if (derived.count(n)) {
+            count(1, 1);
+            numeric(a[0], col);
+            return derivedfunction(b, n, a[0]);
+        }
         if (n == "SQR") {
             count(1, 1);
             numeric(a[0], col);
@@ -1241,6 +1310,8 @@ void Compiler::prepass() {
                                               p + 1 < l.tokens.size() && !(l.tokens[p + 1].type == Tok::number &&
                                                                            l.tokens[p + 1].value == 0)))) {
                 trapping = true;
+            } else if (t.text == "TRON") {
+                tracelines = true;
             } else if (t.text == "COMMON") {
                 for (++p; p < l.tokens.size() && l.tokens[p].type == Tok::name; ++p) {
                     const Token& n = l.tokens[p];
@@ -1441,6 +1512,16 @@ void Compiler::compileline() {
         if (!linenumbers.insert(cur->number).second)
             fail(1, "line number " + std::to_string(cur->number) + " used twice");
         place(linelabel(cur->number));
+        if (tracelines) {
+            // TRON shows each numbered line as it runs: [10][20]...
+            std::string skip = newlabel();
+            int k = curstatement;
+            curstatement = 0;
+            emit("IF { <> float t0 " + hidden("TRON", VF).ref + ", int 0 } itemp 0, " + skip);
+            emit("PRINTSEMI lit \"[" + std::to_string(cur->number) + "]\"");
+            place(skip);
+            curstatement = k;
+        }
     }
     if (peek().type == Tok::name && !peek().suffix && ispunct(":", 1)) {
         const Token& t = next();
@@ -1559,6 +1640,9 @@ void Compiler::statementbody() {
     rnds = 0;
     const Token& t = peek();
     stmtcol = t.col;
+    if (t.type == Tok::name && !t.suffix && !ispunct("=", 1) && !ispunct("(", 1))
+        for (const char* w : unavailablestatements)
+            if (t.text == w) fail(t.col, "the statement " + t.text + " is not available in this runtime");
     if (t.type == Tok::name) return assignment();
     if (t.type == Tok::punct && t.text == "?") {
         next();
@@ -1613,6 +1697,10 @@ void Compiler::statementbody() {
     if (kw == "RETURN") {
         if (!atend()) fail("RETURN to a line is not available; use GOTO after RETURN");
         emit("RETURN");
+        return;
+    }
+    if (kw == "TRON" || kw == "TROFF") {
+        emit("LET int " + std::string(kw == "TRON" ? "1" : "0") + ", " + hidden("TRON", VF).ref);
         return;
     }
     if (kw == "ERROR" && trapping) return errorstatement();
@@ -1782,6 +1870,11 @@ void Compiler::statementbody() {
         return record(kw);
     }
     if (kw == "SCREEN") {
+        if (peek().type == Tok::number) {
+            static const std::set<int> modes = {0, 2, 8, 9, 12, 1000};
+            if (!modes.count(int(peek().value)) || peek().value != std::floor(peek().value))
+                fail(peek().col, "SCREEN " + peek().text + " is not available: the screen modes are 0, 2, 8, 9, 12 and 1000");
+        }
         std::string m = numexpr();
         std::vector<std::string> o = optionals(1);
         emit("SCREEN " + m + ", " + (o.empty() ? std::string(omitted) : o[0]) + ", " + omitted + ", " + omitted);
@@ -2658,7 +2751,7 @@ void Compiler::extension(const std::string& kw, int col) {
         return;
     }
     static const std::set<std::string> unsupported = {
-        "POKE", "SOUND", "PLAY", "DRAW", "WIDTH", "KEY", "VIEW", "WINDOW", "SHELL", "TRON", "TROFF",
+        "POKE", "SOUND", "PLAY", "DRAW", "WIDTH", "KEY", "VIEW", "WINDOW", "SHELL",
         "OPTION", "ERASE", "CLEAR", "RUN", "RSET", "ERROR", "RESUME",
     };
     // Classic programs often start by hiding the function-key line and
@@ -2672,6 +2765,16 @@ void Compiler::extension(const std::string& kw, int col) {
         std::size_t at = p;
         next();
         if (atend()) return;
+        p = at;
+    }
+    // Other screen widths cannot be had: the screen stays 80 columns.
+    if (kw == "WIDTH" && peek().type == Tok::number) {
+        std::size_t at = p;
+        next();
+        if (atend()) {
+            warn(col, "WIDTH " + cur->tokens[at].text + " has no effect: the screen has 80 columns");
+            return;
+        }
         p = at;
     }
     if (unsupported.count(kw)) fail(col, "the statement " + kw + " is not available in this runtime");

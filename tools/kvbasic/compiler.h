@@ -23,7 +23,8 @@ struct Classic {
     bool errortrap = true;   // ON ERROR GOTO line, RESUME, ERROR n, ERL, and ERR with the classic numbers
     bool latefail = true;    // a numbered line's syntax error, type mismatch or jump to a missing line is a warning,
                              // and the statement stops the program with the classic message when it runs
-    void off() { *this = Classic{false, false, false, false, false, false, false, false}; }
+    bool relines = true;     // a line number used twice: the later line replaces the earlier (with a warning)
+    void off() { *this = Classic{false, false, false, false, false, false, false, false, false}; }
 };
 
 struct Options {
