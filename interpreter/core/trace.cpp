@@ -23,6 +23,7 @@
 #include "listing/kvdis.h"
 #include "listing/pools.h"
 #include "listing/tables.h"
+#include "load/load.h"
 #include "values/values.h"
 
 bool tracing = false;
@@ -264,7 +265,7 @@ void tracestatement(uint16_t point) {
 void traceerror(int n) {
     if (!sink || !started) return;
     finish();
-    if (sink) emit("; runtime error " + std::to_string(n) + " at " + std::to_string(runpoint) + "\n");
+    if (sink) emit("; runtime error " + std::to_string(n) + " at " + std::to_string(runpoint) + linemapat(runpoint) + "\n");
 }
 
 void traceclose() {

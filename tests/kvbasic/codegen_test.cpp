@@ -3,7 +3,12 @@
 // statement the byte-code statements that carry it out.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
 #include "basic.h"
+#include "support/files.h"
 
 namespace {
 
@@ -186,6 +191,55 @@ TEST(Runs, ModernProgramsWithLabelsAndBlocks) {
         {"95", "72", "40", "-1"});
     EXPECT_EQ(rowsof(r.screen), (std::vector<std::string>{"score? 95", "grade A", "score? 72", "grade B", "score? 40",
                                                           "grade C", "score? -1", " 3 scores, mean 69"}));
+}
+
+}  // namespace
+
+namespace {
+
+// LOG and EXP are derived from the power operator in double arithmetic; the
+// single-precision values they give agree with C's logf and expf across the
+// range to the seven digits PRINT shows (a relative difference of at most
+// 1e-6, the printed value's own rounding included).
+TEST(Derived, LogAndExpAgreeWithTheCLibrary) {
+    std::vector<float> logs, exps;
+    for (int e = -30; e <= 30; e += 3)
+        for (float m : {1.0f, 1.7f, 3.3f, 7.9f}) logs.push_back(m * std::pow(10.0f, float(e)));
+    for (float x : {0.9f, 0.99f, 0.999f, 0.9999f, 1.0001f, 1.001f, 1.01f, 1.1f, 1.5f, 2.0f}) logs.push_back(x);
+    for (float x = -80; x <= 80; x += 3.7f) exps.push_back(x);
+    for (float x : {-1e-4f, 1e-4f, 0.5f, -0.5f, 1.0f}) exps.push_back(x);
+    auto text = [](float x) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.9g", double(x));
+        return std::string(buf);
+    };
+    std::string source;
+    for (float x : logs) source += "PRINT LOG(" + text(x) + ")\n";
+    for (float x : exps) source += "PRINT EXP(" + text(x) + ")\n";
+    // Far more lines than the screen holds: the values go to a file.
+    for (std::size_t i = 0; i + 1 < source.size(); ++i)
+        if (source.compare(i, 6, "PRINT ") == 0) source.replace(i, 6, "PRINT #1, ");
+    source = "OPEN \"OUT.TXT\" FOR OUTPUT AS #1\n" + source + "CLOSE\n";
+    std::string dir = tempdir("derived"), cwd = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir);
+    runbasic(source);
+    std::filesystem::current_path(cwd);
+    std::vector<std::string> got = linesof(readtext(dir + "/OUT.TXT"));
+    if (!got.empty() && got.back() == "\x1A") got.pop_back();  // the end-of-file mark CLOSE writes
+    ASSERT_EQ(got.size(), logs.size() + exps.size()) << readtext(dir + "/OUT.TXT");
+    double worst = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        double want = i < logs.size() ? double(std::log(logs[i])) : double(std::exp(exps[i - logs.size()]));
+        double value = std::strtod(got[i].c_str(), nullptr);
+        double diff = std::fabs(value - want) / std::max(std::fabs(want), 1e-30);
+        if (std::fabs(want) < 1e-6) diff = std::fabs(value - want);  // LOG near 1: absolute
+        worst = std::max(worst, diff);
+        EXPECT_LE(diff, 1e-6) << (i < logs.size() ? "LOG(" : "EXP(") << (i < logs.size() ? logs[i] : exps[i - logs.size()])
+                              << ") printed " << got[i] << ", the C library gives " << want;
+    }
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.2g", worst);
+    RecordProperty("worst_relative_difference", figure);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <set>
 #include <tuple>
 
+#include "errors.h"
+#include "family.h"
 #include "listing/tables.h"
 
 namespace kvbasic {
@@ -24,6 +26,12 @@ std::string checkarea(const int area[4]) {
     if (area[0] < 1 || area[1] < 1 || area[2] > 80 || area[3] > 25) return "outside columns 1 to 80 and rows 1 to 25";
     if (area[0] > area[2] || area[1] > area[3]) return "with a first column or row after the last";
     return "";
+}
+
+Position sourceposition(const Result& r, int n) {
+    for (int i = std::min(n, int(r.positions.size())); i >= 1; --i)
+        if (r.positions[std::size_t(i - 1)].line > 0) return r.positions[std::size_t(i - 1)];
+    return Position{};
 }
 
 std::string formatdiagnostic(const std::string& file, const Diagnostic& d) {
@@ -158,10 +166,13 @@ const Builtin builtins[] = {
     {"FONTNAME$", "n"},
 };
 
+// Classic functions compiled from what the runtime has (see derivedfunction).
+const std::set<std::string> derived = {"LOG", "EXP", "CSNG", "CDBL", "CLNG"};
+
 // Classic functions this runtime has no counterpart for.
 const std::set<std::string> unavailable = {
-    "LOG", "EXP", "CSNG", "CDBL", "CLNG", "HEX$", "OCT$", "FRE", "PEEK", "LOF",
-    "MKI$", "MKS$", "CVI", "CVS", "LCASE$", "LTRIM$", "RTRIM$", "ERL",
+    "HEX$", "OCT$", "FRE", "PEEK", "LOF",
+    "MKI$", "MKS$", "CVI", "CVS", "LCASE$", "LTRIM$", "RTRIM$",
 };
 
 struct Control {
@@ -184,6 +195,9 @@ struct Reference {
     std::string label;
     int number;  // line number, or -1 for a named label
     int line, col;
+    int from = 0;           // the numbered line the jump stands in (or the last one before it)
+    bool numbered = false;  // the jump stands in a numbered line
+    int statement = 0;      // the statement that jumps, in a trapping program
 };
 
 class Compiler {
@@ -194,6 +208,25 @@ class Compiler {
         std::string text = eof == std::string::npos ? source : source.substr(0, eof);
         includefiles(text);
         lines = lex(text, diags);
+        if (classic.relines) {
+            // A line typed again replaces the one with its number, where that one stood.
+            std::map<int, std::size_t> at;
+            std::vector<Line> kept;
+            for (Line& l : lines) {
+                auto it = l.number >= 0 ? at.find(l.number) : at.end();
+                if (it == at.end()) {
+                    if (l.number >= 0) at[l.number] = kept.size();
+                    kept.push_back(std::move(l));
+                    continue;
+                }
+                diags.push_back(Diagnostic{l.lineno, 1,
+                                           "line number " + std::to_string(l.number) + " used twice: this line replaces line " +
+                                               std::to_string(kept[it->second].lineno) + ", as in classic BASIC",
+                                           true});
+                kept[it->second] = std::move(l);
+            }
+            lines = std::move(kept);
+        }
         for (int i = 0; i < 26; ++i) deftype[i] = VF;
     }
     Result run();
@@ -201,9 +234,16 @@ class Compiler {
   private:
     const Options& options;
     Classic classic;
+    std::vector<Position> positions;  // of the listing's lines, once finished
     std::vector<Line> lines;
     std::vector<Diagnostic> diags;
     std::vector<std::string> code, pending;
+    std::vector<Position> codepos;  // where each line of code comes from in the source
+    // Adds a line of code from the statement being compiled.
+    void add(std::string text) {
+        code.push_back(std::move(text));
+        codepos.push_back(Position{cur ? cur->lineno : 0, cur ? std::max(stmtcol, 1) : 0});
+    }
     VT deftype[26];
     std::map<std::string, int> vars[4];
     int nextvar[4] = {0, 0, 1, 0};  // single variable 0 receives trapped error numbers
@@ -236,7 +276,30 @@ class Compiler {
     std::vector<Restore> restores;
     std::set<std::string> warned;
     bool usescompare = false;
+    bool usesrnd = false, usesrndseed = false, usesrndbytes = false;
+    // Classic error trapping (ON ERROR GOTO line): each source statement k
+    // is bracketed by the labels _rsK and _rnK, and every statement of the
+    // byte-code is followed by a check of the runtime's trapped error number.
+    bool trapping = false;
+    int statementcount = 0, curstatement = 0, checks = 0, lastnumber = 0;
+    std::vector<int> trapstatements;   // the numbers k of the statements
+    std::vector<std::string> handlers; // the handlers' labels; TRAPON holds the index + 1 of the active one
+    bool usesfatal = false;            // the classic error messages are behind the program
+    bool tracelines = false;           // the program has TRON: each numbered line may show its number
+    // FOR loops in the dynamic form: those a jump leaves, those without a
+    // NEXT, every loop of a trapping program, and every other loop of their
+    // variables. Each keeps its own limit and step; NEXT steps the loop of
+    // its variable that ran last (FORID) and jumps back to its body.
+    struct DynamicFor {
+        std::string name;  // the variable as written (name and suffix)
+        int closedby = -1; // its own index when a NEXT closes it in the text, -1 when none
+    };
+    std::vector<DynamicFor> dynfors;                     // every FOR of the program, in source order
+    std::map<std::pair<int, int>, int> forsat, nextsat;  // (source line, column) of a FOR's or NEXT's variable: its loop
+    std::set<std::string> dynamicvars;                   // variables whose loops are all dynamic
+    std::set<int> forbodies, forexits;                   // the dynamic loops whose labels are placed
     int comparisons = 0;
+    int rnds = 0;  // classic RND values in the statement being compiled
     int stmtcol = 0;  // where the statement being compiled starts  // string orderings in the statement being compiled
     int labelcount = 0;
     std::string title;
@@ -320,11 +383,24 @@ class Compiler {
     }
     std::string newlabel() { return numbered('_', ++labelcount); }
     void emit(const std::string& s) {
-        for (const std::string& pre : pending) code.push_back(pre.back() == ':' ? pre : "    " + pre);
+        for (const std::string& pre : pending) add(pre.back() == ':' ? pre : "    " + pre);
         pending.clear();
-        code.push_back("    " + s);
+        add("    " + s);
+        if (trapping && curstatement && s.rfind("GOTO ", 0) != 0 && s != "RETURN" && s != "END" && s.rfind("DATA ", 0) != 0)
+            errorcheck();
     }
-    void place(const std::string& label) { code.push_back(label + ":"); }
+    // After a statement of a trapping program: when the runtime has trapped
+    // an error (its number in single variable 0), the statement and line are
+    // noted and the handler runs.
+    void errorcheck() {
+        std::string ok = numbered('_', ++labelcount);
+        add("    IF { <> float t0 fvar 0, int 0 } itemp 0, " + ok);
+        add("    LET int " + std::to_string(curstatement) + ", " + hidden("RESPT", VF).ref);
+        add("    LET single " + std::to_string(lastnumber) + ", " + hidden("ERL", VF).ref);
+        add("    GOTO _trap");
+        add(ok + ":");
+    }
+    void place(const std::string& label) { add(label + ":"); }
     std::string linelabel(int n) { return numbered('L', n); }
     std::string jumptarget() {
         const Token& t = peek();
@@ -333,7 +409,7 @@ class Compiler {
             if (t.value > 65529) fail(t.col, "line number " + t.text + " is out of range (0 to 65529)");
             int n = int(t.value);
             std::string l = labelprefix() + linelabel(n);
-            refs.push_back(Reference{l, n, cur->lineno, t.col});
+            refs.push_back(Reference{l, n, cur->lineno, t.col, lastnumber, cur->number >= 0, curstatement});
             return l;
         }
         if (t.type == Tok::name && !t.suffix) {
@@ -553,6 +629,9 @@ class Compiler {
             return e;
         }
         if (t.type == Tok::name) {
+            std::string word = t.text + (t.suffix ? std::string(1, t.suffix) : "");
+            for (const char* f : unavailablefunctions)
+                if (word == f) fail(t.col, "the function " + word + " is not available in this runtime");
             next();
             if (EP s = namedatom(t)) return s;
             VT vt = typeofname(t.text, t.suffix, t.col);
@@ -570,14 +649,14 @@ class Compiler {
         }
         if (t.type == Tok::keyword) {
             if (t.text == "FN") return fncall();
-            if (t.text == "ERR") {
+            if (t.text == "ERR" || (t.text == "ERL" && classic.errortrap)) {
                 next();
                 EP e = node(Expr::func, t.col);
-                e->name = "ERR";
+                e->name = t.text;
                 return e;
             }
             bool known = unavailable.count(t.text) || t.text == "SQR" || t.text == "SGN" || t.text == "RND" || t.text == "CINT" ||
-                         t.text == "TAB" || t.text == "SPC";
+                         t.text == "TAB" || t.text == "SPC" || derived.count(t.text);
             for (const Builtin& b : builtins)
                 if (t.text == b.name) known = true;
             if (known) {
@@ -802,6 +881,151 @@ class Compiler {
         if (op == "IMP") return itemp(b, "OR", true, notof(b, ix), iy);
         fail(col, "internal error: unknown operator " + op);
     }
+    Operand single(double v) { return Operand{"single " + singletext(v), VF, 1}; }
+    // The classic functions derived from the evaluator's double arithmetic
+    // and its power operator (measured against C's logf and expf in the
+    // tests; README gives the figures).
+    Operand derivedfunction(Block& b, const std::string& n, const Operand& x) {
+        if (n == "CSNG" || n == "CDBL") return x;  // every value is single, or a double on its way to one
+        if (n == "CLNG") return wholepart(b, rounded(b, x), false);
+        if (n == "EXP") {
+            // e^x = 2^(x * log2 e), log2 e split into a single and the rest
+            // so that the product keeps double precision.
+            const double log2e = 1.4426950408889634;
+            float hi = float(log2e);
+            Operand y = ftemp(b, "+", false, ftemp(b, "*", false, x, single(hi)), ftemp(b, "*", false, x, single(log2e - double(hi))));
+            return ftemp(b, "^", false, intconst(2), y);
+        }
+        // LOG: with u = x^(2^-20) - 1 (small), ln x = 2^20 * ln(1 + u), and
+        // ln(1 + u) = u - u^2/2 + u^3/3 to double precision; near 1, where
+        // that loses digits, the series of ln x in v = x - 1 (to v^7) is
+        // taken instead.
+        Operand u = ftemp(b, "-", false, ftemp(b, "^", false, x, single(1.0 / 1048576)), intconst(1));
+        // u * (1 - u * (1/2 - u / 3)), by Horner
+        Operand s = ftemp(b, "-", false, single(0.5), ftemp(b, "/", false, u, intconst(3)));
+        s = ftemp(b, "-", false, intconst(1), ftemp(b, "*", false, u, s));
+        Operand far = ftemp(b, "*", false, ftemp(b, "*", false, u, s), single(1048576));
+        Operand v = ftemp(b, "-", false, x, intconst(1));
+        // v * (1 - v * (1/2 - v * (1/3 - v * (1/4 - v * (1/5 - v * (1/6 - v / 7))))))
+        auto inverse = [&](int d) { return ftemp(b, "/", false, single(1), intconst(d)); };
+        Operand h = ftemp(b, "-", false, inverse(6), ftemp(b, "/", false, v, intconst(7)));
+        for (int d = 5; d >= 1; --d) h = ftemp(b, "-", false, inverse(d), ftemp(b, "*", false, v, h));
+        Operand near = ftemp(b, "*", false, v, h);
+        // near when |v| < 1/64, else far: a choice by the relations' -1 and 0
+        Operand small = itemp(b, "AND", true, itemp(b, "<", false, v, single(0.015625)),
+                              itemp(b, ">", false, v, single(-0.015625)));
+        Operand pick = ftemp(b, "*", false, ftemp(b, "-", false, near, far), small);  // -(near - far) when small
+        return ftemp(b, "-", false, far, pick);
+    }
+
+    // The classic generator: a 24-bit state S, stepped as S = (S * 214013 +
+    // 2531011) MOD 2^24, and RND = S / 2^24, as the classic interpreters
+    // compute it. The arithmetic runs in the evaluator's doubles, where every
+    // step is exact. Each RND of a statement is computed before it, into a
+    // hidden variable of its own, so that two in one statement give two
+    // numbers in order.
+    Operand rndstate() { return hidden("RNDS", VF); }
+    // x MOD m for m > 0, never negative, in floating arithmetic.
+    Operand floatmod(Block& b, const Operand& x, double m) {
+        Operand mm{"single " + singletext(m), VF, 1};
+        Operand q = wholepart(b, ftemp(b, "/", false, x, mm), true);
+        return ftemp(b, "-", false, x, ftemp(b, "*", false, q, mm));
+    }
+    std::string rndstep() {
+        Block b;
+        Operand s = rndstate();
+        Operand t = ftemp(b, "+", false, ftemp(b, "*", false, s, Operand{"single 214013", VF, 1}),
+                          Operand{"single 2531011", VF, 1});
+        return "LET " + argtext(b, floatmod(b, t, 16777216)) + ", " + s.ref;
+    }
+    Operand classicrnd(const EP& arg, const Operand& x) {
+        usesrnd = true;
+        Operand s = rndstate();
+        if (!arg) {
+            pending.push_back(rndstep());
+        } else if (arg->k == Expr::num) {
+            // A constant: 0 repeats the last number, a negative one restarts
+            // the sequence from its mantissa, a positive one steps.
+            if (arg->value < 0) pending.push_back("LET single " + singletext(mantissa24(arg->value)) + ", " + s.ref);
+            if (arg->value != 0) pending.push_back(rndstep());
+        } else {
+            usesrndseed = true;
+            Operand v = hidden("RNDX", VF);
+            std::string notneg = newlabel(), zero = newlabel();
+            pending.push_back("LET " + argument(arg) + ", " + v.ref);
+            pending.push_back("IF { < float t0 " + v.ref + ", int 0 } itemp 0, " + notneg);
+            pending.push_back("LET { - float t0 int 0, " + v.ref + " } ftemp 0, " + v.ref);
+            pending.push_back("GOSUB _rndseed");
+            pending.push_back(notneg + ":");
+            pending.push_back("IF { <> float t0 " + v.ref + ", int 0 } itemp 0, " + zero);
+            pending.push_back(rndstep());
+            pending.push_back(zero + ":");
+        }
+        (void)x;
+        Operand r = hidden("RND" + std::to_string(++rnds), VF);
+        pending.push_back("LET { / float t0 " + s.ref + ", single 16777216 } ftemp 0, " + r.ref);
+        return r;
+    }
+    // The 24 bits of a single's mantissa, its leading 1 included, as a whole
+    // number (what RND(negative) seeds the generator with).
+    static double mantissa24(double v) {
+        float f = std::fabs(float(v));
+        if (f == 0) return 0;
+        int e;
+        double m = std::frexp(double(f), &e);  // 0.5 <= m < 1
+        return std::ldexp(m, 24);
+    }
+    // RANDOMIZE n as the classic interpreters seed: the low byte of the
+    // state is kept, the generator steps once, and n (a 16-bit number taken
+    // from the value's bytes) times 4455680 is added, MOD 2^24. An integer
+    // seed is itself; a single seed (a negative constant is one: its minus
+    // is an operation) is read from its bytes in the classic floating
+    // format: the two high bytes exclusive-or the two low ones.
+    void classicrandomize(const EP& e) {
+        usesrnd = true;
+        Operand s = rndstate();
+        std::string n;
+        if (!e) {
+            // No argument: a seed from the clock (classic BASIC asks for one).
+            Block b;
+            Operand t = ftemp(b, "*", false, Operand{"fn TIMER", VF, 253}, intconst(100));
+            n = argtext(b, ftemp(b, "-", false, floatmod(b, t, 65536), Operand{"single 32768", VF, 1}));
+        } else if (e->k == Expr::num) {
+            // A negative constant is a negation, which gives a single.
+            n = "int " + std::to_string(e->vt == VI && e->value >= 0 ? int(e->value) : classicseed(e->value));
+        } else {
+            Operand r;
+            n = argument(e, &r);
+            numeric(r, e->col);
+            if (!isintkind(r)) {
+                // The seed's bytes are worked out by a subroutine behind the program.
+                usesrndbytes = true;
+                emit("LET " + n + ", " + hidden("RNDX", VF).ref);
+                emit("GOSUB _rndbytes");
+                n.clear();
+            }
+        }
+        Operand h = hidden("RNDN", VF);
+        if (!n.empty()) emit("LET " + n + ", " + h.ref);
+        {
+            Block b;
+            emit("LET " + argtext(b, floatmod(b, s, 256)) + ", " + s.ref);
+        }
+        emit(rndstep());
+        Block b;
+        Operand t = ftemp(b, "+", false, s, ftemp(b, "*", false, h, Operand{"single 4455680", VF, 1}));
+        emit("LET " + argtext(b, floatmod(b, t, 16777216)) + ", " + s.ref);
+    }
+    static int classicseed(double v) {
+        float f = float(v);
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        if ((u & 0x7FFFFFFF) == 0) return 0;
+        uint8_t b0 = uint8_t(u), b1 = uint8_t(u >> 8), b2 = uint8_t(((u >> 16) & 0x7F) | ((u >> 24) & 0x80));
+        uint8_t b3 = uint8_t(((u >> 23) & 0xFF) + 2);
+        return int(int16_t(uint16_t((b2 ^ b0) | ((b3 ^ b1) << 8))));
+    }
+
     // Strings are ordered by their bytes from the first, a prefix first, as
     // classic BASIC orders them; the evaluator's own order puts every shorter
     // string first, so the comparison is made by a small subroutine before
@@ -825,7 +1049,7 @@ class Compiler {
         std::string shown = k.substr(0, k.size() - 1);
         int ncol = int(e->value);
         auto it = fns.find(k);
-        if (it == fns.end()) fail(ncol, shown + " is not defined");
+        if (it == fns.end() || it->second.empty()) fail(ncol, shown + " is not defined");
         if (cyclic.count(k)) return Operand{"int 0", VI, 8};  // already reported
         const std::vector<Function>& defs = it->second;
         if (e->args.size() != defs[0].params.size())
@@ -874,7 +1098,8 @@ class Compiler {
         if (n == "\x01" "FN") return fnvalue(e, b);
         if (n == "\x01" "CALL") return callvalue(e, b);
         if (n == "\x01" "BOUND") return globalhidden(e->text, VI);
-        if (n == "ERR") return Operand{"fvar 0", VF, 3};
+        if (n == "ERR") return trapping ? hidden("ERR", VF) : Operand{"fvar 0", VF, 3};
+        if (n == "ERL") return hidden("ERL", VF);
         if (n == "\x01SEL") return stack.back().selector;
         for (const EP& x : e->args) a.push_back(gen(x, b));
         auto count = [&](std::size_t lo, std::size_t hi) {
@@ -882,6 +1107,11 @@ class Compiler {
                 fail(col, n + " takes " + std::to_string(lo) + (hi != lo ? " to " + std::to_string(hi) : "") +
                               " argument" + (hi == 1 ? "" : "s"));
         };
+        if (derived.count(n)) {
+            count(1, 1);
+            numeric(a[0], col);
+            return derivedfunction(b, n, a[0]);
+        }
         if (n == "SQR") {
             count(1, 1);
             numeric(a[0], col);
@@ -899,6 +1129,11 @@ class Compiler {
             Operand lt = itemp(b, "<", im, a[0], intconst(0));
             Operand gt = itemp(b, ">", im, a[0], intconst(0));
             return itemp(b, "-", true, lt, gt);
+        }
+        if (n == "RND" && classic.rnd) {
+            count(0, 1);
+            numeric(a.empty() ? intconst(1) : a[0], col);
+            return classicrnd(e->args.empty() ? nullptr : e->args[0], a.empty() ? Operand{} : a[0]);
         }
         if (n == "RND") {
             count(0, 1);
@@ -1021,6 +1256,11 @@ class Compiler {
     void compileline();
     void statements();
     void statement();
+    void statementbody();
+    int latefailure(const std::string& message) const;
+    static std::string classicmessage(int number);
+    void errorstatement();
+    void resumestatement();
     void assignment();
     void printstatement(int kind);  // 0 screen, 1 printer, 2 file
     void inputstatement(bool line);
@@ -1040,6 +1280,10 @@ class Compiler {
     void metacommand(const std::string& text, int col);
     void prepass();
     void checkfncycles();
+    void findloops();
+    void dynamicfor(int id, const Target& tg, const std::string& start, const std::string& limit, const std::string& step);
+    void dynamicnext(const std::string& name, const std::string& k, int closing);
+    void fatal(int number);
     std::string finish();
     std::string filenumber();
     void graphics(const std::string& kw);
@@ -1066,7 +1310,7 @@ Result Compiler::run() {
         nesting = 0;
     }
     if (!procs.empty()) {
-        code.push_back("    END");
+        add("    END");
         compileinstances();
     }
     Result r;
@@ -1085,7 +1329,10 @@ Result Compiler::run() {
         }
     r.diags = diags;
     r.ok = std::none_of(diags.begin(), diags.end(), [](const Diagnostic& d) { return !d.warning; });
-    if (r.ok) r.listing = listing;
+    if (r.ok) {
+        r.listing = listing;
+        r.positions = positions;
+    }
     return r;
 }
 
@@ -1118,6 +1365,15 @@ void Compiler::prepass() {
                 } catch (const Failure&) {
                 }
                 p = at;
+            } else if (classic.errortrap && ((t.text == "RESUME" && !(p > 0 && l.tokens[p - 1].text == "ERROR")) ||
+                                             t.text == "ERL" ||
+                                             (t.text == "ERROR" && !(p > 0 && l.tokens[p - 1].text == "ON")) ||
+                                             (t.text == "GOTO" && p > 0 && l.tokens[p - 1].text == "ERROR" &&
+                                              p + 1 < l.tokens.size() && !(l.tokens[p + 1].type == Tok::number &&
+                                                                           l.tokens[p + 1].value == 0)))) {
+                trapping = true;
+            } else if (t.text == "TRON") {
+                tracelines = true;
             } else if (t.text == "COMMON") {
                 for (++p; p < l.tokens.size() && l.tokens[p].type == Tok::name; ++p) {
                     const Token& n = l.tokens[p];
@@ -1137,6 +1393,7 @@ void Compiler::prepass() {
     warned.clear();
     prepassprocs();
     checkfncycles();
+    findloops();
     for (int vt = 0; vt < 4; ++vt)
         for (const std::string& k : commons[vt])
             if (!vars[vt].count(k)) vars[vt][k] = nextvar[vt]++;
@@ -1179,12 +1436,156 @@ void Compiler::checkfncycles() {
         }
 }
 
+// Pairs each FOR with the NEXT that closes it in the text, and marks the
+// variables whose loops need the dynamic form: a loop whose body holds a
+// jump to a line outside it, a FOR that no NEXT closes, or any loop of a
+// program that traps errors (the handler is outside every loop).
+void Compiler::findloops() {
+    std::map<int, int> lineat;  // line number: index in lines
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].number >= 0) lineat[lines[i].number] = int(i);
+    struct Open {
+        int id, line;
+    };
+    std::vector<Open> open;
+    std::vector<std::pair<int, int>> jumps;  // (from line index, to line index)
+    std::vector<std::pair<int, int>> spans;  // a loop's first and last line index, by id
+    std::set<std::string> nextnames;         // the variables NEXT names somewhere
+    auto word = [](const Token& t) { return t.type == Tok::keyword ? t.text : std::string(); };
+    auto nameof = [](const Token& t) { return t.text + (t.suffix ? std::string(1, t.suffix) : ""); };
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const std::vector<Token>& tk = lines[li].tokens;
+        for (std::size_t i = 0; i < tk.size(); ++i) {
+            std::string w = word(tk[i]);
+            bool jumpword = w == "GOTO" || w == "THEN" || w == "ELSE" || w == "GOSUB";
+            if (jumpword && w != "GOSUB") {
+                for (std::size_t j = i + 1; j < tk.size() && tk[j].type == Tok::number; j += 2) {
+                    auto at = lineat.find(int(tk[j].value));
+                    if (at != lineat.end()) jumps.push_back({int(li), at->second});
+                    if (j + 1 >= tk.size() || tk[j + 1].text != ",") break;
+                }
+            } else if (w == "FOR" && !(i > 0 && word(tk[i - 1]) == "EXIT") && i + 1 < tk.size() &&
+                       tk[i + 1].type == Tok::name) {
+                int id = int(dynfors.size());
+                dynfors.push_back(DynamicFor{nameof(tk[i + 1]), -1});
+                forsat[{lines[li].lineno, tk[i + 1].col}] = id;
+                spans.push_back({int(li), -1});
+                open.push_back(Open{id, int(li)});
+            } else if (w == "NEXT") {
+                auto close = [&](const std::string& name, int col) {
+                    if (!name.empty()) nextnames.insert(name);
+                    // The innermost open loop of the variable (of any when none is named).
+                    for (std::size_t o = open.size(); o-- > 0;) {
+                        if (!name.empty() && dynfors[open[o].id].name != name) continue;
+                        int id = open[o].id;
+                        dynfors[id].closedby = id;
+                        spans[id].second = int(li);
+                        nextsat[{lines[li].lineno, col}] = id;
+                        open.erase(open.begin() + long(o), open.end());
+                        return;
+                    }
+                };
+                if (i + 1 >= tk.size() || tk[i + 1].type != Tok::name) {
+                    close("", tk[i].col);
+                } else {
+                    for (std::size_t j = i + 1; j < tk.size() && tk[j].type == Tok::name; j += 2) {
+                        close(nameof(tk[j]), tk[j].col);
+                        if (j + 1 >= tk.size() || tk[j + 1].text != ",") break;
+                    }
+                }
+            }
+        }
+    }
+    for (std::size_t id = 0; id < dynfors.size(); ++id) {
+        // A FOR that no NEXT closes in the text is dynamic when a NEXT of its
+        // variable stands elsewhere; without one it stays an error.
+        if (dynfors[id].closedby < 0 && !nextnames.count(dynfors[id].name)) continue;
+        bool dynamic = trapping || dynfors[id].closedby < 0;
+        for (const auto& [from, to] : jumps)
+            if (!dynamic && from >= spans[id].first && from <= spans[id].second &&
+                (to < spans[id].first || to > spans[id].second))
+                dynamic = true;
+        if (dynamic) dynamicvars.insert(dynfors[id].name);
+    }
+}
+
+// Stops the program with a classic error and its message, as an untrapped
+// error would.
+void Compiler::fatal(int number) {
+    usesfatal = true;
+    int k = curstatement;
+    curstatement = 0;
+    emit("LET int " + std::to_string(number) + ", " + hidden("ERR", VF).ref);
+    emit("LET single " + std::to_string(lastnumber) + ", " + hidden("ERL", VF).ref);
+    if (trapping) emit("LET int " + std::to_string(k) + ", " + hidden("RESPT", VF).ref);
+    emit(trapping ? "GOTO _trapraised" : "GOTO _fatal");
+    curstatement = k;
+}
+
+void Compiler::dynamicfor(int id, const Target& tg, const std::string& start, const std::string& limit,
+                          const std::string& step) {
+    std::string n = std::to_string(id);
+    Operand lim = hidden("FORLIM" + n, VF), stp = hidden("FORSTEP" + n, VF);
+    emit("LET " + start + ", " + tg.text);
+    emit("LET " + limit + ", " + lim.ref);
+    emit("LET " + step + ", " + stp.ref);
+    emit("LET int " + std::to_string(id + 1) + ", " + hidden("FORID" + dynfors[id].name, VF).ref);
+    // The body runs while (variable - limit) * step <= 0.
+    std::string run = newlabel();
+    emit("IF { - float t0 " + tg.text + ", " + lim.ref + " | * float t1 ftemp 0, " + stp.ref +
+         " | <= float t2 ftemp 1, int 0 } itemp 2, " + (dynfors[id].closedby >= 0 ? "_forexit" + n : run));
+    if (dynfors[id].closedby < 0) {
+        // No NEXT in the text to go on after.
+        std::string body = "_forbody" + n;
+        emit("GOTO " + body);
+        place(run);
+        fatal(26);
+    }
+    place("_forbody" + n);
+    forbodies.insert(id);
+}
+
+// NEXT of a dynamic loop's variable: the loop of the variable that ran last
+// steps; when it is done the program goes on after this NEXT.
+void Compiler::dynamicnext(const std::string& name, const std::string& k, int closing) {
+    Operand forid = hidden("FORID" + name, VF);
+    std::string done = newlabel();
+    for (std::size_t id = 0; id < dynfors.size(); ++id) {
+        if (dynfors[id].name != name) continue;
+        std::string n = std::to_string(id), skip = newlabel();
+        Operand lim = hidden("FORLIM" + n, VF), stp = hidden("FORSTEP" + n, VF);
+        Operand v = variable(k, k.back() == '%' ? VI : k.back() == '&' ? VL : VF);
+        emit("IF { = float t0 " + forid.ref + ", int " + std::to_string(id + 1) + " } itemp 0, " + skip);
+        emit("LET { + float t0 " + v.ref + ", " + stp.ref + " } ftemp 0, " + v.ref);
+        emit("IF { - float t0 " + v.ref + ", " + lim.ref + " | * float t1 ftemp 0, " + stp.ref +
+             " | > float t2 ftemp 1, int 0 } itemp 2, _forbody" + n);
+        emit("GOTO " + done);
+        place(skip);
+    }
+    fatal(1);  // NEXT without FOR
+    place(done);
+    if (closing >= 0) place("_forexit" + std::to_string(closing));
+    if (closing >= 0) forexits.insert(closing);
+}
+
 void Compiler::compileline() {
+    curstatement = 0;
+    if (cur->number >= 0) lastnumber = cur->number;
     if (cur->number >= 0) {
         std::string l = labelprefix() + linelabel(cur->number);
         if (!placedlabels.insert(l).second) fail(1, "line number " + std::to_string(cur->number) + " used twice");
         if (!scope) linenumbers.insert(cur->number);
         place(l);
+        if (tracelines) {
+            // TRON shows each numbered line as it runs: [10][20]...
+            std::string skip = newlabel();
+            int k = curstatement;
+            curstatement = 0;
+            emit("IF { <> float t0 " + hidden("TRON", VF).ref + ", int 0 } itemp 0, " + skip);
+            emit("PRINTSEMI lit \"[" + std::to_string(cur->number) + "]\"");
+            place(skip);
+            curstatement = k;
+        }
     }
     if (peek().type == Tok::name && !peek().suffix && ispunct(":", 1)) {
         const Token& t = next();
@@ -1237,16 +1638,77 @@ void Compiler::metacommand(const std::string& text, int col) {
         if (!bad.empty()) fail(col, "$TEXTAREA " + bad);
         std::copy(v, v + 4, area);
         havearea = true;
+    } else if (word == "RND") {
+        // $RND: RUNTIME uses the runtime's own generator from here on,
+        // $RND: CLASSIC the classic one compiled into the program.
+        std::string w;
+        for (char c : rest) if (std::isalpha(uint8_t(c))) w += char(std::toupper(uint8_t(c)));
+        if (w == "RUNTIME") classic.rnd = false;
+        else if (w == "CLASSIC") classic.rnd = true;
+        else fail(col, "$RND takes RUNTIME or CLASSIC");
     } else {
         warn(col, "unknown metacommand $" + word + " ignored");
     }
 }
 
 void Compiler::statement() {
+    std::size_t codeat = code.size(), refsat = refs.size(), datasat = datas.size(), restoresat = restores.size();
+    std::size_t stackat = stack.size();
+    int k = 0, outer = curstatement;
+    if (trapping) {
+        k = ++statementcount;
+        trapstatements.push_back(k);
+        place("_rs" + std::to_string(k));
+        curstatement = k;
+    }
+    try {
+        statementbody();
+    } catch (const Failure& f) {
+        // In a numbered line, what classic BASIC rejects only when the line
+        // runs compiles as a stop with its classic error.
+        int number = latefailure(f.message);
+        if (!number) throw;
+        code.resize(codeat);
+        codepos.resize(codeat);
+        refs.resize(refsat);
+        datas.resize(datasat);
+        restores.resize(restoresat);
+        if (stack.size() > stackat) stack.resize(stackat);
+        pending.clear();
+        warn(f.col ? f.col : stmtcol, f.message + " (compiled as a stop with the classic error " + classicmessage(number) + ")");
+        if (trapping) place("_rs" + std::to_string(k));
+        fatal(number);
+        p = cur->tokens.size() - 1;  // the rest of the line is not read
+    }
+    if (trapping) place("_rn" + std::to_string(k));
+    curstatement = outer;
+}
+
+// The classic error number for a failure that classic BASIC reports only
+// when the statement runs, 0 for those that stay compile errors.
+int Compiler::latefailure(const std::string& m) const {
+    if (!classic.latefail || cur->number < 0) return 0;
+    if (m.rfind("type mismatch", 0) == 0) return 13;
+    if (m.rfind("expected an expression", 0) == 0) return 22;
+    if (m.rfind("expected", 0) == 0) return 2;
+    return 0;
+}
+
+std::string Compiler::classicmessage(int number) {
+    for (const ClassicError& c : classicerrors)
+        if (c.number == number) return c.message;
+    return "Unprintable error";
+}
+
+void Compiler::statementbody() {
     comparisons = 0;
+    rnds = 0;
     const Token& t = peek();
     stmtcol = t.col;
     if (structured(t)) return;
+    if (t.type == Tok::name && !t.suffix && !ispunct("=", 1) && !ispunct("(", 1))
+        for (const char* w : unavailablestatements)
+            if (t.text == w) fail(t.col, "the statement " + t.text + " is not available in this runtime");
     if (t.type == Tok::name) return assignment();
     if (t.type == Tok::punct && t.text == "?") {
         next();
@@ -1303,6 +1765,12 @@ void Compiler::statement() {
         emit("RETURN");
         return;
     }
+    if (kw == "TRON" || kw == "TROFF") {
+        emit("LET int " + std::string(kw == "TRON" ? "1" : "0") + ", " + hidden("TRON", VF).ref);
+        return;
+    }
+    if (kw == "ERROR" && trapping) return errorstatement();
+    if (kw == "RESUME" && trapping) return resumestatement();
     if (kw == "FOR") return forstatement();
     if (kw == "NEXT") return nextstatement();
     if (kw == "WHILE") {
@@ -1375,6 +1843,11 @@ void Compiler::statement() {
         return;
     }
     if (kw == "RANDOMIZE") {
+        if (classic.rnd) {
+            EP e = atend() ? nullptr : expression();
+            classicrandomize(e);
+            return;
+        }
         emit("RANDOMIZE " + (atend() ? std::string("int 0") : numexpr()));
         return;
     }
@@ -1462,6 +1935,11 @@ void Compiler::statement() {
         return record(kw);
     }
     if (kw == "SCREEN") {
+        if (peek().type == Tok::number) {
+            static const std::set<int> modes = {0, 2, 8, 9, 12, 1000};
+            if (!modes.count(int(peek().value)) || peek().value != std::floor(peek().value))
+                fail(peek().col, "SCREEN " + peek().text + " is not available: the screen modes are 0, 2, 8, 9, 12 and 1000");
+        }
         std::string m = numexpr();
         std::vector<std::string> o = optionals(1);
         emit("SCREEN " + m + ", " + (o.empty() ? std::string(omitted) : o[0]) + ", " + omitted + ", " + omitted);
@@ -1497,6 +1975,38 @@ void Compiler::statement() {
         return;
     }
     return extension(kw, t.col);
+}
+
+// ERROR n: the classic error n, trapped or stopping the program as one the
+// runtime raised.
+void Compiler::errorstatement() {
+    Block b;
+    EP e = expression();
+    Operand r = gen(e, b);
+    numeric(r, e->col);
+    int k = curstatement;
+    curstatement = 0;  // the jump below is the error itself
+    emit("LET " + argtext(b, toint(b, r)) + ", " + hidden("ERR", VF).ref);
+    emit("LET int " + std::to_string(k) + ", " + hidden("RESPT", VF).ref);
+    emit("LET single " + std::to_string(lastnumber) + ", " + hidden("ERL", VF).ref);
+    emit("GOTO _trapraised");
+    curstatement = k;
+}
+
+// RESUME [0], RESUME NEXT, RESUME line: the handler ends.
+void Compiler::resumestatement() {
+    int k = curstatement;
+    curstatement = 0;
+    emit("LET int 0, " + hidden("INH", VF).ref);
+    emit("LET int 0, " + hidden("ERR", VF).ref);
+    if (acceptkw("NEXT")) {
+        emit("GOTO _resumenext");
+    } else if (atend() || (peek().type == Tok::number && peek().value == 0 && (next(), true))) {
+        emit("GOTO _resume");
+    } else {
+        emit("GOTO " + jumptarget());
+    }
+    curstatement = k;
 }
 
 void Compiler::assignment() {
@@ -1725,6 +2235,9 @@ void Compiler::forstatement() {
     std::string limit = numexpr();
     std::string step = "int 1";
     if (acceptkw("STEP")) step = numexpr();
+    auto at = forsat.find({cur->lineno, v.col});
+    if (at != forsat.end() && dynamicvars.count(dynfors[at->second].name))
+        return dynamicfor(at->second, tg, start, limit, step);
     Control c{Control::forloop, "", newlabel(), "", tg.key, cur->lineno, col};
     if (cyclicscope()) explicitfor(c, tg.text, tg.vt, start, limit, step);
     else emit("FOR " + start + ", " + limit + ", " + step + ", " + tg.text + ", " + c.exit);
@@ -1732,6 +2245,23 @@ void Compiler::forstatement() {
 }
 
 void Compiler::nextstatement() {
+    // A NEXT that closes a dynamic loop in the text, or names a variable whose loops are dynamic.
+    auto dynamic = [&](int col, const std::string& name, const std::string& k) {
+        auto at = nextsat.find({cur->lineno, col});
+        int closing = at == nextsat.end() ? -1 : at->second;
+        std::string n = name;
+        if (n.empty() && closing >= 0) n = dynfors[closing].name;
+        if (n.empty() || !dynamicvars.count(n)) return false;
+        std::string kk = k;
+        if (kk.empty()) {
+            std::string base = n;
+            char suffix = std::strchr("%&!#$", base.back()) ? base.back() : 0;
+            if (suffix) base.pop_back();
+            kk = key(base, typeofname(base, suffix, col));
+        }
+        dynamicnext(n, kk, closing);
+        return true;
+    };
     auto close = [&](int col, const std::string& k) {
         if (stack.empty() || stack.back().type != Control::forloop) fail(col, "NEXT without FOR");
         if (!k.empty() && stack.back().var != k) fail(col, "NEXT " + k.substr(0, k.size() - 1) + " does not match its FOR");
@@ -1743,12 +2273,18 @@ void Compiler::nextstatement() {
         }
         stack.pop_back();
     };
-    if (atend()) return close(peek().col, "");
+    if (atend()) {
+        int col = cur->tokens[p - 1].col;  // the NEXT itself
+        if (dynamic(col, "", "")) return;
+        return close(peek().col, "");
+    }
     do {
         const Token& v = peek();
         if (v.type != Tok::name) fail("expected a variable after NEXT" + describe());
         next();
-        close(v.col, varkey(v.text, typeofname(v.text, v.suffix, v.col)));
+        std::string k = varkey(v.text, typeofname(v.text, v.suffix, v.col));
+        if (dynamic(v.col, v.text + (v.suffix ? std::string(1, v.suffix) : ""), k)) continue;
+        close(v.col, k);
     } while (acceptpunct(","));
 }
 
@@ -1850,17 +2386,33 @@ void Compiler::onstatement() {
         if (acceptkw("RESUME")) {
             expectkw("NEXT");
             emit("TRAPLEVEL int 5");
+            if (trapping) emit("LET int -1, " + hidden("TRAPON", VF).ref);  // the trap goes on after the statement
             return;
         }
         expectkw("GOTO");
         const Token& t = peek();
         if (t.type == Tok::number && t.value == 0) {
             next();
+            if (trapping) {
+                // In a handler it lets the error stop the program.
+                std::string skip = newlabel();
+                emit("IF { <> float t0 " + hidden("INH", VF).ref + ", int 0 } itemp 0, " + skip);
+                emit("GOTO _fatal");
+                place(skip);
+                emit("LET int 0, " + hidden("TRAPON", VF).ref);
+            }
             emit("TRAPLEVEL int 7");
             return;
         }
-        fail(t.col, "ON ERROR GOTO a line is not available: a trapped error goes on with the next statement; "
-                    "use ON ERROR RESUME NEXT and test ERR");
+        if (!trapping)
+            fail(t.col, "ON ERROR GOTO a line is not available: a trapped error goes on with the next statement; "
+                        "use ON ERROR RESUME NEXT and test ERR");
+        std::string target = jumptarget();
+        auto at = std::find(handlers.begin(), handlers.end(), target);
+        if (at == handlers.end()) at = handlers.insert(handlers.end(), target);
+        emit("TRAPLEVEL int 5");
+        emit("LET int " + std::to_string(at - handlers.begin() + 1) + ", " + hidden("TRAPON", VF).ref);
+        return;
     }
     if (isname("PAINT") || iskw("PAINT")) {
         next();
@@ -1918,7 +2470,7 @@ void Compiler::defstatement(bool collecting) {
     f.body = expression();
     std::string k = "FN" + key(n.text, vt);
     std::vector<Function>& defs = fns[k];
-    if (collecting || !classic.fnanywhere) {
+    if (collecting || !classic.fnanywhere || defs.empty()) {
         if (!classic.fnanywhere) defs.clear();  // each use takes the definition above it
         defs.push_back(f);
         return;
@@ -2251,7 +2803,7 @@ void Compiler::extension(const std::string& kw, int col) {
         return;
     }
     static const std::set<std::string> unsupported = {
-        "POKE", "SOUND", "PLAY", "DRAW", "WIDTH", "KEY", "VIEW", "WINDOW", "SHELL", "TRON", "TROFF",
+        "POKE", "SOUND", "PLAY", "DRAW", "WIDTH", "KEY", "VIEW", "WINDOW", "SHELL",
         "OPTION", "ERASE", "CLEAR", "RUN", "RSET", "ERROR", "RESUME",
     };
     // Classic programs often start by hiding the function-key line and
@@ -2265,6 +2817,16 @@ void Compiler::extension(const std::string& kw, int col) {
         std::size_t at = p;
         next();
         if (atend()) return;
+        p = at;
+    }
+    // Other screen widths cannot be had: the screen stays 80 columns.
+    if (kw == "WIDTH" && peek().type == Tok::number) {
+        std::size_t at = p;
+        next();
+        if (atend()) {
+            warn(col, "WIDTH " + cur->tokens[at].text + " has no effect: the screen has 80 columns");
+            return;
+        }
         p = at;
     }
     if (unsupported.count(kw)) fail(col, "the statement " + kw + " is not available in this runtime");
@@ -2281,11 +2843,42 @@ std::string Compiler::finish() {
                                                           : "SELECT CASE without END SELECT";
         error(c.line, c.col, what);
     }
+    // A dynamic loop whose FOR or closing NEXT did not compile (a stop in
+    // its place): the jumps to it stop too.
+    for (std::size_t id = 0; id < dynfors.size(); ++id) {
+        if (!dynamicvars.count(dynfors[id].name)) continue;
+        curstatement = 0;
+        if (!forbodies.count(int(id))) {
+            place("_forbody" + std::to_string(id));
+            fatal(1);
+        }
+        if (dynfors[id].closedby >= 0 && !forexits.count(int(id))) {
+            place("_forexit" + std::to_string(id));
+            fatal(26);
+        }
+    }
+    std::set<int> stubbed;
     for (const Reference& r : refs) {
-        if (!placedlabels.count(r.label))
-            error(r.line, r.col,
-                  r.number >= 0 ? "line " + std::to_string(r.number) + " does not exist"
-                                : "label " + r.label.substr(r.label.find("N_") + 2) + " is not defined");
+        if (placedlabels.count(r.label)) continue;
+        if (r.number >= 0 && r.numbered && classic.latefail) {
+            // Classic BASIC fails only when the jump is made: the missing
+            // line becomes a stop with "Undefined line number".
+            diags.push_back(Diagnostic{r.line, r.col,
+                                       "line " + std::to_string(r.number) +
+                                           " does not exist (the jump stops the program with the classic error "
+                                           "Undefined line number)",
+                                       true});
+            if (!stubbed.insert(r.number).second) continue;
+            place(r.label);
+            lastnumber = r.from;
+            curstatement = r.statement;  // RESUME NEXT goes on after the jump (after the first one to this line)
+            fatal(8);
+            curstatement = 0;
+            continue;
+        }
+        error(r.line, r.col,
+              r.number >= 0 ? "line " + std::to_string(r.number) + " does not exist"
+                            : "label " + r.label.substr(r.label.find("N_") + 2) + " is not defined");
     }
     for (const Restore& r : restores) {
         std::string label;
@@ -2335,6 +2928,155 @@ std::string Compiler::finish() {
             "    GOTO _strcompare1",
         };
     }
+    if (trapping) {
+        Operand err = hidden("ERR", VF), erl = hidden("ERL", VF), respt = hidden("RESPT", VF);
+        Operand trapon = hidden("TRAPON", VF), inh = hidden("INH", VF);
+        auto is = [](const Operand& v, const std::string& n, const std::string& otherwise) {
+            return "    IF { = float t0 " + v.ref + ", int " + n + " } itemp 0, " + otherwise;
+        };
+        int n = 0;
+        auto skip = [&]() { return "_trapx" + std::to_string(++n); };
+        tail.push_back("; a trapped error: its classic number, then the handler, or the classic message");
+        tail.push_back("_trap:");
+        tail.push_back("    LET fvar 0, " + err.ref);
+        for (const ErrorMapping& m : classicnumbers) {
+            std::string next = skip();
+            tail.push_back(is(Operand{"fvar 0", VF, 3}, std::to_string(m.runtime), next));
+            tail.push_back("    LET int " + std::to_string(m.classic) + ", " + err.ref);
+            tail.push_back(next + ":");
+        }
+        tail.push_back("    LET int 0, fvar 0");
+        tail.push_back("_trapraised:");
+        tail.push_back("    IF { = float t0 " + inh.ref + ", int 0 } itemp 0, _fatal");  // an error in the handler stops
+        tail.push_back("    IF { <> float t0 " + trapon.ref + ", int 0 } itemp 0, _fatal");
+        tail.push_back("    IF { < float t0 " + trapon.ref + ", int 0 } itemp 0, _trapgo");
+        tail.push_back("    GOTO _resumenext");  // ON ERROR RESUME NEXT
+        tail.push_back("_trapgo:");
+        tail.push_back("    LET int 1, " + inh.ref);
+        for (std::size_t i = 0; i < handlers.size(); ++i) {
+            std::string next = skip();
+            tail.push_back(is(trapon, std::to_string(i + 1), next));
+            tail.push_back("    GOTO " + handlers[i]);
+            tail.push_back(next + ":");
+        }
+    }
+    if (trapping || usesfatal) {
+        Operand err = hidden("ERR", VF), erl = hidden("ERL", VF);
+        auto is = [](const Operand& v, const std::string& n, const std::string& otherwise) {
+            return "    IF { = float t0 " + v.ref + ", int " + n + " } itemp 0, " + otherwise;
+        };
+        int n = 1000;
+        auto skip = [&]() { return "_trapx" + std::to_string(++n); };
+        tail.push_back("; the classic message of error ERR in line ERL; the program ends");
+        tail.push_back("_fatal:");
+        for (const ClassicError& c : classicerrors) {
+            std::string next = skip();
+            tail.push_back(is(err, std::to_string(c.number), next));
+            tail.push_back("    PRINTSEMI lit " + quote(c.message));
+            tail.push_back("    GOTO _fatal2");
+            tail.push_back(next + ":");
+        }
+        tail.push_back("    PRINTSEMI lit \"Unprintable error\"");
+        tail.push_back("_fatal2:");
+        tail.push_back("    PRINTSEMI lit \" in \"");
+        tail.push_back("    PRINT fn MID$ (fn STR$ (" + erl.ref + "), int 2, int 32001)");
+        tail.push_back("    END");
+    }
+    if (trapping) {
+        Operand respt = hidden("RESPT", VF);
+        auto is = [](const Operand& v, const std::string& n, const std::string& otherwise) {
+            return "    IF { = float t0 " + v.ref + ", int " + n + " } itemp 0, " + otherwise;
+        };
+        int n = 2000;
+        auto skip = [&]() { return "_trapx" + std::to_string(++n); };
+        // RESUME and RESUME NEXT: back to the statement, or to the one after it.
+        for (bool after : {false, true}) {
+            tail.push_back(after ? "_resumenext:" : "_resume:");
+            for (int k : trapstatements) {
+                std::string next = skip();
+                tail.push_back(is(respt, std::to_string(k), next));
+                tail.push_back(std::string("    GOTO ") + (after ? "_rn" : "_rs") + std::to_string(k));
+                tail.push_back(next + ":");
+            }
+            tail.push_back("    GOTO _fatal");
+        }
+    }
+    if (usesrndseed) {
+        // RND(negative x): the state becomes the 24-bit mantissa of |x|.
+        Operand x = hidden("RNDX", VF), st = rndstate();
+        Block b;
+        std::string whole = argtext(b, wholepart(b, x, true));
+        std::vector<std::string> seed = {
+            "; the generator restarted from the mantissa of RNDX (positive)",
+            "_rndseed:",
+            "    IF { < float t0 " + x.ref + ", single 8388608 } itemp 0, _rndseed2",
+            "    LET { * float t0 " + x.ref + ", int 2 } ftemp 0, " + x.ref,
+            "    GOTO _rndseed",
+            "_rndseed2:",
+            "    IF { >= float t0 " + x.ref + ", single 16777216 } itemp 0, _rndseed3",
+            "    LET { / float t0 " + x.ref + ", int 2 } ftemp 0, " + x.ref,
+            "    GOTO _rndseed2",
+            "_rndseed3:",
+            "    LET " + whole + ", " + st.ref,
+            "    RETURN",
+        };
+        tail.insert(tail.end(), seed.begin(), seed.end());
+    }
+    if (usesrndbytes) {
+        // RANDOMIZE of a single: RNDN from the bytes of RNDX in the classic
+        // floating format (three mantissa bytes, the sign in the top bit of
+        // the third, then the exponent, 152 for 2^23 <= x < 2^24).
+        Operand x = hidden("RNDX", VF), n = hidden("RNDN", VF), sg = hidden("RNDSG", VF), ex = hidden("RNDEX", VF);
+        Operand m = hidden("RNDM", VF), b0 = hidden("RNDB0", VF), b1 = hidden("RNDB1", VF), b2 = hidden("RNDB2", VF);
+        auto let = [](const Block& b, const Operand& r, const Operand& to) {
+            std::string s = "    LET ";
+            if (!b.ins.empty()) {
+                s += "{ ";
+                for (std::size_t i = 0; i < b.ins.size(); ++i) s += (i ? " | " : "") + b.ins[i];
+                s += " } ";
+            }
+            return s + r.ref + ", " + to.ref;
+        };
+        auto xorof = [&](Block& b, const Operand& p, const Operand& q) {
+            Operand ip = toint(b, p), iq = toint(b, q);
+            return itemp(b, "-", true, itemp(b, "OR", true, ip, iq), itemp(b, "AND", true, ip, iq));
+        };
+        Block bm, b0b, b1b, b2b, bn;
+        Operand mv = ftemp(bm, "-", false, wholepart(bm, x, true), Operand{"single 8388608", VF, 1});
+        Operand v0 = floatmod(b0b, m, 256);
+        Operand v1 = floatmod(b1b, wholepart(b1b, ftemp(b1b, "/", false, m, Operand{"single 256", VF, 1}), true), 256);
+        Operand v2 = ftemp(b2b, "+", false, wholepart(b2b, ftemp(b2b, "/", false, m, Operand{"single 65536", VF, 1}), true), sg);
+        Operand lo = xorof(bn, b2, b0), hi = xorof(bn, ex, b1);
+        Operand nv = ftemp(bn, "+", false, lo, ftemp(bn, "*", false, hi, Operand{"single 256", VF, 1}));
+        std::vector<std::string> bytes = {
+            "; RNDN = the 16-bit seed RANDOMIZE takes from the single RNDX",
+            "_rndbytes:",
+            "    LET int 0, " + n.ref,
+            "    IF { <> float t0 " + x.ref + ", int 0 } itemp 0, _rndbytes9",
+            "    LET int 0, " + sg.ref,
+            "    LET int 152, " + ex.ref,
+            "    IF { < float t0 " + x.ref + ", int 0 } itemp 0, _rndbytes1",
+            "    LET int 128, " + sg.ref,
+            "    LET { - float t0 int 0, " + x.ref + " } ftemp 0, " + x.ref,
+            "_rndbytes1:",
+            "    IF { < float t0 " + x.ref + ", single 8388608 } itemp 0, _rndbytes2",
+            "    LET { * float t0 " + x.ref + ", int 2 } ftemp 0, " + x.ref,
+            "    LET { - float t0 " + ex.ref + ", int 1 } ftemp 0, " + ex.ref,
+            "    GOTO _rndbytes1",
+            "_rndbytes2:",
+            "    IF { >= float t0 " + x.ref + ", single 16777216 } itemp 0, _rndbytes3",
+            "    LET { / float t0 " + x.ref + ", int 2 } ftemp 0, " + x.ref,
+            "    LET { + float t0 " + ex.ref + ", int 1 } ftemp 0, " + ex.ref,
+            "    GOTO _rndbytes2",
+            "_rndbytes3:",
+            let(bm, mv, m), let(b0b, v0, b0), let(b1b, v1, b1), let(b2b, v2, b2), let(bn, nv, n),
+            "    IF { >= float t0 " + n.ref + ", single 32768 } itemp 0, _rndbytes9",
+            "    LET { - float t0 " + n.ref + ", single 65536 } ftemp 0, " + n.ref,
+            "_rndbytes9:",
+            "    RETURN",
+        };
+        tail.insert(tail.end(), bytes.begin(), bytes.end());
+    }
     std::string out;
     std::string t = havetitle && !options.havetitle ? title : options.title;
     if (t.size() > 30) t.resize(30);
@@ -2369,6 +3111,10 @@ std::string Compiler::finish() {
         out += s + ")\n";
     }
     for (const std::string& l : prologue) out += l + "\n";
+    // The classic generator's state at the start.
+    if (usesrnd) out += "    LET single 5228370, " + rndstate().ref + "\n";
+    positions.assign(std::size_t(std::count(out.begin(), out.end(), '\n')), Position{});
+    positions.insert(positions.end(), codepos.begin(), codepos.end());
     for (const std::string& l : code) out += l + "\n";
     out += "    END\n";
     for (const std::string& l : tail) out += l + "\n";

@@ -19,7 +19,12 @@ struct Classic {
     bool datablanks = true;  // unquoted DATA items lose their trailing blanks
     bool fnanywhere = true;  // DEF FN may be used before the line that defines it
     bool eofmark = true;     // a Ctrl-Z (0x1A) ends the source, as in DOS text files
-    void off() { *this = Classic{false, false, false, false, false}; }
+    bool rnd = true;         // RND and RANDOMIZE by the classic generator compiled into the program
+    bool errortrap = true;   // ON ERROR GOTO line, RESUME, ERROR n, ERL, and ERR with the classic numbers
+    bool latefail = true;    // a numbered line's syntax error, type mismatch or jump to a missing line is a warning,
+                             // and the statement stops the program with the classic message when it runs
+    bool relines = true;     // a line number used twice: the later line replaces the earlier (with a warning)
+    void off() { *this = Classic{false, false, false, false, false, false, false, false, false}; }
 };
 
 struct Options {
@@ -35,13 +40,24 @@ struct Options {
 // the message when it is not one, "" when it is.
 std::string checkarea(const int area[4]);
 
+// A place in the source: 1-based line and column; 0 for none.
+struct Position {
+    int line = 0, col = 0;
+};
+
 struct Result {
     bool ok = false;                // no errors (warnings may be present)
     std::string listing;            // the kvasm listing, when ok
+    std::vector<Position> positions;  // the source position of each listing line (index 0: line 1); {0, 0} for
+                                      // the header and the routines behind the program
     std::vector<Diagnostic> diags;  // errors and warnings in source order
 };
 
 Result compile(const std::string& source, const Options& options);
+
+// The source position of listing line n (1-based), or of the nearest line
+// before it that has one; {0, 0} when none has.
+Position sourceposition(const Result& r, int n);
 
 // "FILE:LINE:COLUMN: message" (with "warning: " before warnings).
 std::string formatdiagnostic(const std::string& file, const Diagnostic& d);

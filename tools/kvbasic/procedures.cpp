@@ -99,7 +99,7 @@ bool Compiler::runtogether(const Token& k, const Token& n) {
 
 VT Compiler::astype(int col) {
     const Token& t = peek();
-    if (t.type != Tok::name) fail("expected a type after AS" + describe());
+    if (t.type != Tok::name && t.type != Tok::keyword) fail("expected a type after AS" + describe());
     next();
     if (t.text == "INTEGER") return VI;
     if (t.text == "LONG") return VL;
@@ -183,6 +183,17 @@ void Compiler::prepassline(std::size_t index) {
     if (l.tokens.size() > 2 && l.tokens[0].type == Tok::name && l.tokens[1].type == Tok::punct && l.tokens[1].text == ":") f = 2;
     const Token& t = l.tokens[f];
     if (t.type != Tok::name || t.suffix) return;
+    if (t.text == "TYPE" && (l.tokens[f + 1].type == Tok::name || l.tokens[f + 1].type == Tok::keyword) &&
+        !(l.tokens[f + 2].type == Tok::punct && l.tokens[f + 2].text == "=")) {
+        // The record's lines up to END TYPE are passed over: one error.
+        error(l.lineno, t.col, "user-defined TYPE records are not available: keep each field in an array of its own");
+        for (std::size_t i = index; i < lines.size(); ++i) {
+            inproc[i] = true;
+            const std::vector<Token>& tk = lines[i].tokens;
+            if (i > index && tk.size() > 1 && tk[0].type == Tok::keyword && tk[0].text == "END" && tk[1].text == "TYPE") break;
+        }
+        return;
+    }
     bool isdeclare = t.text == "DECLARE";
     std::size_t w = isdeclare ? f + 1 : f;
     if (w >= l.tokens.size() || l.tokens[w].type != Tok::name ||
@@ -354,8 +365,6 @@ bool Compiler::structured(const Token& t) {
             sleepstatement();
             return true;
         }
-        if (w == "TYPE" && peek(1).type == Tok::name)
-            fail(col, "user-defined TYPE records are not available: keep each field in an array of its own");
     }
     auto it = procs.find(w);
     if (it != procs.end() && !it->second.function) {
@@ -382,7 +391,7 @@ void Compiler::callstatement(const std::string& name, int col, bool parens) {
         while (acceptpunct(","));
     }
     invoke(it->second, args, col);
-    for (const std::string& pre : pending) code.push_back(pre.back() == ':' ? pre : "    " + pre);
+    for (const std::string& pre : pending) add(pre.back() == ':' ? pre : "    " + pre);
     pending.clear();
 }
 
@@ -872,7 +881,7 @@ Operand Compiler::invoke(const Proc& pr, const std::vector<EP>& args, int col) {
     pending.push_back("IF { <= int t0 " + depth.ref + ", int " + std::to_string(recursionlimit) + " } itemp 0, _stackfull");
     int number = save ? ++in.sites : 0;
     pending.push_back("LET int " + std::to_string(number) + ", " + ret);
-    if (save) pending.push_back("\x03SAVE");
+    if (save) pending.push_back("\x03SAVE " + std::to_string(scope->id));
     for (const auto& c : copies) pending.push_back("LET " + c.first + ", " + c.second);
     if (save) {
         std::string back = "_S" + std::to_string(in.id) + "_" + std::to_string(number);
@@ -894,7 +903,7 @@ Operand Compiler::invoke(const Proc& pr, const std::vector<EP>& args, int col) {
             heldvalue = hold(pr.vt);
             pending.push_back("LET " + value.ref + ", " + heldvalue);
         }
-        pending.push_back("\x03RESTORE");
+        pending.push_back("\x03RESTORE " + std::to_string(scope->id));
         pending.push_back("LET { - int t0 " + depth.ref + ", int 1 } itemp 0, " + depth.ref);
         for (std::size_t i = 0; i < outs.size(); ++i) pending.push_back("LET " + holds[i] + ", " + outs[i].target);
         if (pr.function) pending.push_back("LET " + heldvalue + ", " + result.ref);
@@ -943,10 +952,9 @@ void Compiler::compileinstance(Instance& in) {
     std::copy(pr.deftype, pr.deftype + 26, deftype);
     std::vector<Control> savedstack;
     savedstack.swap(stack);
-    code.push_back("; " + std::string(pr.function ? "FUNCTION " : "SUB ") + pr.name);
+    add("; " + std::string(pr.function ? "FUNCTION " : "SUB ") + pr.name);
     place(in.label);
-    in.first = code.size();
-    code.push_back("");  // the entry code, made when the locals are known
+    add("\x03" "ENTRY " + std::to_string(in.id));  // made when the locals are known
     for (std::size_t i = pr.header + 1; i < pr.end; ++i) {
         cur = &lines[i];
         p = 0;
@@ -962,36 +970,17 @@ void Compiler::compileinstance(Instance& in) {
     for (const Control& c : stack) error(c.line, c.col, std::string("block not closed before END ") + (pr.function ? "FUNCTION" : "SUB"));
     stack.swap(savedstack);
     place(in.exit);
-    if (pr.cyclic()) code.push_back("\x03" "DISPATCH " + std::to_string(in.id));
-    else code.push_back("    RETURN");
-    // Entry: the locals start as 0 and "" at every call, unless STATIC.
-    std::string prefix = localprefix(in);
-    std::string entry;
-    for (int vt = 0; vt < 4; ++vt)
-        for (const auto& [k, n] : vars[vt]) {
-            if (k.rfind(prefix, 0) != 0 || k[prefix.size()] == '\x01') continue;
-            bool param = false;
-            for (const Param& q : pr.params)
-                if (!q.array && k == prefix + key(q.name, q.vt)) param = true;
-            if (param) continue;
-            entry += std::string(entry.empty() ? "" : "\n") + "    LET " + (vt == VS ? "lit \"\"" : "int 0") + ", " + varword[vt] +
-                     " " + std::to_string(n);
-        }
-    code[in.first] = entry.empty() ? "    ; no locals to clear" : entry;
-    for (std::size_t i = in.first; i < code.size(); ++i) {
-        if (code[i].find("\x03SAVE") != std::string::npos) code[i] = framecode(in, true);
-        else if (code[i].find("\x03RESTORE") != std::string::npos) code[i] = framecode(in, false);
-    }
+    add(pr.cyclic() ? "\x03" "DISPATCH " + std::to_string(in.id) : "    RETURN");
     std::copy(savedtypes, savedtypes + 26, deftype);
     scope = outer;
 }
 
 // The statements that save (or restore) every variable of the procedure's
 // activation in the row of the frame arrays at the current depth.
-std::string Compiler::framecode(const Instance& in, bool save) {
+std::vector<std::string> Compiler::framecode(const Instance& in, bool save) {
     std::string prefix = localprefix(in);
     Operand depth = globalhidden("DEPTH", VI);
-    std::string s;
+    std::vector<std::string> s;
     for (int vt = 0; vt < 4; ++vt) {
         int j = 0;
         for (const auto& [k, n] : vars[vt]) {
@@ -1000,28 +989,71 @@ std::string Compiler::framecode(const Instance& in, bool save) {
             std::string slot = std::string(arrword[vt]) + " " +
                                std::to_string(array(std::string("\x01" "FRAME") + typechar[vt], VT(vt), 2, 0).number) + " (" +
                                depth.ref + ", int " + std::to_string(j++) + ")";
-            s += std::string(s.empty() ? "" : "\n") + "    LET " + (save ? var + ", " + slot : slot + ", " + var);
+            s.push_back("    LET " + (save ? var + ", " + slot : slot + ", " + var));
         }
         frames[vt] = std::max(frames[vt], j);
     }
-    return s.empty() ? "    ; nothing to save" : s;
+    return s;
+}
+
+// The locals start as 0 and "" at every call, unless STATIC.
+std::vector<std::string> Compiler::entrycode(const Instance& in) {
+    std::string prefix = localprefix(in);
+    std::vector<std::string> s;
+    for (int vt = 0; vt < 4; ++vt)
+        for (const auto& [k, n] : vars[vt]) {
+            if (k.rfind(prefix, 0) != 0 || k[prefix.size()] == '\x01') continue;
+            bool param = false;
+            for (const Param& q : in.proc->params)
+                if (!q.array && k == prefix + key(q.name, q.vt)) param = true;
+            if (!param)
+                s.push_back("    LET " + std::string(vt == VS ? "lit \"\"" : "int 0") + ", " + varword[vt] + " " + std::to_string(n));
+        }
+    return s;
 }
 
 // After all code: the return dispatch of re-entrant procedures, the stack
 // arrays, the default bounds that UBOUND reads, and the stack overflow.
 void Compiler::finishprocs() {
-    for (std::string& l : code) {
-        if (l.rfind("\x03" "DISPATCH ", 0) != 0) continue;
-        int id = std::stoi(l.substr(10));
-        const Instance& in = *instances[std::size_t(id - 1)];
-        Operand depth = globalhidden("DEPTH", VI);
-        std::string ret = std::string(arrword[VI]) + " " + std::to_string(array("\x01RET%", VI, 1, 0).number) + " (" + depth.ref + ")";
-        std::string s;
-        for (int k = 1; k <= in.sites; ++k)
-            s += "    IF { <> int t0 " + ret + ", int " + std::to_string(k) + " } itemp 0, _S" + std::to_string(id) + "_" +
-                 std::to_string(k) + "\n";
-        l = s + "    RETURN";
+    if (instances.empty()) return;
+    // The marked lines become their code: the entry of each procedure, the
+    // frame saved and restored around calls, the return dispatch.
+    std::vector<std::string> out;
+    std::vector<Position> outpos;
+    std::vector<std::size_t> moved(code.size() + 1);
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        moved[i] = out.size();
+        std::size_t m = code[i].find('\x03');
+        if (m == std::string::npos) {
+            out.push_back(code[i]);
+            outpos.push_back(codepos[i]);
+            continue;
+        }
+        std::string what = code[i].substr(m + 1, code[i].find(' ', m) - m - 1);
+        const Instance& in = *instances[std::size_t(std::stoi(code[i].substr(code[i].find(' ', m) + 1)) - 1)];
+        std::vector<std::string> lines;
+        if (what == "ENTRY") lines = entrycode(in);
+        else if (what == "SAVE") lines = framecode(in, true);
+        else if (what == "RESTORE") lines = framecode(in, false);
+        else {
+            Operand depth = globalhidden("DEPTH", VI);
+            std::string ret = std::string(arrword[VI]) + " " + std::to_string(array("\x01RET%", VI, 1, 0).number) + " (" +
+                              depth.ref + ")";
+            for (int k = 1; k <= in.sites; ++k)
+                lines.push_back("    IF { <> int t0 " + ret + ", int " + std::to_string(k) + " } itemp 0, _S" +
+                                std::to_string(in.id) + "_" + std::to_string(k));
+            lines.push_back("    RETURN");
+        }
+        for (const std::string& l : lines) {
+            out.push_back(l);
+            outpos.push_back(codepos[i]);
+        }
     }
+    moved[code.size()] = out.size();
+    for (Restore& r : restores) r.at = moved[r.at];
+    code.swap(out);
+    codepos.swap(outpos);
+    cur = nullptr;
     if (usesstack) {
         std::string lim = std::to_string(recursionlimit);
         prologue.push_back("    DIM iarr " + std::to_string(array("\x01RET%", VI, 1, 0).number) + " (int " + lim + ")");
@@ -1035,7 +1067,7 @@ void Compiler::finishprocs() {
             if (frames[vt] > 0) arrays.at(std::string("\x01" "FRAME") + typechar[vt]).dimmed = true;
         for (const char* l : {"; the depth of re-entrant procedures is exhausted", "_stackfull:",
                               "    PRINT lit \"Out of stack space\"", "_stackfull1:", "    GOSUB _stackfull1"})
-            code.push_back(l);
+            add(l);
     }
     for (const std::string& k : boundvars) {
         auto it = arrays.find(k);

@@ -38,7 +38,6 @@ struct Instance {
     int dims = 0;   // DIM statements run once
     std::set<std::string> shared, statics;  // variable keys, "()" + key for arrays
     std::map<std::string, VT> astypes;      // names typed with AS
-    std::size_t first = 0;                  // its first line of code
 };
 struct Declared {
     std::string name;
@@ -92,14 +91,15 @@ Operand invoke(const Proc& pr, const std::vector<EP>& args, int col);
 Instance& instancefor(const Proc& pr, const std::vector<std::string>& arrays);
 void compileinstances();
 void compileinstance(Instance& in);
-std::string framecode(const Instance& in, bool save);
+std::vector<std::string> framecode(const Instance& in, bool save);
+std::vector<std::string> entrycode(const Instance& in);
 void finishprocs();
 std::string varkey(const std::string& name, VT vt);
 std::string arraykey(const std::string& name, VT vt);
 std::string procname();
 static bool runtogether(const Token& k, const Token& n);
-std::string labelprefix() const { return scope ? "I" + std::to_string(scope->id) + "_" : ""; }
-std::string localprefix(const Instance& in) const { return "\x02" + std::to_string(in.id) + "."; }
+std::string labelprefix() const { return scope ? std::string(1, 'I').append(std::to_string(scope->id)).append("_") : ""; }
+std::string localprefix(const Instance& in) const { return std::string(1, '\x02').append(std::to_string(in.id)).append("."); }
 Operand globalhidden(const std::string& what, VT vt);
 Operand resultvar(const Instance& in) { return variable(localprefix(in) + "=" + typechar[in.proc->vt], in.proc->vt); }
 bool cyclicscope() const { return scope && scope->proc->cyclic(); }
