@@ -137,6 +137,18 @@ TEST(Recursion, LoopsAroundRecursiveCallsKeepTheirCounts) {
 
 // SLEEP without a time waits for a key; SLEEP n ends by itself (the hold
 // keeps the headless run from ending while it polls the keyboard).
+// String comparisons on both sides of which a recursive FUNCTION compares
+// strings again keep their own operands.
+TEST(Recursion, StringComparisonsAroundRecursiveCalls) {
+    const char* source = "DECLARE FUNCTION Big$ (n%)\n"
+                         "PRINT Big$(6); \" \"; Big$(7)\n"
+                         "FUNCTION Big$ (n%)\n"
+                         "  IF n% <= 1 THEN Big$ = CHR$(66 - n%): EXIT FUNCTION\n"
+                         "  IF Big$(n% - 1) < Big$(n% - 2) THEN Big$ = \"x\" + Big$(n% - 2) ELSE Big$ = \"y\" + Big$(n% - 1)\n"
+                         "END FUNCTION\n";
+    EXPECT_EQ(screenof(source, {}, tempdir("strings")), std::vector<std::string>{"yyyyxB yyyyyxB"});
+}
+
 TEST(Sleep, EndsAtAKeyOrWhenTheTimeIsUp) {
     BasicRun run = runbasic("PRINT \"waiting\": SLEEP: PRINT \"woke\": SLEEP 0.05: PRINT \"done\"", {},
                             typed({""}) + "statements 100000000\n");

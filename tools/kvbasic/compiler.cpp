@@ -1023,8 +1023,10 @@ class Compiler {
         usescompare = true;
         Operand ca = hidden("CMPA", VS), cb = hidden("CMPB", VS), cr = hidden("CMPR", VI);
         Operand keep = hidden("CMP" + std::to_string(++comparisons), VI);
-        pending.push_back("LET " + argument(e->args[0]) + ", " + ca.ref);
-        pending.push_back("LET " + argument(e->args[1]) + ", " + cb.ref);
+        // Both sides first: a FUNCTION called by the second may compare strings too.
+        std::string left = argument(e->args[0]), right = argument(e->args[1]);
+        pending.push_back("LET " + left + ", " + ca.ref);
+        pending.push_back("LET " + right + ", " + cb.ref);
         pending.push_back("GOSUB _strcompare");
         pending.push_back("LET " + cr.ref + ", " + keep.ref);
         return itemp(b, op, true, keep, intconst(0));
