@@ -128,6 +128,19 @@ const ListingCase statements[] = {
     {"LOCATE 5, , 0: COLOR 14, 1: CLS: BEEP", "LOCATE int 5, int 32001, int 0\nCOLOR int 14, int 1\nCLS\nBEEP\n"},
     {"ON ERROR RESUME NEXT: ON ERROR GOTO 0", "TRAPLEVEL int 5\nTRAPLEVEL int 7\n"},
     {"DEFINT A-C: A = 1: D = 2", "LET int 1, ivar 0\nLET int 2, fvar 1\n"},
+    // A call: the argument into the parameter, GOSUB, the variable written
+    // back; in parentheses a copy. The body follows the main program.
+    {"SUB Inc (x%)\n  x% = x% + 1\nEND SUB\nInc a%\nInc (a%)",
+     "LET ivar 1, ivar 0\nGOSUB _P1\nLET ivar 0, ivar 1\nLET ivar 1, ivar 0\nGOSUB _P1\nEND\n_P1:\n"
+     "LET { + int t0 ivar 0, int 1 } itemp 0, ivar 0\n_X1:\nRETURN\n"},
+    // A FUNCTION's locals start at 0 at each call; its value is copied out.
+    {"FUNCTION F%\n  n% = n% + 1: F% = n%\nEND FUNCTION\nPRINT F%",
+     "GOSUB _P1\nLET ivar 0, ivar 1\nPRINT ivar 1\nEND\n_P1:\nLET int 0, ivar 0\nLET int 0, ivar 2\n"
+     "LET { + int t0 ivar 2, int 1 } itemp 0, ivar 2\nLET ivar 2, ivar 0\n_X1:\nRETURN\n"},
+    {"CONST N = 2 * 3, T$ = \"a\" + \"b\": PRINT N; T$", "PRINTSEMI int 6\nPRINT lit \"ab\"\n"},
+    {"DIM A(-2 TO 2) AS INTEGER: A(0) = 1",
+     "LET int -2, ivar 0\nLET int 2, ivar 1\nDIM iarr 0 ({ - int t0 int 2, ivar 0 } itemp 0)\n"
+     "LET int 1, { - int t0 int 0, ivar 0 } iarr 0 (itemp 0)\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Statements, Listings, testing::ValuesIn(statements));
 

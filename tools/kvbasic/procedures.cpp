@@ -399,6 +399,7 @@ void Compiler::callstatement(const std::string& name, int col, bool parens) {
 void Compiler::constant() {
     std::function<EP(const EP&)> fold = [&](const EP& x) -> EP {
         auto number = [&](double v, VT vt) {
+            if (!(std::fabs(v) <= 3.4028234e38)) fail(x->col, "the constant is out of the single-precision range");
             EP r = node(Expr::num, x->col);
             if (vt == VI && (v > 32767 || v < -32768 || v != std::floor(v))) vt = v == std::floor(v) && std::fabs(v) < 2147483648.0 ? VL : VF;
             if (vt == VL && (v != std::floor(v) || std::fabs(v) >= 2147483648.0)) vt = VF;
@@ -730,7 +731,7 @@ EP Compiler::boundfunction(const Token& t) {
     int d = 1;
     if (acceptpunct(",")) {
         const Token& dn = peek();
-        if (dn.type != Tok::number || dn.value < 1 || dn.value != std::floor(dn.value))
+        if (dn.type != Tok::number || dn.value < 1 || dn.value > 255 || dn.value != std::floor(dn.value))
             fail(t.text + "'s dimension must be a number from 1" + describe());
         next();
         d = int(dn.value);
