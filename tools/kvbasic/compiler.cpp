@@ -443,9 +443,12 @@ class Compiler {
         return Operand{std::string(varword[vt]) + " " + std::to_string(n), vt, varkind[vt]};
     }
     // A variable of the compiler's own; inside a procedure one of its locals,
-    // except those of the string comparison subroutine and DEF FN choices.
+    // except those that the subroutines behind the program, the error trap,
+    // TRON, the random generator and DEF FN choices share.
     Operand hidden(const std::string& what, VT vt) {
-        bool global = !scope || what == "CMPA" || what == "CMPB" || what == "CMPR" || what.rfind("FNSEL", 0) == 0;
+        static const std::set<std::string> shared = {"CMPA", "CMPB", "CMPR", "ERR",  "ERL",  "RESPT",
+                                                     "TRAPON", "INH", "TRON", "RNDS", "RNDX", "RNDN"};
+        bool global = !scope || shared.count(what) || what.rfind("FNSEL", 0) == 0;
         return variable((global ? std::string() : localprefix(*scope)) + "\x01" + what, vt);
     }
     Array& array(const std::string& k, VT vt, int dims, int col) {
