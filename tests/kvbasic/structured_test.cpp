@@ -114,6 +114,18 @@ TEST(Recursion, DepthLimitIsStatedAndReported) {
     EXPECT_EQ(rows.back().rfind("Out of stack space", 0), 0u) << rows.back();
 }
 
+// A program whose arrays leave no room for the stack arrays of its
+// recursive procedures gets an error, not a crash.
+TEST(Recursion, NoRoomForTheStackArraysIsAnError) {
+    std::string source = "DIM A0(1)";
+    for (int i = 1; i < 100; ++i) source += ", A" + std::to_string(i) + "(1)";
+    source += "\nDown 3\nSUB Down (n%)\n  IF n% > 0 THEN Down n% - 1\nEND SUB\n";
+    std::vector<std::string> d = diagnosticsof(source);
+    EXPECT_NE(std::find(d.begin(), d.end(), "3:1: too many arrays (at most 100) with the stack arrays of recursive procedures"),
+              d.end())
+        << testing::PrintToString(d);
+}
+
 // Mutual recursion deeper than the GOSUB stack, through a FOR loop kept by
 // each activation, leaves every loop's own count.
 TEST(Recursion, LoopsAroundRecursiveCallsKeepTheirCounts) {

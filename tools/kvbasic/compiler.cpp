@@ -2825,7 +2825,12 @@ void Compiler::extension(const std::string& kw, int col) {
 }
 
 std::string Compiler::finish() {
-    finishprocs();
+    try {
+        finishprocs();
+    } catch (const Failure& f) {
+        // The stack arrays of recursive procedures come last.
+        error(instances.front()->proc->line, 1, f.message + " with the stack arrays of recursive procedures");
+    }
     for (const Control& c : stack) {
         const char* what = c.type == Control::forloop   ? "FOR without NEXT"
                            : c.type == Control::whileloop ? "WHILE without WEND"
