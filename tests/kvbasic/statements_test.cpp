@@ -144,3 +144,20 @@ TEST(Runs, ChainKeepsCommonVariables) {
 }
 
 }  // namespace
+
+namespace {
+
+// The later dialects' array bounds, OPTION BASE, and INPUT$(n) from the
+// keyboard (classic BASIC waits for the n keys).
+TEST(Runs, BoundsAndKeys) {
+    BasicRun r = runbasic(
+        "OPTION BASE 1\n"
+        "DIM A(5), B$(3, 7): N = 12: DIM D(N)\n"
+        "C(2) = 1\n"
+        "PRINT LBOUND(A); UBOUND(A); UBOUND(B$, 2); UBOUND(C); UBOUND(D)\n"
+        "K$ = INPUT$(3): PRINT \"[\"; K$; \"]\"\n",
+        {}, "text abcd\n");
+    EXPECT_EQ(rowsof(r.screen), (std::vector<std::string>{" 1  5  7  10  12", "[abc]"}));
+}
+
+}  // namespace

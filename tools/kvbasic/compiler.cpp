@@ -279,6 +279,10 @@ class Compiler {
     std::vector<std::string> handlers; // the handlers' labels; TRAPON holds the index + 1 of the active one
     bool usesfatal = false;            // the classic error messages are behind the program
     bool tracelines = false;           // the program has TRON: each numbered line may show its number
+    bool usesbounds = false;           // the program asks UBOUND: DIM keeps each upper bound in a hidden variable
+    int optionbase = 0;
+    Operand upper(const std::string& k, int d) { return hidden("UB" + k + std::to_string(d), VF); }
+
     // FOR loops in the dynamic form: those a jump leaves, those without a
     // NEXT, every loop of a trapping program, and every other loop of their
     // variables. Each keeps its own limit and step; NEXT steps the loop of
@@ -600,6 +604,27 @@ class Compiler {
         if (acceptpunct("(")) {
             EP e = expression();
             expectpunct(")");
+            return e;
+        }
+        if (t.type == Tok::name && !t.suffix && (t.text == "UBOUND" || t.text == "LBOUND") && ispunct("(", 1)) {
+            next();
+            next();
+            const Token& a = next();
+            if (a.type != Tok::name) fail(a.col, t.text + " needs an array name");
+            std::string k = key(a.text, typeofname(a.text, a.suffix, a.col));
+            int d = 1;
+            if (acceptpunct(",")) {
+                const Token& dn = next();
+                if (dn.type != Tok::number || dn.value < 1 || dn.value > 60) fail(dn.col, "expected a dimension number");
+                d = int(dn.value);
+            }
+            expectpunct(")");
+            auto it = arrays.find(k);
+            if (it != arrays.end() && it->second.dims > 0 && d > it->second.dims) fail(a.col, a.text + " has " + std::to_string(it->second.dims) + " dimensions");
+            EP e = node(Expr::func, t.col);
+            e->name = "\x01" + t.text;
+            e->text = k;
+            e->value = d;
             return e;
         }
         if (t.type == Tok::name) {
@@ -1064,6 +1089,8 @@ class Compiler {
         if (n == "\x01" "FN") return fnvalue(e, b);
         if (n == "ERR") return trapping ? hidden("ERR", VF) : Operand{"fvar 0", VF, 3};
         if (n == "ERL") return hidden("ERL", VF);
+        if (n == "\x01LBOUND") return intconst(optionbase);
+        if (n == "\x01UBOUND") return upper(e->text, int(e->value));
         if (n == "\x01SEL") return stack.back().selector;
         for (const EP& x : e->args) a.push_back(gen(x, b));
         auto count = [&](std::size_t lo, std::size_t hi) {
@@ -1106,6 +1133,22 @@ class Compiler {
             return Operand{"fn RND", VF, 253};
         }
         if ((n == "INT" || n == "FIX") && classic.wideint && a.size() == 1 && a[0].vt != VS) return wholepart(b, a[0], n == "INT");
+        if (n == "INPUT$" && a.size() == 1 && classic.inputkeys) {
+            // INPUT$(n) from the keyboard waits for n keys (the runtime's
+            // form without a file number gives ""): INKEY$ is polled until
+            // they are there, before the statement.
+            numeric(a[0], col);
+            Operand want = hidden("KEYSN", VF), got = hidden("KEYS" + std::to_string(++rnds), VS);
+            std::string top = newlabel(), done = newlabel();
+            pending.push_back("LET " + argument(e->args[0]) + ", " + want.ref);
+            pending.push_back("LET lit \"\", " + got.ref);
+            pending.push_back(top + ":");
+            pending.push_back("IF { < float t0 fn LEN (" + got.ref + "), " + want.ref + " } itemp 0, " + done);
+            pending.push_back("LET { + float t0 " + got.ref + ", fn INKEY$ } stemp 0, " + got.ref);
+            pending.push_back("GOTO " + top);
+            pending.push_back(done + ":");
+            return got;
+        }
         if (n == "TAB" || n == "SPC") fail(col, n + " can only be used in PRINT");
         if (n == "MID$" && a.size() == 2) a.push_back(Operand{omitted, VI, 8});
         if (n == "POS" && a.empty()) a.push_back(intconst(0));
@@ -1212,6 +1255,7 @@ class Compiler {
     void statements();
     void statement();
     void statementbody();
+    void writescreen();
     int latefailure(const std::string& message) const;
     static std::string classicmessage(int number);
     void errorstatement();
@@ -1286,6 +1330,7 @@ void Compiler::prepass() {
         cur = &l;
         for (p = 0; p < l.tokens.size(); ++p) {
             const Token& t = l.tokens[p];
+            if (t.type == Tok::name && t.text == "UBOUND") usesbounds = true;
             if (t.type != Tok::keyword) continue;
             if (t.text == "DEFINT" || t.text == "DEFLNG" || t.text == "DEFSNG" || t.text == "DEFDBL" ||
                 t.text == "DEFSTR") {
@@ -1646,6 +1691,8 @@ void Compiler::statementbody() {
     if (t.type == Tok::name) return assignment();
     if (t.type == Tok::punct && t.text == "?") {
         next();
+        // ?#1, ... is PRINT #1, ... as everywhere else
+        if (classic.printfile && acceptpunct("#")) return printstatement(2);
         return printstatement(0);
     }
     if (t.type != Tok::keyword) fail("expected a statement" + describe());
@@ -1852,7 +1899,7 @@ void Compiler::statementbody() {
         return;
     }
     if (kw == "WRITE") {
-        if (!acceptpunct("#")) fail(t.col, "WRITE to the screen is not available; use PRINT");
+        if (!acceptpunct("#")) return writescreen();
         std::string f = filenumber();
         expectpunct(",");
         std::vector<std::string> items;
@@ -1909,7 +1956,60 @@ void Compiler::statementbody() {
         emit("FLET " + strexpr() + ", " + t.text);
         return;
     }
+    if (kw == "RSET") {
+        // LSET of the value with blanks before it to the field's length.
+        Target t = target();
+        if (t.vt != VS) fail("RSET needs a string variable");
+        expectpunct("=");
+        EP e = expression();
+        Block b;
+        Operand x = gen(e, b);
+        stringy(x, e->col);
+        if (!t.simple) fail("RSET needs a simple string variable");
+        Operand target{t.text, VS, 2};
+        Operand d = ftemp(b, "-", false, Operand{"fn LEN (" + target.ref + ")", VF, 253}, Operand{"fn LEN (" + x.ref + ")", VF, 253});
+        Operand positive = itemp(b, "-", true, intconst(0), itemp(b, ">", false, d, intconst(0)));
+        Operand pad = ftemp(b, "*", false, d, positive);
+        Operand r = instr(b, "+", false, Operand{"fn SPACE$ (" + pad.ref + ")", VS, 253}, x, "stemp", VS, 33);
+        // A longer value keeps its first characters, as in classic BASIC.
+        r = Operand{"fn LEFT$ (" + r.ref + ", fn LEN (" + target.ref + "))", VS, 253};
+        emit("FLET " + argtext(b, r) + ", " + t.text);
+        return;
+    }
+    if (kw == "OPTION") {
+        expectkw("BASE");
+        const Token& n = next();
+        if (n.type != Tok::number || (n.value != 0 && n.value != 1)) fail(n.col, "OPTION BASE takes 0 or 1");
+        // Subscripts start at 0 in this runtime: with base 1 element 0 is there but unused.
+        optionbase = int(n.value);
+        return;
+    }
     return extension(kw, t.col);
+}
+
+// WRITE to the screen: the items separated by commas, strings in quotes and
+// numbers without the blank PRINT puts before a positive one; the line ends.
+void Compiler::writescreen() {
+    std::vector<std::string> out;
+    while (!atend()) {
+        EP e = expression();
+        Block b;
+        Operand r = gen(e, b);
+        if (r.vt == VS) {
+            out.push_back("PRINTSEMI lit \"\\\"\"");
+            out.push_back("PRINTSEMI " + argtext(b, r));
+            out.push_back("PRINTSEMI lit \"\\\"\"");
+        } else {
+            // MID$(STR$(x), 1 - (x >= 0)): from the second character when the first is the sign's blank
+            Operand from = itemp(b, "-", true, intconst(1), itemp(b, ">=", false, r, intconst(0)));
+            out.push_back("PRINTSEMI " + argtext(b, Operand{"fn MID$ (fn STR$ (" + r.ref + "), " + from.ref + ", int 32001)", VS, 253}));
+        }
+        if (!acceptpunct(",")) break;
+        out.push_back("PRINTSEMI lit \",\"");
+    }
+    if (!atend()) fail("expected ',' or the end of the statement" + describe());
+    out.push_back("PRINT lit \"\"");
+    for (const std::string& o : out) emit(o);
 }
 
 // ERROR n: the classic error n, trapped or stopping the program as one the
@@ -2387,7 +2487,15 @@ void Compiler::dimstatement() {
         Array& a = array(k, vt, int(bounds.size()), n.col);
         a.dimmed = true;
         std::string s = "DIM " + std::string(arrword[vt]) + " " + std::to_string(a.number) + " (";
-        for (std::size_t i = 0; i < bounds.size(); ++i) s += (i ? ", " : "") + numarg(bounds[i]);
+        for (std::size_t i = 0; i < bounds.size(); ++i) {
+            if (usesbounds) {
+                Operand ub = upper(k, int(i) + 1);
+                emit("LET " + numarg(bounds[i]) + ", " + ub.ref);
+                s += (i ? ", " : "") + ub.ref;
+            } else {
+                s += (i ? ", " : "") + numarg(bounds[i]);
+            }
+        }
         emit(s + ")");
     } while (acceptpunct(","));
 }
@@ -2462,8 +2570,27 @@ void Compiler::openstatement() {
     int mode, access = 0;
     auto forms = [&]() {
         if (acceptkw("ACCESS")) {
-            if (!acceptkw("READ")) fail("only ACCESS READ is available" + describe());
-            access = 1;
+            int at = peek().col;
+            if (acceptkw("WRITE")) {
+                warn(at, "ACCESS WRITE is not enforced: the file mode decides what the program may do");
+            } else if (!acceptkw("READ")) {
+                fail("expected READ, WRITE or READ WRITE after ACCESS" + describe());
+            } else if (acceptkw("WRITE")) {
+                warn(at, "ACCESS READ WRITE is not enforced: the file mode decides what the program may do");
+            } else {
+                access = 1;
+            }
+        }
+        // Sharing and locking: the runtime cannot lock files.
+        int lockcol = peek().col;
+        if (acceptkw("SHARED")) {
+            warn(lockcol, "SHARED has no effect: this runtime does not lock files");
+        } else if (isname("LOCK")) {
+            next();
+            bool any = acceptkw("READ");
+            any = acceptkw("WRITE") || any;
+            if (!any && !acceptkw("SHARED")) fail("expected READ, WRITE or READ WRITE after LOCK" + describe());
+            warn(lockcol, "LOCK has no effect: this runtime does not lock files");
         }
         expectkw("AS");
         acceptpunct("#");
@@ -2752,7 +2879,7 @@ void Compiler::extension(const std::string& kw, int col) {
     }
     static const std::set<std::string> unsupported = {
         "POKE", "SOUND", "PLAY", "DRAW", "WIDTH", "KEY", "VIEW", "WINDOW", "SHELL",
-        "OPTION", "ERASE", "CLEAR", "RUN", "RSET", "ERROR", "RESUME",
+        "ERASE", "CLEAR", "RUN", "ERROR", "RESUME",
     };
     // Classic programs often start by hiding the function-key line and
     // setting 80 columns, which this runtime's screen already is.
@@ -3056,6 +3183,8 @@ std::string Compiler::finish() {
         std::string s = "    DIM " + std::string(arrword[a.vt]) + " " + std::to_string(a.number) + " (";
         for (int i = 0; i < a.dims; ++i) s += (i ? ", int 10" : "int 10");
         out += s + ")\n";
+        if (usesbounds)
+            for (int i = 0; i < a.dims; ++i) out += "    LET int 10, " + upper(k, i + 1).ref + "\n";
     }
     // The classic generator's state at the start.
     if (usesrnd) out += "    LET single 5228370, " + rndstate().ref + "\n";

@@ -8,7 +8,7 @@ namespace kvbasic {
 
 // Functions (and function-like variables) of the family.
 inline constexpr const char* unavailablefunctions[] = {
-    "UBOUND", "LBOUND", "COMMAND$", "ENVIRON$", "VARPTR", "VARPTR$", "VARSEG", "SADD", "LPOS", "STICK",
+    "COMMAND$", "ENVIRON$", "VARPTR", "VARPTR$", "VARSEG", "SADD", "LPOS", "STICK",
     "STRIG", "PEN", "USR", "INP", "PMAP", "ERDEV", "ERDEV$", "IOCTL$", "FREEFILE", "FILEATTR", "CVD", "MKD$",
     "CVL", "MKL$", "CVSMBF", "CVDMBF", "MKSMBF$", "MKDMBF$", "SETMEM", "EXTERR",
 };
