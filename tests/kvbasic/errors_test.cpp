@@ -42,7 +42,7 @@ const Case errors[] = {
     {"A$ = \"X\" - \"Y\"", "1:10: type mismatch: - does not work on strings"},
     {"A = LEN(5)", "1:9: type mismatch: a string is needed here, not a number"},
     {"A = LEFT$(\"X\")", "1:5: LEFT$ takes 2 arguments, not 1"},
-    {"A = HEX$(255)", "1:5: the function HEX$ is not available in this runtime"},
+    {"A = PEEK(255)", "1:5: the function PEEK is not available in this runtime"},
     {"'$RND: RUNTIME\nA = RND(-1)", "2:5: RND takes no argument or a positive constant (the next number)"},
     {"'$RND: OTHER", "1:1: $RND takes RUNTIME or CLASSIC"},
     {"A = TAB(3)", "1:5: TAB can only be used in PRINT"},

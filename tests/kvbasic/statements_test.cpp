@@ -160,4 +160,15 @@ TEST(Runs, BoundsAndKeys) {
     EXPECT_EQ(rowsof(r.screen), (std::vector<std::string>{" 1  5  7  10  12", "[abc]"}));
 }
 
+// LCASE$, LTRIM$ and RTRIM$ (later dialects' functions, not in PC-BASIC),
+// compiled as subroutines; several in one statement each keep their value.
+TEST(Runs, StringRoutines) {
+    BasicRun r = runbasic(
+        "A$ = \"  Hello, World!  \"\n"
+        "PRINT \"[\"; LCASE$(A$); \"][\"; LTRIM$(A$); \"][\"; RTRIM$(A$); \"]\"\n"
+        "PRINT \"[\"; LTRIM$(RTRIM$(A$)); \"][\"; RTRIM$(\"\"); \"][\"; LTRIM$(\"   \"); \"][\"; LCASE$(\"ABC\" + \"xyZ\"); \"]\"\n");
+    EXPECT_EQ(rowsof(r.screen), (std::vector<std::string>{"[  hello, world!  ][Hello, World!  ][  Hello, World!]",
+                                                          "[Hello, World!][][][abcxyz]"}));
+}
+
 }  // namespace

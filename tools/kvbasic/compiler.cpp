@@ -164,11 +164,12 @@ const Builtin builtins[] = {
 
 // Classic functions compiled from what the runtime has (see derivedfunction).
 const std::set<std::string> derived = {"LOG", "EXP", "CSNG", "CDBL", "CLNG"};
+// Classic string functions compiled as subroutines behind the program.
+const std::set<std::string> routines = {"LCASE$", "LTRIM$", "RTRIM$", "HEX$", "OCT$"};
 
 // Classic functions this runtime has no counterpart for.
 const std::set<std::string> unavailable = {
-    "HEX$", "OCT$", "FRE", "PEEK", "LOF",
-    "MKI$", "MKS$", "CVI", "CVS", "LCASE$", "LTRIM$", "RTRIM$",
+    "FRE", "PEEK", "LOF", "MKI$", "MKS$", "CVI", "CVS",
 };
 
 struct Control {
@@ -655,7 +656,7 @@ class Compiler {
                 return e;
             }
             bool known = unavailable.count(t.text) || t.text == "SQR" || t.text == "SGN" || t.text == "RND" || t.text == "CINT" ||
-                         t.text == "TAB" || t.text == "SPC" || derived.count(t.text);
+                         t.text == "TAB" || t.text == "SPC" || derived.count(t.text) || routines.count(t.text);
             for (const Builtin& b : builtins)
                 if (t.text == b.name) known = true;
             if (known) {
@@ -873,6 +874,107 @@ class Compiler {
         fail(col, "internal error: unknown operator " + op);
     }
     Operand single(double v) { return Operand{"single " + singletext(v), VF, 1}; }
+    // A string function compiled as a subroutine: its argument goes into a
+    // hidden variable before the statement, and its result into one of its
+    // own, which the expression reads.
+    std::set<std::string> usedroutines;
+    Operand callroutine(const std::string& n, const EP& arg, bool text) {
+        usedroutines.insert(n);
+        std::string name = n.substr(0, n.size() - 1);
+        pending.push_back("LET " + argument(arg) + ", " + (text ? hidden("RIN", VS) : hidden("RINV", VF)).ref);
+        if (n == "HEX$" || n == "OCT$") pending.push_back("LET int " + std::string(n == "HEX$" ? "16" : "8") + ", " + hidden("RBASE", VF).ref);
+        pending.push_back(std::string("GOSUB _") + (n == "HEX$" || n == "OCT$" ? "radix" : name));
+        Operand r = hidden("ROUT" + std::to_string(++rnds), VS);
+        pending.push_back("LET " + hidden("ROUT", VS).ref + ", " + r.ref);
+        return r;
+    }
+    std::vector<std::string> routinecode() {
+        std::vector<std::string> t;
+        Operand in = hidden("RIN", VS), out = hidden("ROUT", VS), i = hidden("RI", VF), c = hidden("RC", VS);
+        Operand ch = hidden("RA", VF), v = hidden("RINV", VF), base = hidden("RBASE", VF), d = hidden("RD", VF);
+        std::string I = i.ref, IN = in.ref, OUT = out.ref;
+        std::string len = "fn LEN (" + IN + ")";
+        if (usedroutines.count("LCASE$")) {
+            std::vector<std::string> r = {
+                "; ROUT = LCASE$(RIN): the letters A to Z in lower case",
+                "_LCASE:",
+                "    LET lit \"\", " + OUT,
+                "    LET int 1, " + I,
+                "_LCASE1:",
+                "    IF { <= float t0 " + I + ", " + len + " } itemp 0, _LCASE9",
+                "    LET fn MID$ (" + IN + ", " + I + ", int 1), " + c.ref,
+                "    LET fn ASC (" + c.ref + "), " + ch.ref,
+                "    IF { >= float t0 " + ch.ref + ", int 65 | <= float t1 " + ch.ref + ", int 90 | AND int t2 itemp 0, itemp 1 } itemp 2, _LCASE2",
+                "    LET { + float t0 " + ch.ref + ", int 32 } fn CHR$ (ftemp 0), " + c.ref,
+                "_LCASE2:",
+                "    LET { + float t0 " + OUT + ", " + c.ref + " } stemp 0, " + OUT,
+                "    LET { + float t0 " + I + ", int 1 } ftemp 0, " + I,
+                "    GOTO _LCASE1",
+                "_LCASE9:",
+                "    RETURN",
+            };
+            t.insert(t.end(), r.begin(), r.end());
+        }
+        if (usedroutines.count("LTRIM$")) {
+            std::vector<std::string> r = {
+                "; ROUT = LTRIM$(RIN): without the blanks at the start",
+                "_LTRIM:",
+                "    LET int 1, " + I,
+                "_LTRIM1:",
+                "    IF { <= float t0 " + I + ", " + len + " | = float t1 fn MID$ (" + IN + ", " + I +
+                    ", int 1), lit \" \" | AND int t2 itemp 0, itemp 1 } itemp 2, _LTRIM9",
+                "    LET { + float t0 " + I + ", int 1 } ftemp 0, " + I,
+                "    GOTO _LTRIM1",
+                "_LTRIM9:",
+                "    LET fn MID$ (" + IN + ", " + I + ", int 32001), " + OUT,
+                "    RETURN",
+            };
+            t.insert(t.end(), r.begin(), r.end());
+        }
+        if (usedroutines.count("RTRIM$")) {
+            std::vector<std::string> r = {
+                "; ROUT = RTRIM$(RIN): without the blanks at the end",
+                "_RTRIM:",
+                "    LET " + len + ", " + I,
+                "_RTRIM1:",
+                "    IF { > float t0 " + I + ", int 0 | = float t1 " + I + ", int 0 | - float t2 " + I +
+                    ", itemp 1 | = float t3 fn MID$ (" + IN + ", ftemp 2, int 1), lit \" \" | AND int t4 itemp 0, itemp 3 } itemp 4, _RTRIM9",
+                "    LET { - float t0 " + I + ", int 1 } ftemp 0, " + I,
+                "    GOTO _RTRIM1",
+                "_RTRIM9:",
+                "    LET fn LEFT$ (" + IN + ", " + I + "), " + OUT,
+                "    RETURN",
+            };
+            t.insert(t.end(), r.begin(), r.end());
+        }
+        if (usedroutines.count("HEX$") || usedroutines.count("OCT$")) {
+            // The value rounded to 16 bits, a negative one as its two's complement.
+            Block b0, b1, b2;
+            Operand iv = toint(b0, v);
+            std::string rounded16 = argtext(b0, ftemp(b0, "+", false, iv, single(0)));
+            Operand q = wholepart(b1, ftemp(b1, "/", false, v, base), true);
+            std::string digit = argtext(b1, ftemp(b1, "-", false, v, ftemp(b1, "*", false, q, base)));
+            std::string next = argtext(b2, wholepart(b2, ftemp(b2, "/", false, v, base), true));
+            std::vector<std::string> r = {
+                "; ROUT = the digits of RINV in base RBASE (HEX$, OCT$)",
+                "_radix:",
+                "    LET " + rounded16 + ", " + v.ref,
+                "    IF { < float t0 " + v.ref + ", int 0 } itemp 0, _radix1",
+                "    LET { + float t0 " + v.ref + ", single 65536 } ftemp 0, " + v.ref,
+                "_radix1:",
+                "    LET lit \"\", " + OUT,
+                "_radix2:",
+                "    LET " + digit + ", " + d.ref,
+                "    LET { + float t1 " + d.ref + ", int 1 | + float t0 fn MID$ (lit \"0123456789ABCDEF\", ftemp 1, int 1), " + OUT +
+                    " } stemp 0, " + OUT,
+                "    LET " + next + ", " + v.ref,
+                "    IF { <= float t0 " + v.ref + ", int 0 } itemp 0, _radix2",
+                "    RETURN",
+            };
+            t.insert(t.end(), r.begin(), r.end());
+        }
+        return t;
+    }
     // The classic functions derived from the evaluator's double arithmetic
     // and its power operator (measured against C's logf and expf in the
     // tests; README gives the figures).
@@ -1098,6 +1200,13 @@ class Compiler {
                 fail(col, n + " takes " + std::to_string(lo) + (hi != lo ? " to " + std::to_string(hi) : "") +
                               " argument" + (hi == 1 ? "" : "s"));
         };
+        if (routines.count(n)) {
+            count(1, 1);
+            bool text = n[0] != 'H' && n[0] != 'O';
+            if (text) stringy(a[0], col);
+            else numeric(a[0], col);
+            return callroutine(n, e->args[0], text);
+        }
         if (derived.count(n)) {
             count(1, 1);
             numeric(a[0], col);
@@ -3095,6 +3204,10 @@ std::string Compiler::finish() {
             "    RETURN",
         };
         tail.insert(tail.end(), seed.begin(), seed.end());
+    }
+    {
+        std::vector<std::string> r = routinecode();
+        tail.insert(tail.end(), r.begin(), r.end());
     }
     if (usesrndbytes) {
         // RANDOMIZE of a single: RNDN from the bytes of RNDX in the classic
