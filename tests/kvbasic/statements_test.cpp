@@ -160,6 +160,13 @@ TEST(Runs, BoundsAndKeys) {
     EXPECT_EQ(rowsof(r.screen), (std::vector<std::string>{" 1  5  7  10  12", "[abc]"}));
 }
 
+// MKL$ and CVL (a later dialect's, not in PC-BASIC): four bytes, the least
+// significant first, two's complement.
+TEST(Runs, LongsAsFourBytes) {
+    BasicRun r = runbasic("B$ = MKL$(-100000): PRINT LEN(B$); ASC(B$); ASC(MID$(B$, 4)); CVL(B$); CVL(MKL$(65537))\n");
+    EXPECT_EQ(rowsof(r.screen), (std::vector<std::string>{" 4  96  255 -100000  65537"}));
+}
+
 // LCASE$, LTRIM$ and RTRIM$ (later dialects' functions, not in PC-BASIC),
 // compiled as subroutines; several in one statement each keep their value.
 TEST(Runs, StringRoutines) {

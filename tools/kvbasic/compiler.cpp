@@ -163,13 +163,13 @@ const Builtin builtins[] = {
 };
 
 // Classic functions compiled from what the runtime has (see derivedfunction).
-const std::set<std::string> derived = {"LOG", "EXP", "CSNG", "CDBL", "CLNG"};
+const std::set<std::string> derived = {"LOG", "EXP", "CSNG", "CDBL", "CLNG", "MKI$", "CVI", "MKL$", "CVL"};
 // Classic string functions compiled as subroutines behind the program.
 const std::set<std::string> routines = {"LCASE$", "LTRIM$", "RTRIM$", "HEX$", "OCT$"};
 
 // Classic functions this runtime has no counterpart for.
 const std::set<std::string> unavailable = {
-    "FRE", "PEEK", "LOF", "MKI$", "MKS$", "CVI", "CVS",
+    "FRE", "PEEK", "LOF", "MKS$", "CVS",
 };
 
 struct Control {
@@ -630,6 +630,13 @@ class Compiler {
         }
         if (t.type == Tok::name) {
             std::string word = t.text + (t.suffix ? std::string(1, t.suffix) : "");
+            if ((word == "MKL$" || word == "CVL") && ispunct("(", 1)) {
+                next();
+                EP e = node(Expr::func, t.col);
+                e->name = word;
+                e->args = arglist();
+                return e;
+            }
             for (const char* f : unavailablefunctions)
                 if (word == f) fail(t.col, "the function " + word + " is not available in this runtime");
             next();
@@ -874,6 +881,34 @@ class Compiler {
         fail(col, "internal error: unknown operator " + op);
     }
     Operand single(double v) { return Operand{"single " + singletext(v), VF, 1}; }
+    // MKI$ and MKL$: the integer's 2 or 4 bytes, least significant first,
+    // a negative one as its two's complement (the classic layouts).
+    Operand valuebytes(Block& b, const Operand& x, int n) {
+        double span = n == 2 ? 65536.0 : 4294967296.0;
+        Operand w = n == 2 ? ftemp(b, "+", false, toint(b, x), single(0)) : wholepart(b, rounded(b, x), false);
+        Operand negative = itemp(b, "<", false, w, intconst(0));  // -1 when below 0
+        Operand u = ftemp(b, "-", false, w, ftemp(b, "*", false, negative, single(span)));
+        Operand out;
+        for (int i = 0; i < n; ++i) {
+            Operand byte = floatmod(b, u, 256);
+            Operand c{"fn CHR$ (" + byte.ref + ")", VS, 253};
+            out = i == 0 ? c : instr(b, "+", false, out, c, "stemp", VS, 33);
+            if (i + 1 < n) u = wholepart(b, ftemp(b, "/", false, u, single(256)), true);
+        }
+        return out;
+    }
+    // CVI and CVL: the number whose 2 or 4 bytes the string holds.
+    Operand bytesvalue(Block& b, const Operand& s, int n) {
+        Operand v = intconst(0);
+        double weight = 1;
+        for (int i = 1; i <= n; ++i, weight *= 256) {
+            Operand c = Operand{"fn ASC (fn MID$ (" + s.ref + ", int " + std::to_string(i) + ", int 1))", VF, 253};
+            v = ftemp(b, "+", false, v, ftemp(b, "*", false, c, single(weight)));
+        }
+        double span = weight;  // 2^16 or 2^32
+        Operand high = itemp(b, ">=", false, v, single(span / 2));  // -1 when the sign bit is set
+        return ftemp(b, "+", false, v, ftemp(b, "*", false, high, single(span)));
+    }
     // A string function compiled as a subroutine: its argument goes into a
     // hidden variable before the statement, and its result into one of its
     // own, which the expression reads.
@@ -1209,7 +1244,12 @@ class Compiler {
         }
         if (derived.count(n)) {
             count(1, 1);
+            if (n == "CVI" || n == "CVL") {
+                stringy(a[0], col);
+                return bytesvalue(b, a[0], n == "CVI" ? 2 : 4);
+            }
             numeric(a[0], col);
+            if (n == "MKI$" || n == "MKL$") return valuebytes(b, a[0], n == "MKI$" ? 2 : 4);
             return derivedfunction(b, n, a[0]);
         }
         if (n == "SQR") {
