@@ -163,13 +163,13 @@ const Builtin builtins[] = {
 };
 
 // Classic functions compiled from what the runtime has (see derivedfunction).
-const std::set<std::string> derived = {"LOG", "EXP", "CSNG", "CDBL", "CLNG", "MKI$", "CVI", "MKL$", "CVL"};
+const std::set<std::string> derived = {"LOG", "EXP", "CSNG", "CDBL", "CLNG", "MKI$", "CVI", "MKL$", "CVL", "MKS$", "CVS"};
 // Classic string functions compiled as subroutines behind the program.
 const std::set<std::string> routines = {"LCASE$", "LTRIM$", "RTRIM$", "HEX$", "OCT$"};
 
 // Classic functions this runtime has no counterpart for.
 const std::set<std::string> unavailable = {
-    "FRE", "PEEK", "LOF", "MKS$", "CVS",
+    "FRE", "PEEK", "LOF",
 };
 
 struct Control {
@@ -1244,6 +1244,36 @@ class Compiler {
         }
         if (derived.count(n)) {
             count(1, 1);
+            if (n == "MKS$") {
+                // The bytes in the classic floating format, from the subroutine RANDOMIZE uses.
+                usesrndbytes = true;
+                pending.push_back("LET " + argument(e->args[0]) + ", " + hidden("RNDX", VF).ref);
+                pending.push_back("GOSUB _rndbytes");
+                Operand r = hidden("MKS" + std::to_string(++rnds), VS);
+                Block bb;
+                Operand out;
+                for (const char* k : {"RNDB0", "RNDB1", "RNDB2", "RNDEX"}) {
+                    Operand c{"fn CHR$ (" + hidden(k, VF).ref + ")", VS, 253};
+                    out = out.ref.empty() ? c : instr(bb, "+", false, out, c, "stemp", VS, 33);
+                }
+                pending.push_back("LET " + argtext(bb, out) + ", " + r.ref);
+                return r;
+            }
+            if (n == "CVS") {
+                stringy(a[0], col);
+                std::vector<Operand> by;
+                for (int i = 1; i <= 4; ++i)
+                    by.push_back(Operand{"fn ASC (fn MID$ (" + a[0].ref + ", int " + std::to_string(i) + ", int 1))", VF, 253});
+                // (-1)^sign * (1 m2 m1 m0) * 2^(exponent - 152); exponent 0 is zero
+                Operand m2 = floatmod(b, by[2], 128);
+                Operand mant = ftemp(b, "+", false, ftemp(b, "+", false, ftemp(b, "*", false, ftemp(b, "+", false, m2, intconst(128)), single(65536)),
+                                                         ftemp(b, "*", false, by[1], intconst(256))), by[0]);
+                Operand scale = ftemp(b, "^", false, intconst(2), ftemp(b, "-", false, by[3], intconst(152)));
+                Operand sign = itemp(b, ">=", false, by[2], intconst(128));  // -1 when negative
+                Operand factor = ftemp(b, "+", false, intconst(1), ftemp(b, "*", false, sign, intconst(2)));
+                Operand nonzero = itemp(b, "-", true, intconst(0), itemp(b, "<>", false, by[3], intconst(0)));
+                return ftemp(b, "*", false, ftemp(b, "*", false, ftemp(b, "*", false, mant, scale), factor), nonzero);
+            }
             if (n == "CVI" || n == "CVL") {
                 stringy(a[0], col);
                 return bytesvalue(b, a[0], n == "CVI" ? 2 : 4);
@@ -3276,9 +3306,14 @@ std::string Compiler::finish() {
         Operand lo = xorof(bn, b2, b0), hi = xorof(bn, ex, b1);
         Operand nv = ftemp(bn, "+", false, lo, ftemp(bn, "*", false, hi, Operand{"single 256", VF, 1}));
         std::vector<std::string> bytes = {
-            "; RNDN = the 16-bit seed RANDOMIZE takes from the single RNDX",
+            "; the bytes of the single RNDX in the classic floating format (RNDB0 to RNDB2, RNDEX),",
+            "; and RNDN, the 16-bit seed RANDOMIZE takes from them",
             "_rndbytes:",
             "    LET int 0, " + n.ref,
+            "    LET int 0, " + b0.ref,
+            "    LET int 0, " + b1.ref,
+            "    LET int 0, " + b2.ref,
+            "    LET int 0, " + ex.ref,
             "    IF { <> float t0 " + x.ref + ", int 0 } itemp 0, _rndbytes9",
             "    LET int 0, " + sg.ref,
             "    LET int 152, " + ex.ref,
