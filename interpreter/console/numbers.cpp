@@ -199,7 +199,7 @@ void rtprintuc(int op) {
 
     usingp = int16_t(at + L);
     writeliteral();
-    if (op == 230) {
+    if (op == opusingend) {
         if (cprinterflag) docrlf(bottomrow);
         else cprint2(10);
     }

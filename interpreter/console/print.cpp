@@ -44,17 +44,17 @@ void rtprint(int op, int type, double value, const char* text, int32_t len, uint
     else printfloat(float(value));
 
     if (screen) {
-        if (op == 200) {
+        if (op == opprint) {
             docrlf(imaxrow);
             currentcol = imincol;
-        } else if (op == 209 && !pixelmode()) {
+        } else if (op == opprintcomma && !pixelmode()) {
             int target = nextzone(currentcol);
             // Each space advances the cursor by one; a wrap ends the padding.
             while (target != 0 && currentcol < target && pendingscroll == 0) cprint2(' ');
         }
     } else {
-        if (op == 200) printernewline();
-        else if (op == 209) {
+        if (op == opprint) printernewline();
+        else if (op == opprintcomma) {
             int target = nextzone(pcurrentcol);
             if (target != 0 && pcurrentcol < target) spaces(target - pcurrentcol);
         }

@@ -9,6 +9,13 @@
 
 #include <cstdint>
 
+#include "isa/isa.h"
+
+// The interpreter speaks the instruction set's names unqualified: value
+// kinds (kintvar), opcodes (opprint), operators (binadd), function tokens
+// (fnmid) and error numbers (errdivisionbyzero).
+using namespace isa;
+
 // 64 KiB of addressable code plus a few guard bytes for multi-byte reads.
 constexpr uint32_t runtimespan = 65536 + 16;
 

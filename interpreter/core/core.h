@@ -28,11 +28,10 @@ extern int16_t runtimegosubp;
 // process with exit code n.
 void displayrterror(int n);
 
-// A write that the host refused (a full disk, a closed pipe): what the file
-// subsystem raises when output to a file cannot be done. Files and the
-// printer raise it when a write or a flush fails, CLOSE when the last flush
+// The error numbers are the instruction set's (isa/errors.h). A write that
+// the host refused (a full disk, a closed pipe) raises errwritefailed: files
+// and the printer when a write or a flush fails, CLOSE when the last flush
 // fails.
-constexpr int errwritefailed = 1009;
 
 // A failed flush found while the run ends (its files and the printer being
 // closed), when no statement is left to trap it: shown as a stopping error
@@ -66,10 +65,6 @@ void showmessage(const char* caption, const char* text);
 constexpr int absentexitcode = 70;
 [[noreturn]] void absent(const char* what);
 
-// Run-time errors of the fixed stacks (numbers not used by any other error).
-constexpr int errforstackfull = 527;    // a FOR would open a 50th frame
-constexpr int errgosubstackfull = 528;  // a GOSUB would push a 51st entry
-constexpr int errnextwithoutfor = 529;  // NEXT with no open FOR frame
 
 // Puts every global of the interpreter core, the values and the loader back
 // to the state of a fresh process (used by the in-process test runs).

@@ -29,7 +29,7 @@ struct imagefile {
         endprocess(n);
     }
     void read(void* to, std::size_t n) {
-        if (n && std::fread(to, 1, n, f) != n) fail(235);
+        if (n && std::fread(to, 1, n, f) != n) fail(errprogramfile);
     }
     void skip(std::size_t n) {
         uint8_t piece[256];
@@ -116,7 +116,7 @@ void readrt(const char* name, int readtype) {
     // The path is used exactly as given, whatever its length.
     imagefile in;
     in.f = name && *name ? std::fopen(name, "rb") : nullptr;
-    if (!in.f) in.fail(235);
+    if (!in.f) in.fail(errprogramfile);
     in.skip(imageoffset);
 
     uint8_t r0[4];
@@ -156,7 +156,7 @@ void readrt(const char* name, int readtype) {
     uint16_t ns = in.record();
     if (first) {
         svindexmax = uint16_t(ns + 1);
-        if (svindexmax == 0) in.fail(236);
+        if (svindexmax == 0) in.fail(errtablealloc);
         svindex.assign(8 * std::size_t(svindexmax), 0);
     } else {
         // Strings of the variables that are not COMMON are released first.
@@ -168,7 +168,7 @@ void readrt(const char* name, int readtype) {
             }
         }
         svindexmax = uint16_t(ns + 1);
-        if (svindexmax == 0) in.fail(236);
+        if (svindexmax == 0) in.fail(errtablealloc);
         svindex.resize(8 * std::size_t(svindexmax), 0);
         for (uint32_t n = endcomstring; n < svindexmax; ++n) std::memset(&svindex[6 * n], 0, 6);
     }

@@ -63,9 +63,10 @@ void rtaddsubmenu(int op) {
     int32_t len = readtext(op);
     int16_t code = readintarg(op);
     if (m < 1 || m > maxsubmenus || !mymainmenu || !mysubmenu[m - 1]) return;
-    if (len > 0)
+    if (len > 0) {
         AppendMenu(mysubmenu[m - 1], MF_STRING | MF_ENABLED, UINT(uint16_t(code)), menutext);
-    else
+        scriptcontrolmade(uint16_t(code));
+    } else
         AppendMenu(mysubmenu[m - 1], MF_SEPARATOR, 0u, nullptr);
     if (onbar[m - 1]) DrawMenuBar(savehWnd);
 }
@@ -73,6 +74,6 @@ void rtaddsubmenu(int op) {
 void rtmenuitem(int op) {
     int16_t code = readintarg(op);
     if (!mymainmenu) return;
-    EnableMenuItem(mymainmenu, UINT(uint16_t(code)), MF_BYCOMMAND | (op == 18 ? MF_GRAYED : MF_ENABLED));
+    EnableMenuItem(mymainmenu, UINT(uint16_t(code)), MF_BYCOMMAND | (op == opmenugray ? MF_GRAYED : MF_ENABLED));
     DrawMenuBar(savehWnd);
 }

@@ -234,6 +234,7 @@ extern float faspect;  // default aspect ratio of CIRCLE (graphics)
 struct runoptions {
     bool headless = false;
     bool terminal = false;
+    bool clearatend = false;        // --clear-at-end: the terminal keeps no last screen
     std::string events, dumpscreen, screenshot, printer, clock;
     std::string com[4];
     std::vector<std::string> drives;
@@ -259,7 +260,10 @@ void feedscript(scriptstate state);
 bool scriptactive();     // events left (posted or held)
 bool scriptusedup();     // nothing left to post
 void clearscript();
-extern uint64_t scriptholduntil;  // pump call count that releases a "statements" hold
+// The program has made a button or a menu item with this code: a script's
+// button or menu event for it no longer waits for it.
+void scriptcontrolmade(unsigned code);
+extern uint64_t scriptholduntil;  // pump call count that releases a "statements" hold (or looks at the script again)
 
 // Set when the pump took the quit message during the run (the window is
 // gone already), with the message's value.

@@ -95,7 +95,7 @@ static void startvalues() {
     mysystemmenu = nullptr;
     for (auto& f : basicfonta) f = nullptr;
     for (auto& b : mybuttons) b = buttonlayout{};
-    rtcolor(7, 0, 0xE4);
+    rtcolor(7, 0, opcolorback);
     faspect = 1.0f;
     topcolorf = 15;
     topcolorb = 31;

@@ -107,7 +107,7 @@ int32_t pointtoarrayelement(int type, uint16_t number) {
     uint8_t count = readbyte();
     const arrayheader* a = number < maxarrays ? &arrayindex[number] : nullptr;
     if (!a || a->atype == 0 || count != a->adimensions) {
-        displayrterror(523);
+        displayrterror(errsubscriptcount);
         return scratchcell();
     }
     int64_t size = int64_t(freespace.size());
@@ -141,10 +141,10 @@ int32_t pointtoarrayelement(int type, uint16_t number) {
 }
 
 void morefreedata(int32_t theneed) {
-    if (maxfreespace >= 60000) { displayrterror(524); return; }
+    if (maxfreespace >= 60000) { displayrterror(errfreespacefull); return; }
     int64_t need = std::max<int64_t>(theneed, 5000);
     int64_t newsize = int64_t(freespace.size()) + 2 * need;
-    if (newsize > storememorycap) { displayrterror(524); return; }
+    if (newsize > storememorycap) { displayrterror(errfreespacefull); return; }
     std::size_t oldsize = freespace.size();
     freespace.resize(std::size_t(newsize), 0);
     maxfreespace += int32_t((freespace.size() - oldsize) / 2);
