@@ -2043,7 +2043,13 @@ void Compiler::statementbody() {
     }
     if (kw == "CHAIN") {
         emit("CHAIN " + strexpr());
-        if (acceptpunct(",")) fail("CHAIN takes only the program's file name");
+        if (acceptpunct(",")) {
+            if (!ispunct(",") && !isname("ALL"))
+                fail("CHAIN with a line number is not available: the chained program starts at its beginning");
+            acceptpunct(",");
+            if (isname("ALL")) fail("CHAIN ... ALL is not available: name the variables the programs share in COMMON");
+            fail("CHAIN takes only the program's file name");
+        }
         return;
     }
     if (kw == "KILL" || kw == "MKDIR" || kw == "RMDIR") {
