@@ -69,6 +69,8 @@ const Case errors[] = {
     {"CONST N = 5", "1:1: the statement CONST is not available in this runtime"},
     {"REDIM A(10)", "1:1: the statement REDIM is not available in this runtime"},
     {"SCREEN 13", "1:8: SCREEN 13 is not available: the screen modes are 0, 2, 8, 9, 12 and 1000"},
+    {"SCREEN 1E20", "1:8: SCREEN 1E20 is not available: the screen modes are 0, 2, 8, 9, 12 and 1000"},
+    {"10 GOTO 1E20", "1:9: warning: expected a line number or a label, found 1E20 (compiled as a stop with the classic error Syntax error)"},
     {"WIDTH 40", "1:1: warning: WIDTH 40 has no effect: the screen has 80 columns"},
     {"X:\nX:", "2:1: label X defined twice"},
     {"ON ERROR GOTO 100", "1:15: line 100 does not exist"},

@@ -1606,6 +1606,7 @@ void Compiler::findloops() {
             bool jumpword = w == "GOTO" || w == "THEN" || w == "ELSE" || w == "GOSUB";
             if (jumpword && w != "GOSUB") {
                 for (std::size_t j = i + 1; j < tk.size() && tk[j].type == Tok::number; j += 2) {
+                    if (!(tk[j].value >= 0 && tk[j].value <= 65529)) break;  // not a line number (an error later)
                     auto at = lineat.find(int(tk[j].value));
                     if (at != lineat.end()) jumps.push_back({int(li), at->second});
                     if (j + 1 >= tk.size() || tk[j + 1].text != ",") break;
@@ -2089,7 +2090,8 @@ void Compiler::statementbody() {
     if (kw == "SCREEN") {
         if (peek().type == Tok::number) {
             static const std::set<int> modes = {0, 2, 8, 9, 12, 1000};
-            if (!modes.count(int(peek().value)) || peek().value != std::floor(peek().value))
+            double v = peek().value;
+            if (!(v >= 0 && v <= 1000) || v != std::floor(v) || !modes.count(int(v)))
                 fail(peek().col, "SCREEN " + peek().text + " is not available: the screen modes are 0, 2, 8, 9, 12 and 1000");
         }
         std::string m = numexpr();
