@@ -1,7 +1,7 @@
-// The line map of the loaded program (see image/linemap.h), read at every
+// The line map of the loaded program (see linemap/linemap.h), read at every
 // load and looked up only where a run point is shown to a person: the
 // run-time error message and the trace, never while statements run.
-#include "image/linemap.h"
+#include "linemap/linemap.h"
 #include "load/load.h"
 
 namespace {

@@ -19,7 +19,6 @@
 #include "errors.h"
 #include "family.h"
 #include "isa/isa.h"
-#include "listing/tables.h"
 
 namespace kvbasic {
 
@@ -156,12 +155,13 @@ std::string singletext(double v) {
 // either) and result kinds are the instruction set's (isa::functiontable).
 
 // Classic functions compiled from what the runtime has (see derivedfunction).
-const std::set<std::string> derived = {"LOG", "EXP", "CSNG", "CDBL", "CLNG"};
+const std::set<std::string> derived = {"LOG", "EXP", "CSNG", "CDBL", "CLNG", "MKI$", "CVI", "MKL$", "CVL", "MKS$", "CVS"};
+// Classic string functions compiled as subroutines behind the program.
+const std::set<std::string> routines = {"LCASE$", "LTRIM$", "RTRIM$", "HEX$", "OCT$"};
 
 // Classic functions this runtime has no counterpart for.
 const std::set<std::string> unavailable = {
-    "HEX$", "OCT$", "FRE", "PEEK", "LOF",
-    "MKI$", "MKS$", "CVI", "CVS", "LCASE$", "LTRIM$", "RTRIM$",
+    "FRE", "PEEK", "LOF",
 };
 
 struct Control {
@@ -275,6 +275,8 @@ class Compiler {
     std::vector<std::string> handlers; // the handlers' labels; TRAPON holds the index + 1 of the active one
     bool usesfatal = false;            // the classic error messages are behind the program
     bool tracelines = false;           // the program has TRON: each numbered line may show its number
+    int optionbase = 0;  // OPTION BASE: the lower bound of arrays dimensioned without one
+
     // FOR loops in the dynamic form: those a jump leaves, those without a
     // NEXT, every loop of a trapping program, and every other loop of their
     // variables. Each keeps its own limit and step; NEXT steps the loop of
@@ -622,6 +624,13 @@ class Compiler {
         }
         if (t.type == Tok::name) {
             std::string word = t.text + (t.suffix ? std::string(1, t.suffix) : "");
+            if ((word == "MKL$" || word == "CVL") && ispunct("(", 1)) {
+                next();
+                EP e = node(Expr::func, t.col);
+                e->name = word;
+                e->args = arglist();
+                return e;
+            }
             for (const char* f : unavailablefunctions)
                 if (word == f) fail(t.col, "the function " + word + " is not available in this runtime");
             next();
@@ -648,7 +657,7 @@ class Compiler {
                 return e;
             }
             bool known = unavailable.count(t.text) || t.text == "SQR" || t.text == "SGN" || t.text == "RND" || t.text == "CINT" ||
-                         t.text == "TAB" || t.text == "SPC" || derived.count(t.text);
+                         t.text == "TAB" || t.text == "SPC" || derived.count(t.text) || routines.count(t.text);
             for (const isa::functioninfo& b : isa::functiontable)
                 if (t.text == b.name) known = true;
             if (known) {
@@ -874,6 +883,135 @@ class Compiler {
         fail(col, "internal error: unknown operator " + op);
     }
     Operand single(double v) { return Operand{"single " + singletext(v), VF, 1}; }
+    // MKI$ and MKL$: the integer's 2 or 4 bytes, least significant first,
+    // a negative one as its two's complement (the classic layouts).
+    Operand valuebytes(Block& b, const Operand& x, int n) {
+        double span = n == 2 ? 65536.0 : 4294967296.0;
+        Operand w = n == 2 ? ftemp(b, "+", false, toint(b, x), single(0)) : wholepart(b, rounded(b, x), false);
+        Operand negative = itemp(b, "<", false, w, intconst(0));  // -1 when below 0
+        Operand u = ftemp(b, "-", false, w, ftemp(b, "*", false, negative, single(span)));
+        Operand out;
+        for (int i = 0; i < n; ++i) {
+            Operand byte = floatmod(b, u, 256);
+            Operand c{"fn CHR$ (" + byte.ref + ")", VS, 253};
+            out = i == 0 ? c : instr(b, "+", false, out, c, "stemp", VS, 33);
+            if (i + 1 < n) u = wholepart(b, ftemp(b, "/", false, u, single(256)), true);
+        }
+        return out;
+    }
+    // CVI and CVL: the number whose 2 or 4 bytes the string holds.
+    Operand bytesvalue(Block& b, const Operand& s, int n) {
+        Operand v = intconst(0);
+        double weight = 1;
+        for (int i = 1; i <= n; ++i, weight *= 256) {
+            Operand c = Operand{"fn ASC (fn MID$ (" + s.ref + ", int " + std::to_string(i) + ", int 1))", VF, 253};
+            v = ftemp(b, "+", false, v, ftemp(b, "*", false, c, single(weight)));
+        }
+        double span = weight;  // 2^16 or 2^32
+        Operand high = itemp(b, ">=", false, v, single(span / 2));  // -1 when the sign bit is set
+        return ftemp(b, "+", false, v, ftemp(b, "*", false, high, single(span)));
+    }
+    // A string function compiled as a subroutine: its argument goes into a
+    // hidden variable before the statement, and its result into one of its
+    // own, which the expression reads.
+    std::set<std::string> usedroutines;
+    Operand callroutine(const std::string& n, const EP& arg, bool text) {
+        usedroutines.insert(n);
+        std::string name = n.substr(0, n.size() - 1);
+        pending.push_back("LET " + argument(arg) + ", " + (text ? hidden("RIN", VS) : hidden("RINV", VF)).ref);
+        if (n == "HEX$" || n == "OCT$") pending.push_back("LET int " + std::string(n == "HEX$" ? "16" : "8") + ", " + hidden("RBASE", VF).ref);
+        pending.push_back(std::string("GOSUB _") + (n == "HEX$" || n == "OCT$" ? "radix" : name));
+        Operand r = hidden("ROUT" + std::to_string(++rnds), VS);
+        pending.push_back("LET " + hidden("ROUT", VS).ref + ", " + r.ref);
+        return r;
+    }
+    std::vector<std::string> routinecode() {
+        std::vector<std::string> t;
+        Operand in = hidden("RIN", VS), out = hidden("ROUT", VS), i = hidden("RI", VF), c = hidden("RC", VS);
+        Operand ch = hidden("RA", VF), v = hidden("RINV", VF), base = hidden("RBASE", VF), d = hidden("RD", VF);
+        std::string I = i.ref, IN = in.ref, OUT = out.ref;
+        std::string len = "fn LEN (" + IN + ")";
+        if (usedroutines.count("LCASE$")) {
+            std::vector<std::string> r = {
+                "; ROUT = LCASE$(RIN): the letters A to Z in lower case",
+                "_LCASE:",
+                "    LET lit \"\", " + OUT,
+                "    LET int 1, " + I,
+                "_LCASE1:",
+                "    IF { <= float t0 " + I + ", " + len + " } itemp 0, _LCASE9",
+                "    LET fn MID$ (" + IN + ", " + I + ", int 1), " + c.ref,
+                "    LET fn ASC (" + c.ref + "), " + ch.ref,
+                "    IF { >= float t0 " + ch.ref + ", int 65 | <= float t1 " + ch.ref + ", int 90 | AND int t2 itemp 0, itemp 1 } itemp 2, _LCASE2",
+                "    LET { + float t0 " + ch.ref + ", int 32 } fn CHR$ (ftemp 0), " + c.ref,
+                "_LCASE2:",
+                "    LET { + float t0 " + OUT + ", " + c.ref + " } stemp 0, " + OUT,
+                "    LET { + float t0 " + I + ", int 1 } ftemp 0, " + I,
+                "    GOTO _LCASE1",
+                "_LCASE9:",
+                "    RETURN",
+            };
+            t.insert(t.end(), r.begin(), r.end());
+        }
+        if (usedroutines.count("LTRIM$")) {
+            std::vector<std::string> r = {
+                "; ROUT = LTRIM$(RIN): without the blanks at the start",
+                "_LTRIM:",
+                "    LET int 1, " + I,
+                "_LTRIM1:",
+                "    IF { <= float t0 " + I + ", " + len + " | = float t1 fn MID$ (" + IN + ", " + I +
+                    ", int 1), lit \" \" | AND int t2 itemp 0, itemp 1 } itemp 2, _LTRIM9",
+                "    LET { + float t0 " + I + ", int 1 } ftemp 0, " + I,
+                "    GOTO _LTRIM1",
+                "_LTRIM9:",
+                "    LET fn MID$ (" + IN + ", " + I + ", int 32001), " + OUT,
+                "    RETURN",
+            };
+            t.insert(t.end(), r.begin(), r.end());
+        }
+        if (usedroutines.count("RTRIM$")) {
+            std::vector<std::string> r = {
+                "; ROUT = RTRIM$(RIN): without the blanks at the end",
+                "_RTRIM:",
+                "    LET " + len + ", " + I,
+                "_RTRIM1:",
+                "    IF { > float t0 " + I + ", int 0 | = float t1 " + I + ", int 0 | - float t2 " + I +
+                    ", itemp 1 | = float t3 fn MID$ (" + IN + ", ftemp 2, int 1), lit \" \" | AND int t4 itemp 0, itemp 3 } itemp 4, _RTRIM9",
+                "    LET { - float t0 " + I + ", int 1 } ftemp 0, " + I,
+                "    GOTO _RTRIM1",
+                "_RTRIM9:",
+                "    LET fn LEFT$ (" + IN + ", " + I + "), " + OUT,
+                "    RETURN",
+            };
+            t.insert(t.end(), r.begin(), r.end());
+        }
+        if (usedroutines.count("HEX$") || usedroutines.count("OCT$")) {
+            // The value rounded to 16 bits, a negative one as its two's complement.
+            Block b0, b1, b2;
+            Operand iv = toint(b0, v);
+            std::string rounded16 = argtext(b0, ftemp(b0, "+", false, iv, single(0)));
+            Operand q = wholepart(b1, ftemp(b1, "/", false, v, base), true);
+            std::string digit = argtext(b1, ftemp(b1, "-", false, v, ftemp(b1, "*", false, q, base)));
+            std::string next = argtext(b2, wholepart(b2, ftemp(b2, "/", false, v, base), true));
+            std::vector<std::string> r = {
+                "; ROUT = the digits of RINV in base RBASE (HEX$, OCT$)",
+                "_radix:",
+                "    LET " + rounded16 + ", " + v.ref,
+                "    IF { < float t0 " + v.ref + ", int 0 } itemp 0, _radix1",
+                "    LET { + float t0 " + v.ref + ", single 65536 } ftemp 0, " + v.ref,
+                "_radix1:",
+                "    LET lit \"\", " + OUT,
+                "_radix2:",
+                "    LET " + digit + ", " + d.ref,
+                "    LET { + float t1 " + d.ref + ", int 1 | + float t0 fn MID$ (lit \"0123456789ABCDEF\", ftemp 1, int 1), " + OUT +
+                    " } stemp 0, " + OUT,
+                "    LET " + next + ", " + v.ref,
+                "    IF { <= float t0 " + v.ref + ", int 0 } itemp 0, _radix2",
+                "    RETURN",
+            };
+            t.insert(t.end(), r.begin(), r.end());
+        }
+        return t;
+    }
     // The classic functions derived from the evaluator's double arithmetic
     // and its power operator (measured against C's logf and expf in the
     // tests; README gives the figures).
@@ -1101,9 +1239,51 @@ class Compiler {
                 fail(col, n + " takes " + std::to_string(lo) + (hi != lo ? " to " + std::to_string(hi) : "") +
                               " argument" + (hi == 1 ? "" : "s"));
         };
+        if (routines.count(n)) {
+            count(1, 1);
+            bool text = n[0] != 'H' && n[0] != 'O';
+            if (text) stringy(a[0], col);
+            else numeric(a[0], col);
+            return callroutine(n, e->args[0], text);
+        }
         if (derived.count(n)) {
             count(1, 1);
+            if (n == "MKS$") {
+                // The bytes in the classic floating format, from the subroutine RANDOMIZE uses.
+                usesrndbytes = true;
+                pending.push_back("LET " + argument(e->args[0]) + ", " + hidden("RNDX", VF).ref);
+                pending.push_back("GOSUB _rndbytes");
+                Operand r = hidden("MKS" + std::to_string(++rnds), VS);
+                Block bb;
+                Operand out;
+                for (const char* k : {"RNDB0", "RNDB1", "RNDB2", "RNDEX"}) {
+                    Operand c{"fn CHR$ (" + hidden(k, VF).ref + ")", VS, 253};
+                    out = out.ref.empty() ? c : instr(bb, "+", false, out, c, "stemp", VS, 33);
+                }
+                pending.push_back("LET " + argtext(bb, out) + ", " + r.ref);
+                return r;
+            }
+            if (n == "CVS") {
+                stringy(a[0], col);
+                std::vector<Operand> by;
+                for (int i = 1; i <= 4; ++i)
+                    by.push_back(Operand{"fn ASC (fn MID$ (" + a[0].ref + ", int " + std::to_string(i) + ", int 1))", VF, 253});
+                // (-1)^sign * (1 m2 m1 m0) * 2^(exponent - 152); exponent 0 is zero
+                Operand m2 = floatmod(b, by[2], 128);
+                Operand mant = ftemp(b, "+", false, ftemp(b, "+", false, ftemp(b, "*", false, ftemp(b, "+", false, m2, intconst(128)), single(65536)),
+                                                         ftemp(b, "*", false, by[1], intconst(256))), by[0]);
+                Operand scale = ftemp(b, "^", false, intconst(2), ftemp(b, "-", false, by[3], intconst(152)));
+                Operand sign = itemp(b, ">=", false, by[2], intconst(128));  // -1 when negative
+                Operand factor = ftemp(b, "+", false, intconst(1), ftemp(b, "*", false, sign, intconst(2)));
+                Operand nonzero = itemp(b, "-", true, intconst(0), itemp(b, "<>", false, by[3], intconst(0)));
+                return ftemp(b, "*", false, ftemp(b, "*", false, ftemp(b, "*", false, mant, scale), factor), nonzero);
+            }
+            if (n == "CVI" || n == "CVL") {
+                stringy(a[0], col);
+                return bytesvalue(b, a[0], n == "CVI" ? 2 : 4);
+            }
             numeric(a[0], col);
+            if (n == "MKI$" || n == "MKL$") return valuebytes(b, a[0], n == "MKI$" ? 2 : 4);
             return derivedfunction(b, n, a[0]);
         }
         if (n == "SQR") {
@@ -1136,6 +1316,22 @@ class Compiler {
             return Operand{"fn RND", VF, isa::kfunction};
         }
         if ((n == "INT" || n == "FIX") && classic.wideint && a.size() == 1 && a[0].vt != VS) return wholepart(b, a[0], n == "INT");
+        if (n == "INPUT$" && a.size() == 1 && classic.inputkeys) {
+            // INPUT$(n) from the keyboard waits for n keys (the runtime's
+            // form without a file number gives ""): INKEY$ is polled until
+            // they are there, before the statement.
+            numeric(a[0], col);
+            Operand want = hidden("KEYSN", VF), got = hidden("KEYS" + std::to_string(++rnds), VS);
+            std::string top = newlabel(), done = newlabel();
+            pending.push_back("LET " + argument(e->args[0]) + ", " + want.ref);
+            pending.push_back("LET lit \"\", " + got.ref);
+            pending.push_back(top + ":");
+            pending.push_back("IF { < float t0 fn LEN (" + got.ref + "), " + want.ref + " } itemp 0, " + done);
+            pending.push_back("LET { + float t0 " + got.ref + ", fn INKEY$ } stemp 0, " + got.ref);
+            pending.push_back("GOTO " + top);
+            pending.push_back(done + ":");
+            return got;
+        }
         if (n == "TAB" || n == "SPC") fail(col, n + " can only be used in PRINT");
         if (n == "MID$" && a.size() == 2) a.push_back(Operand{omitted, VI, isa::kintconst});
         if (n == "POS" && a.empty()) a.push_back(intconst(0));
@@ -1248,6 +1444,7 @@ class Compiler {
     void statements();
     void statement();
     void statementbody();
+    void writescreen();
     int latefailure(const std::string& message) const;
     static std::string classicmessage(int number);
     void errorstatement();
@@ -1451,6 +1648,7 @@ void Compiler::findloops() {
             bool jumpword = w == "GOTO" || w == "THEN" || w == "ELSE" || w == "GOSUB";
             if (jumpword && w != "GOSUB") {
                 for (std::size_t j = i + 1; j < tk.size() && tk[j].type == Tok::number; j += 2) {
+                    if (!(tk[j].value >= 0 && tk[j].value <= 65529)) break;  // not a line number (an error later)
                     auto at = lineat.find(int(tk[j].value));
                     if (at != lineat.end()) jumps.push_back({int(li), at->second});
                     if (j + 1 >= tk.size() || tk[j + 1].text != ",") break;
@@ -1703,6 +1901,8 @@ void Compiler::statementbody() {
     if (t.type == Tok::name) return assignment();
     if (t.type == Tok::punct && t.text == "?") {
         next();
+        // ?#1, ... is PRINT #1, ... as everywhere else
+        if (classic.printfile && acceptpunct("#")) return printstatement(2);
         return printstatement(0);
     }
     if (t.type != Tok::keyword) fail("expected a statement" + describe());
@@ -1888,7 +2088,13 @@ void Compiler::statementbody() {
     }
     if (kw == "CHAIN") {
         emit("CHAIN " + strexpr());
-        if (acceptpunct(",")) fail("CHAIN takes only the program's file name");
+        if (acceptpunct(",")) {
+            if (!ispunct(",") && !isname("ALL"))
+                fail("CHAIN with a line number is not available: the chained program starts at its beginning");
+            acceptpunct(",");
+            if (isname("ALL")) fail("CHAIN ... ALL is not available: name the variables the programs share in COMMON");
+            fail("CHAIN takes only the program's file name");
+        }
         return;
     }
     if (kw == "KILL" || kw == "MKDIR" || kw == "RMDIR") {
@@ -1908,7 +2114,7 @@ void Compiler::statementbody() {
         return;
     }
     if (kw == "WRITE") {
-        if (!acceptpunct("#")) fail(t.col, "WRITE to the screen is not available; use PRINT");
+        if (!acceptpunct("#")) return writescreen();
         std::string f = filenumber();
         expectpunct(",");
         std::vector<std::string> items;
@@ -1928,7 +2134,8 @@ void Compiler::statementbody() {
     if (kw == "SCREEN") {
         if (peek().type == Tok::number) {
             static const std::set<int> modes = {0, 2, 8, 9, 12, 1000};
-            if (!modes.count(int(peek().value)) || peek().value != std::floor(peek().value))
+            double v = peek().value;
+            if (!(v >= 0 && v <= 1000) || v != std::floor(v) || !modes.count(int(v)))
                 fail(peek().col, "SCREEN " + peek().text + " is not available: the screen modes are 0, 2, 8, 9, 12 and 1000");
         }
         std::string m = numexpr();
@@ -1965,7 +2172,60 @@ void Compiler::statementbody() {
         emit("FLET " + strexpr() + ", " + t.text);
         return;
     }
+    if (kw == "RSET") {
+        // LSET of the value with blanks before it to the field's length.
+        Target t = target();
+        if (t.vt != VS) fail("RSET needs a string variable");
+        expectpunct("=");
+        EP e = expression();
+        Block b;
+        Operand x = gen(e, b);
+        stringy(x, e->col);
+        if (!t.simple) fail("RSET needs a simple string variable");
+        Operand target{t.text, VS, 2};
+        Operand d = ftemp(b, "-", false, Operand{"fn LEN (" + target.ref + ")", VF, 253}, Operand{"fn LEN (" + x.ref + ")", VF, 253});
+        Operand positive = itemp(b, "-", true, intconst(0), itemp(b, ">", false, d, intconst(0)));
+        Operand pad = ftemp(b, "*", false, d, positive);
+        Operand r = instr(b, "+", false, Operand{"fn SPACE$ (" + pad.ref + ")", VS, 253}, x, "stemp", VS, 33);
+        // A longer value keeps its first characters, as in classic BASIC.
+        r = Operand{"fn LEFT$ (" + r.ref + ", fn LEN (" + target.ref + "))", VS, 253};
+        emit("FLET " + argtext(b, r) + ", " + t.text);
+        return;
+    }
+    if (kw == "OPTION") {
+        expectkw("BASE");
+        const Token& n = next();
+        if (n.type != Tok::number || (n.value != 0 && n.value != 1)) fail(n.col, "OPTION BASE takes 0 or 1");
+        // Subscripts start at 0 in this runtime: with base 1 element 0 is there but unused.
+        optionbase = int(n.value);
+        return;
+    }
     return extension(kw, t.col);
+}
+
+// WRITE to the screen: the items separated by commas, strings in quotes and
+// numbers without the blank PRINT puts before a positive one; the line ends.
+void Compiler::writescreen() {
+    std::vector<std::string> out;
+    while (!atend()) {
+        EP e = expression();
+        Block b;
+        Operand r = gen(e, b);
+        if (r.vt == VS) {
+            out.push_back("PRINTSEMI lit \"\\\"\"");
+            out.push_back("PRINTSEMI " + argtext(b, r));
+            out.push_back("PRINTSEMI lit \"\\\"\"");
+        } else {
+            // MID$(STR$(x), 1 - (x >= 0)): from the second character when the first is the sign's blank
+            Operand from = itemp(b, "-", true, intconst(1), itemp(b, ">=", false, r, intconst(0)));
+            out.push_back("PRINTSEMI " + argtext(b, Operand{"fn MID$ (fn STR$ (" + r.ref + "), " + from.ref + ", int 32001)", VS, 253}));
+        }
+        if (!acceptpunct(",")) break;
+        out.push_back("PRINTSEMI lit \",\"");
+    }
+    if (!atend()) fail("expected ',' or the end of the statement" + describe());
+    out.push_back("PRINT lit \"\"");
+    for (const std::string& o : out) emit(o);
 }
 
 // ERROR n: the classic error n, trapped or stopping the program as one the
@@ -2505,8 +2765,27 @@ void Compiler::openstatement() {
     int mode, access = 0;
     auto forms = [&]() {
         if (acceptkw("ACCESS")) {
-            if (!acceptkw("READ")) fail("only ACCESS READ is available" + describe());
-            access = 1;
+            int at = peek().col;
+            if (acceptkw("WRITE")) {
+                warn(at, "ACCESS WRITE is not enforced: the file mode decides what the program may do");
+            } else if (!acceptkw("READ")) {
+                fail("expected READ, WRITE or READ WRITE after ACCESS" + describe());
+            } else if (acceptkw("WRITE")) {
+                warn(at, "ACCESS READ WRITE is not enforced: the file mode decides what the program may do");
+            } else {
+                access = 1;
+            }
+        }
+        // Sharing and locking: the runtime cannot lock files.
+        int lockcol = peek().col;
+        if (acceptkw("SHARED")) {
+            warn(lockcol, "SHARED has no effect: this runtime does not lock files");
+        } else if (isname("LOCK")) {
+            next();
+            bool any = acceptkw("READ");
+            any = acceptkw("WRITE") || any;
+            if (!any && !acceptkw("SHARED")) fail("expected READ, WRITE or READ WRITE after LOCK" + describe());
+            warn(lockcol, "LOCK has no effect: this runtime does not lock files");
         }
         expectkw("AS");
         acceptpunct("#");
@@ -2795,7 +3074,7 @@ void Compiler::extension(const std::string& kw, int col) {
     }
     static const std::set<std::string> unsupported = {
         "POKE", "SOUND", "PLAY", "DRAW", "WIDTH", "KEY", "VIEW", "WINDOW", "SHELL",
-        "OPTION", "ERASE", "CLEAR", "RUN", "RSET", "ERROR", "RESUME",
+        "ERASE", "CLEAR", "RUN", "ERROR", "RESUME",
     };
     // Classic programs often start by hiding the function-key line and
     // setting 80 columns, which this runtime's screen already is.
@@ -3018,6 +3297,10 @@ std::string Compiler::finish() {
         };
         tail.insert(tail.end(), seed.begin(), seed.end());
     }
+    {
+        std::vector<std::string> r = routinecode();
+        tail.insert(tail.end(), r.begin(), r.end());
+    }
     if (usesrndbytes) {
         // RANDOMIZE of a single: RNDN from the bytes of RNDX in the classic
         // floating format (three mantissa bytes, the sign in the top bit of
@@ -3045,9 +3328,14 @@ std::string Compiler::finish() {
         Operand lo = xorof(bn, b2, b0), hi = xorof(bn, ex, b1);
         Operand nv = ftemp(bn, "+", false, lo, ftemp(bn, "*", false, hi, Operand{"single 256", VF, 1}));
         std::vector<std::string> bytes = {
-            "; RNDN = the 16-bit seed RANDOMIZE takes from the single RNDX",
+            "; the bytes of the single RNDX in the classic floating format (RNDB0 to RNDB2, RNDEX),",
+            "; and RNDN, the 16-bit seed RANDOMIZE takes from them",
             "_rndbytes:",
             "    LET int 0, " + n.ref,
+            "    LET int 0, " + b0.ref,
+            "    LET int 0, " + b1.ref,
+            "    LET int 0, " + b2.ref,
+            "    LET int 0, " + ex.ref,
             "    IF { <> float t0 " + x.ref + ", int 0 } itemp 0, _rndbytes9",
             "    LET int 0, " + sg.ref,
             "    LET int 152, " + ex.ref,

@@ -24,7 +24,9 @@ struct Classic {
     bool latefail = true;    // a numbered line's syntax error, type mismatch or jump to a missing line is a warning,
                              // and the statement stops the program with the classic message when it runs
     bool relines = true;     // a line number used twice: the later line replaces the earlier (with a warning)
-    void off() { *this = Classic{false, false, false, false, false, false, false, false, false}; }
+    bool printfile = true;   // ?#n, ... is PRINT #n, ...
+    bool inputkeys = true;   // INPUT$(n) from the keyboard waits for n keys
+    void off() { *this = Classic{false, false, false, false, false, false, false, false, false, false, false}; }
 };
 
 struct Options {

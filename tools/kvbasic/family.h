@@ -10,7 +10,7 @@ namespace kvbasic {
 inline constexpr const char* unavailablefunctions[] = {
     "COMMAND$", "ENVIRON$", "VARPTR", "VARPTR$", "VARSEG", "SADD", "LPOS", "STICK",
     "STRIG", "PEN", "USR", "INP", "PMAP", "ERDEV", "ERDEV$", "IOCTL$", "FREEFILE", "FILEATTR", "CVD", "MKD$",
-    "CVL", "MKL$", "CVSMBF", "CVDMBF", "MKSMBF$", "MKDMBF$", "SETMEM", "EXTERR",
+    "CVSMBF", "CVDMBF", "MKSMBF$", "MKDMBF$", "SETMEM", "EXTERR",
 };
 
 // Statements of the family.

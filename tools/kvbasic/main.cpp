@@ -12,7 +12,7 @@
 
 #include "compiler.h"
 #include "image/image.h"
-#include "image/linemap.h"
+#include "linemap/linemap.h"
 #include "image/options.h"
 #include "listing/kvasm.h"
 

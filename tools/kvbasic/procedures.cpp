@@ -582,7 +582,7 @@ void Compiler::dimlist(bool redim) {
             if (offset || usesbounds) {
                 lb = globalhidden("LB" + d + k, VI);
                 ub = globalhidden("UB" + d + k, VI);
-                emit("LET " + (bounds[i].first ? numarg(bounds[i].first) : std::string("int 0")) + ", " + lb.ref);
+                emit("LET " + (bounds[i].first ? numarg(bounds[i].first) : "int " + std::to_string(optionbase)) + ", " + lb.ref);
                 emit("LET " + numarg(bounds[i].second) + ", " + ub.ref);
             }
             if (offset) {
@@ -1016,6 +1016,14 @@ std::vector<std::string> Compiler::entrycode(const Instance& in) {
 // After all code: the return dispatch of re-entrant procedures, the stack
 // arrays, the default bounds that UBOUND reads, and the stack overflow.
 void Compiler::finishprocs() {
+    for (const std::string& k : boundvars) {
+        auto it = arrays.find(k);
+        if (it == arrays.end() || it->second.dimmed) continue;
+        for (int d = 1; d <= it->second.dims; ++d) {
+            prologue.push_back("    LET int " + std::to_string(optionbase) + ", " + globalhidden("LB" + std::to_string(d) + k, VI).ref);
+            prologue.push_back("    LET int 10, " + globalhidden("UB" + std::to_string(d) + k, VI).ref);
+        }
+    }
     if (instances.empty()) return;
     // The marked lines become their code: the entry of each procedure, the
     // frame saved and restored around calls, the return dispatch.
@@ -1069,11 +1077,5 @@ void Compiler::finishprocs() {
         for (const char* l : {"; the depth of re-entrant procedures is exhausted", "_stackfull:",
                               "    PRINT lit \"Out of stack space\"", "_stackfull1:", "    GOSUB _stackfull1"})
             add(l);
-    }
-    for (const std::string& k : boundvars) {
-        auto it = arrays.find(k);
-        if (it == arrays.end() || it->second.dimmed) continue;
-        for (int d = 1; d <= it->second.dims; ++d)
-            prologue.push_back("    LET int 10, " + globalhidden("UB" + std::to_string(d) + k, VI).ref);
     }
 }

@@ -9,7 +9,7 @@
 
 #include "image/image.h"
 #include "image/options.h"
-#include "image/linemap.h"
+#include "linemap/linemap.h"
 #include "listing/kvdis.h"
 
 namespace {

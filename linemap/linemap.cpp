@@ -1,4 +1,4 @@
-#include "image/linemap.h"
+#include "linemap/linemap.h"
 
 #include <algorithm>
 #include <cstdio>
