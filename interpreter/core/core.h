@@ -40,9 +40,17 @@ void displayrterror(int n);
 void reportendfailure(int n);
 extern int endfailure;  // the first such error of the run, 0 when none
 
+// A write of the interpreter's own output (the trace, the screen dump)
+// that failed: told on standard error when it happens, and the run's exit
+// status is then 1 instead of 0.
+void reportoutputfailure(const std::string& what, int err);
+extern bool outputfailed;
+constexpr int exitoutputfailed = 1;
+
 // The exit status of a run that ends with code: a stopping error's number
 // as it is; otherwise the error of a failed flush at the end, then 128 plus
-// the number of a signal that ended the run, then 0.
+// the number of a signal that ended the run, then 1 after a failed write of
+// the trace or the screen dump, then 0.
 int runexitstatus(int code);
 
 // Shows "Error #N" captioned "Initialization Error". Its callers end the

@@ -1,6 +1,7 @@
 // Run-time and initialization errors, and the end of the process.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/core.h"
@@ -24,7 +25,16 @@ int runexitstatus(int code) {
     if (code != 0) return code;
     if (endfailure != 0) return endfailure;
     if (stopsignal != 0) return 128 + stopsignal;
+    if (outputfailed) return exitoutputfailed;
     return 0;
+}
+
+bool outputfailed = false;
+
+void reportoutputfailure(const std::string& what, int err) {
+    std::fprintf(stderr, "wkvlib12: cannot write %s: %s\n", what.c_str(),
+                 err != 0 ? std::strerror(err) : "the command did not end with status 0");
+    outputfailed = true;
 }
 
 void endprocess(int code) {

@@ -60,6 +60,13 @@ struct fcblayout {
     // stream open for update needs a seek between reading and writing.
     uint8_t fdirection = 0;
     int64_t fposition = -1;  // the stream's byte position, -1 when not known
+    // Append files: what PRINT # and WRITE # wrote that is not in the file
+    // yet. It goes out in whole lines, each batch in one write under the
+    // file's lock, so that programs appending to one file at once never
+    // mix or lose each other's records (see appendflush).
+    std::string fpending;
+    bool fwritefailed = false;  // an append write failed, not yet raised
+    bool flineopen = false;     // the last character written did not end a line
 };
 
 constexpr int fcbcount = 10;
@@ -68,6 +75,9 @@ extern fcblayout fcbs[fcbcount];
 extern int16_t currentfile;          // file number of the next file statement (0xEC)
 
 void initfcbs();       // marks the 10 file control blocks free (first load)
+// True when an open file's last line is unfinished (written since its last
+// line feed).
+bool recordunfinished();
 // Closes every open block (shut-down); safe to call twice. False when a
 // file's last writes failed (its flush at the close).
 bool closeallfiles();
@@ -119,6 +129,11 @@ int32_t rtfinputd(int token, char* buf);  // tokens 115, 116
 // Writes one character to a block (serial port or file; a file turns a line
 // feed into carriage return and line feed).
 void fputcharblock(fcblayout& f, uint8_t c);
+// Writes an append file's pending lines (all of its pending bytes when all
+// is set) at the file's end, holding the file's lock, after removing an end
+// mark that a CLOSE (this program's or another's) left there. False when
+// the write failed (fwritefailed is then set).
+bool appendflush(fcblayout& f, bool all);
 
 // ---- serial ports ----------------------------------------------------------------
 // Reads an option list (speed, parity, data, stop, DTR, RTS) into the block.

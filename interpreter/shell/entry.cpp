@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -279,7 +278,14 @@ static int applysettings(const std::string& file, std::string& err) {
     char buf[4096];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    // A directory of that name opens but does not read: it is no settings
+    // file, and saying nothing would hide that its options are not used.
+    bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (failed) {
+        err = file + ": cannot read the settings file";
+        return 2;
+    }
     int lineno = 0;
     for (size_t at = 0; at < text.size();) {
         size_t end = text.find('\n', at);
@@ -366,6 +372,7 @@ int wkvmain(int argc, char** argv) {
     clearscript();
     cleanupreset();
     dumpsreset();
+    outputfailed = false;
 
     // The settings files come first, so that the program's file overrides
     // the user's and the environment and the command line override both;
@@ -427,6 +434,7 @@ int wkvmain(int argc, char** argv) {
     releasestopsignals();
     stopsignal = 0;
     endfailure = 0;
+    outputfailed = false;
     return code;
 }
 
@@ -453,9 +461,21 @@ void writedumps() {
             text += row;
             text += '\n';
         }
-        std::ofstream f(options.dumpscreen, std::ios::binary | std::ios::trunc);
-        f << text;
-        if (!f) std::fprintf(stderr, "wkvlib12: cannot write %s\n", options.dumpscreen.c_str());
+        // The write is checked at the close: a full device refuses only
+        // the flush.
+        errno = 0;
+        std::FILE* f = std::fopen(options.dumpscreen.c_str(), "wb");
+        int err = errno;
+        bool ok = f != nullptr;
+        if (f) {
+            ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+            err = errno;
+            if (std::fclose(f) != 0 && ok) {
+                ok = false;
+                err = errno;
+            }
+        }
+        if (!ok) reportoutputfailure("the screen dump \"" + options.dumpscreen + "\"", err);
     }
     if (!options.screenshot.empty()) {
         if (!savehWnd || !IsWindow(savehWnd) || !savescreenshot(savehWnd, options.screenshot))

@@ -66,9 +66,12 @@ static void runpainthandler() {
     }
 }
 
+// Set while the dispatcher's check before a statement runs (not a wait's).
+static bool atstatement = false;
+
 int16_t messagecheckslow() {
     // A stop signal ends the run before the next statement.
-    if (takestopsignal()) {
+    if (takestopsignal(atstatement)) {
         pumpwake();
         return 1;
     }
@@ -99,11 +102,14 @@ int16_t messagecheckslow() {
     // then does not run (its activation would forget the close).
     if (paintflag == 1 && runpoint != 0 && !done) runpainthandler();
     pumpwake();
-    return takestopsignal() ? 1 : 0;
+    return takestopsignal(atstatement) ? 1 : 0;
 }
 
 int16_t statementcheckslow() {
+    bool outer = atstatement;
+    atstatement = true;
     int16_t r = messagecheckslow();
+    atstatement = outer;
     if (r <= 0 && tracing) tracestatement(runpoint);
     return r;
 }
@@ -126,6 +132,7 @@ bool userwait() { return userinput(scriptstate::blocked); }
 bool userpoll() { return userinput(scriptstate::polling); }
 
 int16_t messagewait() {
-    if (detail::pending == 0 && userwait() && detail::pending == 0 && !done) WaitMessage();
+    // A stop signal that came before the wait ends it without waiting.
+    if (detail::pending == 0 && userwait() && detail::pending == 0 && !done && stopsignal == 0) WaitMessage();
     return messagecheckslow();
 }

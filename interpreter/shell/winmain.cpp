@@ -246,18 +246,23 @@ void cleanup() {
     bool written = closeallfiles();
     if (!closeprinter()) written = false;
     if (!written) reportendfailure(errwritefailed);
+    // The graphics modes' pen and brush, whichever way the run ends (ON
+    // PAINT having dropped the off-screen bitmap, the window already gone):
+    // deselected first, since a selected object cannot be deleted.
+    if (DChwnd) {
+        SelectObject(DChwnd, GetStockPen(BLACK_PEN));
+        SelectObject(DChwnd, GetStockBrush(WHITE_BRUSH));
+    }
     if (backflag == 1) {
-        if (mypen) DeleteObject(mypen);
         if (bitmaphandle) DeleteDC(bitmaphandle);
         if (hBitmap) DeleteObject(hBitmap);
-        mypen = nullptr;
         bitmaphandle = nullptr;
         hBitmap = nullptr;
     }
-    if (screenmode != 0 && mybrush) {
-        DeleteObject(mybrush);
-        mybrush = nullptr;
-    }
+    if (mypen) DeleteObject(mypen);
+    if (mybrush) DeleteObject(mybrush);
+    mypen = nullptr;
+    mybrush = nullptr;
     // Fonts and the palette are deselected first: a selected object cannot
     // be deleted. From here on the window paints nothing of the run.
     bitready = 0;

@@ -32,8 +32,20 @@ Position sourceposition(const Result& r, int n) {
 }
 
 std::string formatdiagnostic(const std::string& file, const Diagnostic& d) {
+    // A message may quote the source; its control bytes are shown as \xNN,
+    // never sent raw to the terminal.
+    std::string message;
+    for (char c : d.message) {
+        if (uint8_t(c) < 32 || c == 127) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(uint8_t(c)));
+            message += hex;
+        } else {
+            message += c;
+        }
+    }
     return file + ":" + std::to_string(d.line) + ":" + std::to_string(d.col) + ": " +
-           (d.warning ? "warning: " : "") + d.message;
+           (d.warning ? "warning: " : "") + message;
 }
 
 namespace {
@@ -67,6 +79,7 @@ struct Expr {
     std::string text;  // string literal characters
     std::vector<EP> args;
     int col = 0;
+    int depth = 1;  // levels of the tree below and including this node
 };
 
 // A value the byte-code can name: its operand reference text, its type and
@@ -294,6 +307,8 @@ class Compiler {
     bool havearea = false;
     std::vector<std::string> commons[4];
     std::vector<std::string> commonarrays;
+    int ifnesting = 0;  // one-line IFs inside one another on the line
+    static constexpr int maxifnesting = 200;
 
     // The line being compiled.
     const Line* cur = nullptr;
@@ -450,11 +465,21 @@ class Compiler {
         e->col = col;
         return e;
     }
+    // The passes over an expression recurse once per level of its tree, so
+    // a tree deeper than this (a chain of hundreds of operators) is refused
+    // rather than left to exhaust the stack.
+    static constexpr int maxdepth = 500;
+    EP bounded(EP e) {
+        e->depth = 1;
+        for (const EP& a : e->args) e->depth = std::max(e->depth, a->depth + 1);
+        if (e->depth > maxdepth) fail(e->col, "expression too complex (more than " + std::to_string(maxdepth) + " operations deep)");
+        return e;
+    }
     EP binary(const std::string& op, EP a, EP b, int col) {
         EP e = node(Expr::binop, col);
         e->name = op;
         e->args = {a, b};
-        return e;
+        return bounded(e);
     }
     int nesting = 0;
     EP expression() {
@@ -498,7 +523,7 @@ class Compiler {
             e->name = "NOT";
             e->args = {parsenot()};
             --nesting;
-            return e;
+            return bounded(e);
         }
         return parselevel(6);
     }
@@ -512,7 +537,7 @@ class Compiler {
         EP e = node(Expr::unop, c);
         e->name = "-";
         e->args = {x};
-        return e;
+        return bounded(e);
     }
     EP parseneg() {
         if (ispunct("-")) {
@@ -522,8 +547,10 @@ class Compiler {
             --nesting;
             return e;
         }
+        // Unary plus changes nothing: a run of them is skipped in a loop.
         if (ispunct("+")) {
-            next();
+            while (acceptpunct("+")) {
+            }
             return parseneg();
         }
         return parsepow();
@@ -660,7 +687,7 @@ class Compiler {
                 EP e = node(Expr::func, t.col);
                 e->name = t.text;
                 if (ispunct("(")) e->args = arglist();
-                return e;
+                return bounded(e);
             }
         }
         fail("expected an expression" + describe());
@@ -691,14 +718,14 @@ class Compiler {
             EP conv = node(Expr::unop, e->args[i]->col);
             conv->name = std::string("\x01TO") + param.back();
             conv->args = {e->args[i]};
-            with[param] = conv;
+            with[param] = bounded(conv);
         }
         std::function<EP(const EP&)> subst = [&](const EP& x) -> EP {
             if (x->k == Expr::var && with.count(x->name)) return with[x->name];
             if (x->args.empty()) return x;
             auto c = std::make_shared<Expr>(*x);
             for (EP& a : c->args) a = subst(a);
-            return c;
+            return bounded(c);
         };
         return subst(d.body);
     }
@@ -1470,6 +1497,7 @@ Result Compiler::run() {
         }
         pending.clear();
         nesting = 0;
+        ifnesting = 0;
     }
     Result r;
     std::string listing = finish();
@@ -2387,6 +2415,8 @@ void Compiler::inputstatement(bool line) {
 
 void Compiler::ifstatement() {
     int col = peek().col;
+    // A one-line IF compiles its statements inside this call.
+    if (++ifnesting > maxifnesting) fail(col, "IF statements nested too deeply (more than " + std::to_string(maxifnesting) + ")");
     EP e = expression();
     bool block = false;
     std::string elselabel = newlabel();
@@ -2399,6 +2429,7 @@ void Compiler::ifstatement() {
     if (block) {
         Control c{Control::ifblock, "", newlabel(), elselabel, "", cur->lineno, col};
         stack.push_back(c);
+        --ifnesting;
         return;
     }
     bool wasinline = inlineif;
@@ -2428,6 +2459,7 @@ void Compiler::ifstatement() {
         place(elselabel);
     }
     inlineif = wasinline;
+    --ifnesting;
 }
 
 void Compiler::forstatement() {
