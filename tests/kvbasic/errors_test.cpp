@@ -337,10 +337,11 @@ TEST(Tool, ReadsCarriageReturnLinesAndEscapesControlBytes) {
     int status;
     EXPECT_EQ(shell(bin + "/kvbasic " + dir + "/CR.BAS", &status), "");
     EXPECT_EQ(status, 0);
-    writetext(dir + "/CTL.BAS", std::string("10 PRINT 1\n20 PRINT \x01\x1b[2J\n"));
+    // ('[' is a parenthesis, as classic BASIC reads A[1]; '{' stays unexpected.)
+    writetext(dir + "/CTL.BAS", std::string("10 PRINT 1\n20 PRINT \x01\x1b{2J\n"));
     EXPECT_EQ(shell(bin + "/kvbasic " + dir + "/CTL.BAS", &status),
               dir + "/CTL.BAS:2:10: unexpected character '\\x01'\n" + dir + "/CTL.BAS:2:11: unexpected character '\\x1B'\n" +
-                  dir + "/CTL.BAS:2:14: warning: expected ')', found J (compiled as a stop with the classic error Syntax error)\n");
+                  dir + "/CTL.BAS:2:12: unexpected character '{'\n");
     EXPECT_EQ(status, 1);
 }
 

@@ -312,7 +312,6 @@ class Compiler {
     bool havearea = false;
     std::vector<std::string> commons[4];
     std::vector<std::string> commonarrays;
-    int fndepth = 0;
     int ifnesting = 0;  // one-line IFs inside one another on the line
     static constexpr int maxifnesting = 200;
 
