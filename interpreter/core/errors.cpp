@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/core.h"
+#include "load/load.h"
 #include "shell/shell.h"
 #include "values/values.h"
 
@@ -47,7 +48,9 @@ void endprocess(int code) {
 static void showrterror(int n) {
     char text[64];
     std::snprintf(text, sizeof text, " runtime error %d at %u", n, unsigned(runpoint));
-    showmessage("Runtime Error", text);
+    // The source line too, when kvbasic left a line map beside the program.
+    std::string shown = text + linemapat(runpoint);
+    showmessage("Runtime Error", shown.c_str());
 }
 
 void displayrterror(int n) {

@@ -21,6 +21,7 @@
 #include "core/core.h"
 #include "files/files.h"
 #include "isa/isa.h"
+#include "load/load.h"
 #include "values/values.h"
 
 bool tracing = false;
@@ -274,7 +275,7 @@ void tracestatement(uint16_t point) {
 void traceerror(int n) {
     if (!sink || !started) return;
     finish();
-    if (sink) emit("; runtime error " + std::to_string(n) + " at " + std::to_string(runpoint) + "\n");
+    if (sink) emit("; runtime error " + std::to_string(n) + " at " + std::to_string(runpoint) + linemapat(runpoint) + "\n");
 }
 
 void traceclose() {

@@ -233,6 +233,7 @@ void readrt(const char* name, int readtype) {
     in.read(runtime, b);
     loadedspan = b;
     runpoint = 0;
+    loadlinemap(name, b);
     std::fclose(in.f);
     in.f = nullptr;
 
