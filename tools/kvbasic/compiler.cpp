@@ -3723,7 +3723,9 @@ std::string Compiler::finish() {
         };
         tail.insert(tail.end(), seed.begin(), seed.end());
     }
-    {
+    if (!usedroutines.empty()) {
+        // Only a program that calls one of them gets the subroutines' hidden
+        // variables.
         std::vector<std::string> r = routinecode();
         tail.insert(tail.end(), r.begin(), r.end());
     }
