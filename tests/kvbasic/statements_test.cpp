@@ -125,6 +125,19 @@ TEST(Runs, TrappedErrorsGoOnAndSetErr) {
     EXPECT_EQ(r.result.exitcode, 1005);
 }
 
+// \ and MOD of longs keep 32 bits (the evaluator's integer mode has 16),
+// round a fractional operand, cut the quotient toward zero and keep the
+// dividend's sign in the remainder.
+TEST(Runs, LongDivisionAndModKeepThirtyTwoBits) {
+    BasicRun r = runbasic(
+        "A& = 100000: B& = -100000\n"
+        "PRINT A& \\ 26; A& MOD 26; B& \\ 26; B& MOD 26\n"
+        "PRINT 20000000& \\ 7000; 2000000000& MOD 7; A& \\ 2.6; A& MOD 7.5\n"
+        "PRINT A& \\ 0\n");
+    EXPECT_EQ(rowsof(r.screen), (std::vector<std::string>{" 3846  4 -3846 -4", " 2857  5  33333  0"}));
+    EXPECT_EQ(r.result.exitcode, 1005);
+}
+
 TEST(Runs, ChainKeepsCommonVariables) {
     InDirectory here;
     std::string second = listingof(

@@ -910,6 +910,19 @@ class Compiler {
             if (isintkind(x) && isintkind(y)) x = ftemp(b, "*", false, x, Operand{"single 1", VF, isa::ksingleconst});
             return ftemp(b, "/", false, x, y);
         }
+        if ((op == "\\" || op == "MOD") && (x.vt == VL || y.vt == VL)) {
+            // With a long operand the quotient is taken in floating point:
+            // the evaluator's integer mode is 16 bits wide, and 100000& \ 26
+            // would wrap. The operands are rounded as elsewhere, the quotient
+            // cut toward zero, and a zero divisor is the same error 1005.
+            Operand rx = iswhole(x) ? x : wholepart(b, rounded(b, x), false);
+            Operand ry = iswhole(y) ? y : wholepart(b, rounded(b, y), false);
+            Operand q = wholepart(b, ftemp(b, "/", false, rx, ry), false);
+            if (op == "\\") return q;
+            Operand r = ftemp(b, "-", false, rx, ftemp(b, "*", false, q, ry));
+            r.whole = true;
+            return r;
+        }
         if (op == "\\") return itemp(b, "\\", true, toint(b, x), toint(b, y));
         if (op == "^") return ftemp(b, "^", intmode, x, y);
         if (op == "MOD") {
