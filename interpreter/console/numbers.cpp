@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "console/internal.h"
-#include "core/bytecode.h"
+#include "values/bytecode.h"
 #include "expr/expr.h"
 #include "values/values.h"
 

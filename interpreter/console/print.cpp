@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/internal.h"
-#include "core/bytecode.h"
+#include "values/bytecode.h"
 #include "expr/expr.h"
 #include "values/values.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/bytecode.h"
+#include "values/bytecode.h"
 
 // ---- dispatcher -----------------------------------------------------------
 extern int16_t done;          // ends the dispatcher loop when non-zero

@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "core/bytecode.h"
+#include "values/bytecode.h"
 #include "expr/expr.h"
 #include "shell/shell.h"
 #include "values/values.h"
@@ -147,7 +147,7 @@ template <int k, class T>
 // left, none.
 [[gnu::noinline]] inline uint32_t zerodivisor(const microop* m, uint32_t left) {
     pumpsettle(left);
-    runpoint = m->at;
+    values.runpoint = m->at;
     divisionbyzero(m->slot);
     return 0;
 }
@@ -184,10 +184,10 @@ template <uint16_t base>
         else out.integer(m, int16_t(uint16_t(a / b)));
     } else if constexpr (base == mipow) {
         out.settle();
-        runpoint = m->at;
+        values.runpoint = m->at;
         double p = power(a, b);
-        statementarea[m->slot] = p;
-        istatementarea[m->slot] = toint16(p);
+        values.statementarea[m->slot] = p;
+        values.istatementarea[m->slot] = toint16(p);
     }
     else if constexpr (base >= mieq && base <= mine) out.integer(m, truth(relation<(base - mieq) / 4>(a, b)));
     else if constexpr (base == miand) out.integer(m, int16_t(a & b));
@@ -213,7 +213,7 @@ template <uint16_t base>
         else out.integer(m, int16_t(uint16_t(toint16(d1) / i2)));
     } else if constexpr (base == mfpow) {
         out.settle();
-        runpoint = m->at;
+        values.runpoint = m->at;
         out.floating(m, power(d1, d2));
     }
     else if constexpr (base >= mfeq && base <= mfne)

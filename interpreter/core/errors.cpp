@@ -35,13 +35,13 @@ void endprocess(int code) {
 
 static void showrterror(int n) {
     char text[64];
-    std::snprintf(text, sizeof text, " runtime error %d at %u", n, unsigned(runpoint));
+    std::snprintf(text, sizeof text, " runtime error %d at %u", n, unsigned(values.runpoint));
     showmessage("Runtime Error", text);
 }
 
 void displayrterror(int n) {
     if (n >= 1000 && debuglevel == 5) {
-        runtimedvars[0] = float(n);
+        values.runtimedvars[0] = float(n);
         return;
     }
     stoppingerror = n;
@@ -65,7 +65,7 @@ void bberror(int n) {
 
 void absent(const char* what) {
     char text[256];
-    std::snprintf(text, sizeof text, "%s is not available in this build (at %u)", what, unsigned(runpoint));
+    std::snprintf(text, sizeof text, "%s is not available in this build (at %u)", what, unsigned(values.runpoint));
     showmessage("Internal Error", text);
     cleanup();
     endprocess(absentexitcode);

@@ -15,12 +15,6 @@
 #include "shell/shell.h"
 #include "values/values.h"
 
-// The byte-code block: always runtimespan bytes, zero beyond the code.
-static uint8_t runtimeblock[runtimespan];
-uint8_t* runtime = runtimeblock;
-uint16_t runpoint = 0;
-uint32_t runpointmax = 10;
-
 int16_t done = 0;
 int16_t debuglevel = 0;
 uint32_t runtimegosubs[maxgosubs];
@@ -32,8 +26,8 @@ void procgosub(int op) {
         displayrterror(errgosubstackfull);
         return;
     }
-    runtimegosubs[runtimegosubp++] = runpoint;
-    runpoint = target;
+    runtimegosubs[runtimegosubp++] = values.runpoint;
+    values.runpoint = target;
 }
 
 void procstop(int op) { done = 1; }
@@ -43,8 +37,8 @@ void procbeep(int op) { messagebeep(); }
 void procdata(int op) {
     // Skip the item text up to its zero byte, then the zero byte and the
     // link to the next DATA statement.
-    for (uint32_t i = 0; i < 65536 && runtime[runpoint] != 0; ++i) ++runpoint;
-    runpoint = uint16_t(runpoint + 5);
+    for (uint32_t i = 0; i < 65536 && values.runtime[values.runpoint] != 0; ++i) ++values.runpoint;
+    values.runpoint = uint16_t(values.runpoint + 5);
 }
 
 namespace {
@@ -52,20 +46,20 @@ namespace {
 // An expression block whose second byte is the end marker is passed over
 // without running the evaluator.
 inline void operandblock(int op) {
-    if (peekbyte(1) == kexprend) runpoint = uint16_t(runpoint + 2);
-    else runblock(runpoint);
+    if (peekbyte(1) == kexprend) values.runpoint = uint16_t(values.runpoint + 2);
+    else runblock(values.runpoint);
 }
 
 // A jump from the current position (just past the statement's address
 // field) discards every innermost FOR frame whose body it leaves.
 inline void jumpto(uint16_t target, forframe* frames, int& forp) {
-    uint16_t pos = runpoint;
+    uint16_t pos = values.runpoint;
     while (forp > 0) {
         const forframe& f = frames[forp];
         if (f.foryes <= pos && pos < f.forno && (target < f.foryes || target >= f.forno)) --forp;
         else break;
     }
-    runpoint = target;
+    values.runpoint = target;
 }
 
 // The assignment after its source block has run: the source reference,
@@ -78,17 +72,17 @@ inline void jumpto(uint16_t target, forframe* frames, int& forp) {
     double dval = 0;
     int32_t slen = 0;
     switch (st) {
-    case kintvar: isint = true; ival = runtimeintvars[sn]; break;
-    case kintconst: isint = true; ival = runtimeintc[sn]; break;
-    case kinttemp: isint = true; ival = istatementarea[sn]; break;
+    case kintvar: isint = true; ival = values.runtimeintvars[sn]; break;
+    case kintconst: isint = true; ival = values.runtimeintc[sn]; break;
+    case kinttemp: isint = true; ival = values.istatementarea[sn]; break;
     case kintelem:
         isint = true;
-        runpoint = uint16_t(runpoint - 3);
+        values.runpoint = uint16_t(values.runpoint - 3);
         ival = getintresult();
         break;
-    case ksinglevar: dval = runtimedvars[sn]; break;
-    case ksingleconst: dval = runtimefloatc[sn]; break;
-    case kfloattemp: dval = statementarea[sn]; break;
+    case ksinglevar: dval = values.runtimedvars[sn]; break;
+    case ksingleconst: dval = values.runtimefloatc[sn]; break;
+    case kfloattemp: dval = values.statementarea[sn]; break;
     default: {
         operandlayout source;
         source.kind = st;
@@ -103,8 +97,8 @@ inline void jumpto(uint16_t target, forframe* frames, int& forp) {
     uint8_t tt = readbyte();
     uint16_t tn = readword();
     switch (tt) {
-    case kintvar: runtimeintvars[tn] = isint ? ival : toint16(dval); return;
-    case ksinglevar: runtimedvars[tn] = isint ? float(ival) : tosingle(dval); return;
+    case kintvar: values.runtimeintvars[tn] = isint ? ival : toint16(dval); return;
+    case ksinglevar: values.runtimedvars[tn] = isint ? float(ival) : tosingle(dval); return;
     case kintelem: {
         int32_t off = pointtoarrayelement(kintelem, tn);
         writeelement(kintelem, off, isint ? double(ival) : double(tosingle(dval)));
@@ -194,17 +188,17 @@ void forstatement(forframe* frames, int& forp) {
     }
     f.fortype = readbyte();
     f.fornumber = readword();
-    f.forarraypt = runpoint;
+    f.forarraypt = values.runpoint;
     putdata(f.fortype, f.fornumber, start);
     f.forno = readaddress();
-    f.foryes = runpoint;
+    f.foryes = values.runpoint;
     f.forquick = f.fortype == kintvar && f.fortoptype && f.forsteptype ? (f.forstepi >= 0 ? 1 : 2) : 0;
     float limit = f.fortoptype ? float(f.fortopi) : f.fortop;
     bool enter = f.forstepi >= 0 ? limit >= start : limit <= start;
     if (enter) {
-        runpoint = f.foryes;
+        values.runpoint = f.foryes;
     } else {
-        runpoint = f.forno;
+        values.runpoint = f.forno;
         --forp;
     }
 }
@@ -216,9 +210,9 @@ inline bool simpleloop(const forframe& f) {
 [[gnu::noinline]] bool nextother(forframe& f) {
     // Array elements: read, add in single precision and store back, reading
     // the subscripts again each time.
-    runpoint = f.forarraypt;
+    values.runpoint = f.forarraypt;
     float v = tosingle(fetchnumber(f.fortype, f.fornumber)) + (f.forsteptype ? float(f.forstepi) : f.forstep);
-    runpoint = f.forarraypt;
+    values.runpoint = f.forarraypt;
     putdata(f.fortype, f.fornumber, v);
     float limit = f.fortoptype ? float(f.fortopi) : f.fortop;
     return f.forstepi >= 0 ? v <= limit : v >= limit;
@@ -228,7 +222,7 @@ inline bool simpleloop(const forframe& f) {
 // test whether the loop goes on.
 [[gnu::always_inline]] inline bool nextsimple(forframe& f) {
     if (f.fortype == kintvar) {
-        int16_t& var = runtimeintvars[f.fornumber];
+        int16_t& var = values.runtimeintvars[f.fornumber];
         int16_t v = f.forsteptype ? int16_t(uint16_t(var + f.forstepi))
                                   : toint16(double(var) + double(f.forstep));
         var = v;
@@ -239,11 +233,11 @@ inline bool simpleloop(const forframe& f) {
     float v;
     if (f.fortype == klongvar) {
         // As for every other kind: the value read in single precision.
-        int32_t& var = runtimelongvars[f.fornumber];
+        int32_t& var = values.runtimelongvars[f.fornumber];
         v = tosingle(double(var)) + step;
         var = toint32(v);
     } else {
-        float& var = runtimedvars[f.fornumber];
+        float& var = values.runtimedvars[f.fornumber];
         v = var + step;
         var = v;
     }
@@ -260,9 +254,9 @@ void nextstatement(forframe* frames, int& forp) {
     forframe& f = frames[forp];
     bool again = simpleloop(f) ? nextsimple(f) : nextother(f);
     if (again) {
-        runpoint = f.foryes;
+        values.runpoint = f.foryes;
     } else {
-        runpoint = f.forno;
+        values.runpoint = f.forno;
         --forp;
     }
 }
@@ -305,7 +299,7 @@ void procreturn(uint8_t, activation& a) {
     if (runtimegosubp > maxgosubs) runtimegosubp = maxgosubs;
     uint32_t entry = runtimegosubs[--runtimegosubp];
     if (entry == paintmarker) a.leave = true;
-    else runpoint = uint16_t(entry);
+    else values.runpoint = uint16_t(entry);
 }
 void proccolor(uint8_t op, activation& a) {
     operandblock(op);
@@ -346,7 +340,7 @@ void proclocate(uint8_t op, activation&) {
     int cursor = getintresult();
     rtlocate(row, col, cursor);
 }
-void procrestore(uint8_t, activation&) { datapointer = uint32_t(readaddress()) + 1; }
+void procrestore(uint8_t, activation&) { values.datapointer = uint32_t(readaddress()) + 1; }
 void procfile(uint8_t op, activation&) {
     operandblock(op);
     currentfile = getintresult();
@@ -399,8 +393,8 @@ void execute(int level) {
         currentcol = 1;
         pcurrentcol = 1;
         cprinterflag = 0;
-        firstemptyblock = 0;
-        runpoint = 0;
+        values.firstemptyblock = 0;
+        values.runpoint = 0;
         forgetdecoded();  // the byte-code may have been loaded since the last run
         pumpgrant = 0;    // a run ended by an error report leaves nothing to count
     }
@@ -409,7 +403,7 @@ void execute(int level) {
     frames[0] = forframe{};
     int& forp = act.forp;
     char* const text = act.text;
-    uint16_t pc = runpoint;
+    uint16_t pc = values.runpoint;
     uint32_t left = 0;  // statements still to go on the pump's grant
     done = 0;
     while (done == 0) {
@@ -418,7 +412,7 @@ void execute(int level) {
         if (left != 0) {
             --left;
         } else {
-            runpoint = pc;
+            values.runpoint = pc;
             pumpsettle(0);
             if (statementcheck() > 0) {
                 done = 1;
@@ -438,16 +432,16 @@ void execute(int level) {
             }
             switch (m->code) {
             case mif:
-                runpoint = m->at;
+                values.runpoint = m->at;
                 if (*static_cast<const int16_t*>(m->a) != -1) jumpto(m->target, frames, forp);
-                pc = runpoint;
+                pc = values.runpoint;
                 continue;
             default: {  // the general form of the rest of the statement
                 uint16_t code = m->code;
                 pumpsettle(left);
                 left = 0;
-                runpoint = m->at;
-                if (code == mletgeneral || code == mifgeneral) evaluatefrom(runpoint);
+                values.runpoint = m->at;
+                if (code == mletgeneral || code == mifgeneral) evaluatefrom(values.runpoint);
                 if (code == mletrest || code == mletgeneral) {
                     assignrest(0x3D, text);
                 } else {
@@ -455,7 +449,7 @@ void execute(int level) {
                     uint16_t target = readaddress();
                     if (cond != -1) jumpto(target, frames, forp);
                 }
-                pc = runpoint;
+                pc = values.runpoint;
                 continue;
             }
             }
@@ -463,7 +457,7 @@ void execute(int level) {
         if (decoded == decodednext && frames[forp].forquick) {  // slot 0 never holds a frame
             // NEXT of an integer loop with integer step and limit.
             forframe& f = frames[forp];
-            int16_t& var = runtimeintvars[f.fornumber];
+            int16_t& var = values.runtimeintvars[f.fornumber];
             int16_t v = int16_t(uint16_t(var + f.forstepi));
             var = v;
             if (f.forquick == 1 ? v <= f.fortopi : v >= f.fortopi) {
@@ -480,7 +474,7 @@ void execute(int level) {
             }
             continue;
         }
-        const uint8_t* code = runtime;
+        const uint8_t* code = values.runtime;
         uint8_t op = code[pc];
         pc = uint16_t(pc + 1);
         switch (op) {
@@ -498,27 +492,27 @@ void execute(int level) {
                 }
                 break;
             }
-            runpoint = pc;
+            values.runpoint = pc;
             pumpsettle(left);
             left = 0;
             nextstatement(frames, forp);
-            pc = runpoint;
+            pc = values.runpoint;
             break;
         }
         case 0xC9: {
             uint16_t target = uint16_t(code[uint16_t(pc + 2)] << 8 | code[uint16_t(pc + 3)]);
-            runpoint = uint16_t(pc + 4);
+            values.runpoint = uint16_t(pc + 4);
             jumpto(target, frames, forp);
-            pc = runpoint;
+            pc = values.runpoint;
             break;
         }
         default:
-            runpoint = pc;
+            values.runpoint = pc;
             pumpsettle(left);
             left = 0;
             handlers[op](op, act);
             if (act.leave) return;
-            pc = runpoint;
+            pc = values.runpoint;
             break;
         }
     }

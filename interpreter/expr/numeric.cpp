@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/bytecode.h"
+#include "values/bytecode.h"
 #include "core/core.h"
 #include "expr/expr.h"
 #include "expr/functions.h"

@@ -27,7 +27,7 @@ int readelement(int op, int32_t& at, int32_t& room) {
     at = isarraykind(type) ? o.element : -1;
     room = 0;
     if ((type == ksingleelem || type == kintelem) && number < maxarrays && at >= 0) {
-        int64_t end = std::min<int64_t>(arrayindex[number].aend, int64_t(freespace.size()));
+        int64_t end = std::min<int64_t>(values.arrayindex[number].aend, int64_t(values.freespace.size()));
         room = int32_t(std::max<int64_t>(0, end - at));
     }
     return type;
@@ -72,7 +72,7 @@ void rtgetg(int op) {
     // rectangle of n program rows is 2n device rows high.
     y2 += ymult;
     const int w = x2 - x1 + 1, h = y2 - y1 + 1;
-    uint8_t* dest = freespace.data() + (room > 0 ? at : 0);
+    uint8_t* dest = values.freespace.data() + (room > 0 ? at : 0);
     if (room < 6) return;  // no room even for the header
     dest[0] = 0;
     dest[1] = 0;
@@ -111,7 +111,7 @@ void rtputg(int op) {
     if (type != ksingleelem && type != kintelem) return displayrterror(1026);
     if (step) moveboth(x, y);
     if (room < 6) return;
-    const uint8_t* src = freespace.data() + at;
+    const uint8_t* src = values.freespace.data() + at;
     const int w = src[2] << 8 | src[3];
     const int h = src[4] << 8 | src[5];
     if (w == 0 || h == 0 || 6 + imagebytes(w, h) > room) return;

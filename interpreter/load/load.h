@@ -11,6 +11,3 @@ constexpr uint32_t imageoffset = 19995;
 // window and the open files). Every failure reports an initialization error
 // and ends the process.
 void readrt(const char* name, int readtype);
-
-extern uint32_t firstdatapointer;  // offset of the first DATA item, 0 if none
-extern uint32_t datapointer;       // offset of the next DATA item, 0 if none left

@@ -37,13 +37,13 @@ static void runpainthandler() {
     RestoreDC(dc, level);
     DeleteObject(fill);
 
-    uint16_t savedrunpoint = runpoint;
+    uint16_t savedrunpoint = values.runpoint;
     int16_t savedfontindex = fontindex;
     int16_t savedcharysize = charysize, savedcharxsize = charxsize;
     COLORREF savedback = GetBkColor(dc), savedtext = GetTextColor(dc);
     POINT savedpos = GetCurrentPosition(dc);
 
-    runpoint = uint16_t(paintaddress);
+    values.runpoint = uint16_t(paintaddress);
     paintflag = 2;
     runtimegosubs[runtimegosubp++] = paintmarker;
     execute(1);
@@ -56,7 +56,7 @@ static void runpainthandler() {
     SetBkColor(dc, savedback);
     SetTextColor(dc, savedtext);
     MoveToEx(dc, savedpos.x, savedpos.y + 1);
-    runpoint = savedrunpoint;
+    values.runpoint = savedrunpoint;
     paintflag = 0;
     for (auto& b : mybuttons) {
         if (b.buttontype != 0 && b.hwndbutton) {
@@ -97,14 +97,14 @@ int16_t messagecheckslow() {
     }
     // A close command just handled stops the program; the paint handler
     // then does not run (its activation would forget the close).
-    if (paintflag == 1 && runpoint != 0 && !done) runpainthandler();
+    if (paintflag == 1 && values.runpoint != 0 && !done) runpainthandler();
     pumpwake();
     return takestopsignal() ? 1 : 0;
 }
 
 int16_t statementcheckslow() {
     int16_t r = messagecheckslow();
-    if (r <= 0 && tracing) tracestatement(runpoint);
+    if (r <= 0 && tracing) tracestatement(values.runpoint);
     return r;
 }
 

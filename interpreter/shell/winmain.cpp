@@ -110,7 +110,7 @@ static void startvalues() {
     pendingscroll = 0;
     paintflag = 0;
     paintaddress = 0;
-    runpoint = 0;
+    values.runpoint = 0;
     fontindex = 0;
     topfont = 10;
     palettetype = 16;

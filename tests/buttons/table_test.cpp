@@ -50,7 +50,7 @@ TEST(Buttons, TrappedErrorGoesOnAndAFreedSlotIsTakenAgain) {
     RunResult r = runlisting("    TRAPLEVEL int 5\n" + twentybuttons() + button(99, 1, 10, 1, 5, 1) +
                              "    REMOVEBUTTON int 6\n" + button(77, 3, 4, 5, 6, 7) + "    END\n");
     EXPECT_EQ(r.exitcode, 0);
-    EXPECT_EQ(runtimedvars[0], 1022.0f);
+    EXPECT_EQ(values.runtimedvars[0], 1022.0f);
     EXPECT_EQ(mybuttons[5].kbchar, 77);
     EXPECT_EQ(mybuttons[5].buttontype, 3);
     EXPECT_EQ(mybuttons[5].leftx, 3);  // column 4 is 3 cells from the first one

@@ -94,8 +94,8 @@ Seen runwith(const std::string& listing, const std::vector<int>& keys) {
     s.window = runshot(listing + "    INPUT svar 1\n    END\n");
     keyfeedhook = nullptr;
     s.bitmap = bitmapseen;
-    s.length = runtimeintvars[1];
-    s.textend = runtimeintvars[2];
+    s.length = values.runtimeintvars[1];
+    s.textend = values.runtimeintvars[2];
     return s;
 }
 

@@ -109,8 +109,8 @@ TEST(Output, WrapOnTheLastRowScrollsOnlyWithTheNextCharacter) {
         EXPECT_EQ(row(24), "above");
         EXPECT_EQ(row(25), std::string(80, 'A'));
         // CSRLIN and POS tell the row below the area.
-        EXPECT_EQ(runtimedvars[0], 26.0f);
-        EXPECT_EQ(runtimedvars[1], 1.0f);
+        EXPECT_EQ(values.runtimedvars[0], 26.0f);
+        EXPECT_EQ(values.runtimedvars[1], 1.0f);
     }
     {
         program p;
@@ -305,8 +305,8 @@ TEST(Output, ScrollAreaClampsAndRefusesInvertedAreas) {
         p.locate(2, 40).area(10, 5, 70, 12).store(fn(12), 0).store(fn(13, {p.num(0)}), 1).print("x").print("y",
                                                                                                         printsemi);
         ASSERT_EQ(p.run().exitcode, 0);
-        EXPECT_EQ(runtimedvars[0], 2.0f);
-        EXPECT_EQ(runtimedvars[1], 40.0f);
+        EXPECT_EQ(values.runtimedvars[0], 2.0f);
+        EXPECT_EQ(values.runtimedvars[1], 40.0f);
         EXPECT_EQ(backdisplay[3][10], 'y');
     }
 }

@@ -31,7 +31,7 @@ TEST(Surface, TextScrollsInTheBitmapOfACellMode) {
     Shot s = runshot(listing);
     ASSERT_EQ(s.result.exitcode, 0);
     EXPECT_EQ(imaxrow, 30);
-    EXPECT_EQ(runtimeintvars[1], 30);
+    EXPECT_EQ(values.runtimeintvars[1], 30);
     ASSERT_EQ(s.h, 480);
     int cy = charysize;
     EXPECT_GT(inked(s, 0, cy), 0);            // line 11 at the top
@@ -55,12 +55,12 @@ TEST(Surface, PixelModeCountsPixels) {
     // The screen font has a fixed pitch.
     int w = 3 * charxsize;
     ASSERT_GT(w, 0);
-    EXPECT_EQ(runtimeintvars[1], w);
-    EXPECT_EQ(runtimeintvars[2], 0);
-    EXPECT_EQ(runtimeintvars[3], 0);
-    EXPECT_EQ(runtimeintvars[4], charysize);
+    EXPECT_EQ(values.runtimeintvars[1], w);
+    EXPECT_EQ(values.runtimeintvars[2], 0);
+    EXPECT_EQ(values.runtimeintvars[3], 0);
+    EXPECT_EQ(values.runtimeintvars[4], charysize);
     // TAB counts pixels: 16 spaces from x 0 (POS + 1 = 1).
-    EXPECT_EQ(runtimeintvars[5], 16 * charxsize);
+    EXPECT_EQ(values.runtimeintvars[5], 16 * charxsize);
     EXPECT_GT(inked(s, 0, charysize), 0);
 }
 
@@ -86,7 +86,7 @@ TEST(Surface, ColourErrorIsTrappable) {
                           "    END\n";
     Shot s = runshot(listing);
     ASSERT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(runtimedvars[0], 1029.0f);
+    EXPECT_EQ(values.runtimedvars[0], 1029.0f);
     EXPECT_EQ(forergb, plat::PALETTEINDEX(15));
 }
 

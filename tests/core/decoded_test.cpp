@@ -115,11 +115,11 @@ Captured instructions(uint8_t op, uint8_t mode, bool decoded, bool* alldecoded, 
     }
     Captured r;
     for (int i = 0; i < n; ++i) {
-        r.ints.push_back(runtimeintvars[100 + i]);
-        r.singles.push_back(std::bit_cast<uint32_t>(runtimedvars[100 + i]));
-        r.errors.push_back(std::bit_cast<uint32_t>(runtimedvars[1000 + i]));
-        r.singles.push_back(std::bit_cast<uint32_t>(runtimedvars[2000 + i]));
-        r.ints.push_back(runtimeintvars[3000 + i]);
+        r.ints.push_back(values.runtimeintvars[100 + i]);
+        r.singles.push_back(std::bit_cast<uint32_t>(values.runtimedvars[100 + i]));
+        r.errors.push_back(std::bit_cast<uint32_t>(values.runtimedvars[1000 + i]));
+        r.singles.push_back(std::bit_cast<uint32_t>(values.runtimedvars[2000 + i]));
+        r.ints.push_back(values.runtimeintvars[3000 + i]);
     }
     return r;
 }
@@ -185,9 +185,9 @@ TEST(Decoded, StoresAgreeWithTheGeneralAssignment) {
         }
         Captured r;
         for (int i = 0; i < n; ++i) {
-            r.ints.push_back(runtimeintvars[100 + i]);
-            r.singles.push_back(std::bit_cast<uint32_t>(runtimedvars[100 + i]));
-            r.longs.push_back(runtimelongvars[100 + i]);
+            r.ints.push_back(values.runtimeintvars[100 + i]);
+            r.singles.push_back(std::bit_cast<uint32_t>(values.runtimedvars[100 + i]));
+            r.longs.push_back(values.runtimelongvars[100 + i]);
         }
         return r;
     };
@@ -216,7 +216,7 @@ TEST(Decoded, IfOnEveryConditionKind) {
         }
         EXPECT_EQ(runimage(image(p.c, p.im)).exitcode, 0);
         std::vector<int16_t> r;
-        for (int i = 0; i < n; ++i) r.push_back(runtimeintvars[100 + i]);
+        for (int i = 0; i < n; ++i) r.push_back(values.runtimeintvars[100 + i]);
         return r;
     };
     std::vector<int16_t> d = run(true);
@@ -277,7 +277,7 @@ TEST(Decoded, ChainForgetsTheDecodedForm) {
     c1.chain(val(lit(im1.addliteral(second))));
     RunResult r = runimage(image(c1, im1));
     EXPECT_EQ(r.exitcode, 0);
-    EXPECT_EQ(runtimeintvars[1], 3);
+    EXPECT_EQ(values.runtimeintvars[1], 3);
 }
 
 // The same for the blocks of other statements (here the file number

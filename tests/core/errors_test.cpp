@@ -30,16 +30,16 @@ TEST(Errors, DivisionByZeroStopsWithItsNumberAndRunPoint) {
     ASSERT_EQ(r.messages.size(), 1u);
     // The run point is just past the failing instruction's operands.
     EXPECT_EQ(r.messages[0], "Runtime Error:  runtime error 1005 at 11");
-    EXPECT_EQ(runtimeintvars[1], 0);
+    EXPECT_EQ(values.runtimeintvars[1], 0);
 }
 
 TEST(Errors, TrappedDivisionByZeroIsRecordedAndTheRunGoesOn) {
     RunResult r = dividebyzero(5);
     EXPECT_EQ(r.exitcode, 0);
     EXPECT_TRUE(r.messages.empty());
-    EXPECT_EQ(runtimedvars[0], 1005.0f);
-    EXPECT_EQ(runtimeintvars[0], 0);  // the slot holds 0
-    EXPECT_EQ(runtimeintvars[1], 9);
+    EXPECT_EQ(values.runtimedvars[0], 1005.0f);
+    EXPECT_EQ(values.runtimeintvars[0], 0);  // the slot holds 0
+    EXPECT_EQ(values.runtimeintvars[1], 9);
     EXPECT_EQ(debuglevel, 5);
 }
 
@@ -60,7 +60,7 @@ TEST(Errors, MessageShowsTheWholeRunPoint) {
 
 TEST(Errors, AbsentStatementStopsWithItsName) {
     resetprocess();
-    runpoint = 321;
+    values.runpoint = 321;
     RunResult r = runcall([] { absent("CIRCLE"); });
     EXPECT_EQ(r.exitcode, absentexitcode);
     ASSERT_EQ(r.messages.size(), 1u);
@@ -77,7 +77,7 @@ TEST(Errors, InitializationBoxAndTrappedReports) {
     debuglevel = 5;
     r = runcall([] { displayrterror(2003); });
     EXPECT_EQ(r.exitcode, 0);
-    EXPECT_EQ(runtimedvars[0], 2003.0f);
+    EXPECT_EQ(values.runtimedvars[0], 2003.0f);
     r = runcall([] { displayrterror(999); });
     EXPECT_EQ(r.exitcode, 999);
     r = runcall([] { displayrterror(-5); });

@@ -224,7 +224,7 @@ TEST(Script, PollingInkeyCountsAsWaitingForTheUser) {
     // A "statements" hold still lets a polling program run its statements.
     auto u = runscript(inkeyloop, "statements 4000\nkey q\n");
     EXPECT_EQ(u.screen.substr(0, 12), "ready\ngot q\n");
-    EXPECT_GT(runtimeintvars[1], 900);
+    EXPECT_GT(values.runtimeintvars[1], 900);
 }
 
 TEST(Mouse, PositionAndButtonsAreRecorded) {
@@ -427,7 +427,7 @@ TEST(Close, CloseBoxStopsBeforeTheNextStatement) {
     // statement, already under way, completes, and the program stops.
     auto s = runscript(spin, "statements 6\nsyscommand close\n");
     EXPECT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(runtimeintvars[1], 4);  // LET as statements 1, 3, 5 and 7
+    EXPECT_EQ(values.runtimeintvars[1], 4);  // LET as statements 1, 3, 5 and 7
 }
 
 TEST(Close, CloseRequestEndsTheRunThroughTheQuitMessage) {
@@ -445,7 +445,7 @@ struct paintprobe {
     static COLORREF text, back;
     static POINT pos;
     static void hook(const char*, const char*) {
-        runs = runtimeintvars[2];
+        runs = values.runtimeintvars[2];
         text = GetTextColor(DChwnd);
         back = GetBkColor(DChwnd);
         pos = GetCurrentPosition(DChwnd);
@@ -483,7 +483,7 @@ TEST(OnPaint, ExposeRunsTheHandlerAndRestoresTheProgramState) {
     EXPECT_EQ(paintprobe::runs, 1);
     // Statements 1-8: ONPAINT, COLOR, FOR, LET, NEXT, LET, NEXT, LET; the
     // handler ran before statement 9 and saw three passes.
-    EXPECT_EQ(runtimeintvars[0], 3);
+    EXPECT_EQ(values.runtimeintvars[0], 3);
     EXPECT_EQ(paintprobe::text, setrgbcolor(7));
     EXPECT_EQ(paintprobe::back, setrgbcolor(0));
     EXPECT_EQ(forergb, setrgbcolor(14));  // the handler's COLOR stays for later statements
@@ -496,11 +496,11 @@ TEST(OnPaint, NoHandlerRunWithoutExposeAndNoneBeforeOnPaint) {
     auto s = runscript("    LET int 0, ivar 2\n    ONPAINT handler\n" + std::string(spin) +
                            "handler:\n    LET { + int t0 ivar 2, int 1 } itemp 0, ivar 2\n    RETURN\n",
                        "statements 10\nsyscommand close\n");
-    EXPECT_EQ(runtimeintvars[2], 0);
+    EXPECT_EQ(values.runtimeintvars[2], 0);
     auto t = runscript("    LET int 0, ivar 2\n    ONPAINT handler\n" + std::string(spin) +
                            "handler:\n    LET { + int t0 ivar 2, int 1 } itemp 0, ivar 2\n    RETURN\n",
                        "statements 10\nexpose\nstatements 10\nexpose\nstatements 10\nsyscommand close\n");
-    EXPECT_EQ(runtimeintvars[2], 2);
+    EXPECT_EQ(values.runtimeintvars[2], 2);
 }
 
 TEST(OnPaint, FullGosubStackLeavesNoRoomForTheHandler) {
@@ -519,7 +519,7 @@ TEST(OnPaint, FullGosubStackLeavesNoRoomForTheHandler) {
                        "statements 400\nexpose\nstatements 50\nsyscommand close\n");
     EXPECT_EQ(s.result.exitcode, 0);
     EXPECT_EQ(runtimegosubp, 50);
-    EXPECT_EQ(runtimeintvars[2], 0);
+    EXPECT_EQ(values.runtimeintvars[2], 0);
     EXPECT_EQ(paintflag, 0);
 }
 

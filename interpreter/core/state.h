@@ -1,0 +1,18 @@
+// The state of the interpreter core: the dispatcher's flags, the GOSUB stack
+// and the run's error records. One instance, `core`; its default member
+// initializers are the start state of a process.
+#pragma once
+
+#include <cstdint>
+
+constexpr int maxgosubs = 50;
+
+struct corestate {
+    int16_t done = 0;                     // ends the dispatcher loop when non-zero
+    int16_t debuglevel = 0;               // error-trap level: 5 traps errors >= 1000
+    uint32_t runtimegosubs[maxgosubs] = {};  // the GOSUB stack, shared by all activations
+    int16_t runtimegosubp = 0;            // entries of runtimegosubs in use
+    int endfailure = 0;                   // the first failed flush found at the end of the run, 0 when none
+    int stoppingerror = 0;                // the stopping error being reported, 0 when none
+};
+extern corestate core;
