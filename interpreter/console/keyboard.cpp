@@ -95,7 +95,7 @@ int getonechar() {
             if (kbcount > 0) break;
             // Waiting for the user: the pump sleeps until a message comes.
             messagewait();
-            if (done) {
+            if (core.done) {
                 cleanup();
                 endprocess(0);
             }

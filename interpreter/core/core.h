@@ -5,21 +5,17 @@
 #include <cstdint>
 #include <string>
 
+#include "core/state.h"
 #include "values/bytecode.h"
 
 // ---- dispatcher -----------------------------------------------------------
-extern int16_t done;          // ends the dispatcher loop when non-zero
-extern int16_t debuglevel;    // error-trap level: 5 traps errors >= 1000
 
 // Runs statements from runpoint until done is set; level 1 is a paint
 // handler run, which also returns when RETURN takes the paint marker.
 void execute(int level);
 
 // ---- GOSUB stack, shared by all activations --------------------------------
-constexpr int maxgosubs = 50;
-constexpr uint32_t paintmarker = 0xFFFFFFFFu;
-extern uint32_t runtimegosubs[maxgosubs];
-extern int16_t runtimegosubp;
+constexpr uint32_t paintmarker = 0xFFFFFFFFu;  // the paint handler's GOSUB entry
 
 // ---- run-time errors --------------------------------------------------------
 // Reports error n. Returns only when trapping is on (debuglevel 5) and
@@ -39,7 +35,6 @@ constexpr int errwritefailed = 1009;
 // is (unless the run is already stopping with the same error), and the run
 // ends with that number as its exit status.
 void reportendfailure(int n);
-extern int endfailure;  // the first such error of the run, 0 when none
 
 // The exit status of a run that ends with code: a stopping error's number
 // as it is; otherwise the error of a failed flush at the end, then 128 plus

@@ -14,21 +14,19 @@ void showmessage(const char* caption, const char* text) {
     else messagebox(caption, text);
 }
 
-int endfailure = 0;
-// The error the run is stopping with (its box is shown, clean-up follows).
-static int stoppingerror = 0;
+corestate core;
 
 int runexitstatus(int code) {
     if (code != 0) return code;
-    if (endfailure != 0) return endfailure;
+    if (core.endfailure != 0) return core.endfailure;
     if (stopsignal != 0) return 128 + stopsignal;
     return 0;
 }
 
 void endprocess(int code) {
     code = runexitstatus(code);
-    stoppingerror = 0;
-    endfailure = 0;
+    core.stoppingerror = 0;
+    core.endfailure = 0;
     if (endprocesshook) endprocesshook(code);
     std::exit(code);
 }
@@ -40,11 +38,11 @@ static void showrterror(int n) {
 }
 
 void displayrterror(int n) {
-    if (n >= 1000 && debuglevel == 5) {
+    if (n >= 1000 && core.debuglevel == 5) {
         values.runtimedvars[0] = float(n);
         return;
     }
-    stoppingerror = n;
+    core.stoppingerror = n;
     traceerror(n);
     showrterror(n);
     cleanup();
@@ -52,8 +50,8 @@ void displayrterror(int n) {
 }
 
 void reportendfailure(int n) {
-    if (n == stoppingerror || endfailure != 0) return;
-    endfailure = n;
+    if (n == core.stoppingerror || core.endfailure != 0) return;
+    core.endfailure = n;
     showrterror(n);
 }
 

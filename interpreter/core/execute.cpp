@@ -15,22 +15,17 @@
 #include "shell/shell.h"
 #include "values/values.h"
 
-int16_t done = 0;
-int16_t debuglevel = 0;
-uint32_t runtimegosubs[maxgosubs];
-int16_t runtimegosubp = 0;
-
 void procgosub(int op) {
     uint16_t target = readaddress();
-    if (runtimegosubp < 0 || runtimegosubp >= maxgosubs) {
+    if (core.runtimegosubp < 0 || core.runtimegosubp >= maxgosubs) {
         displayrterror(errgosubstackfull);
         return;
     }
-    runtimegosubs[runtimegosubp++] = values.runpoint;
+    core.runtimegosubs[core.runtimegosubp++] = values.runpoint;
     values.runpoint = target;
 }
 
-void procstop(int op) { done = 1; }
+void procstop(int op) { core.done = 1; }
 
 void procbeep(int op) { messagebeep(); }
 
@@ -273,7 +268,7 @@ struct activation {
 
 // The dispatcher's own statement handlers (the opcode table names them),
 // each with runpoint just past its opcode.
-void procend(uint8_t, activation&) { done = 1; }
+void procend(uint8_t, activation&) { core.done = 1; }
 void procchain(uint8_t op, activation& a) { chain(op, a.text); }
 void procassign(uint8_t op, activation& a) {  // LET, and FLET into a FIELD buffer
     operandblock(op);
@@ -292,12 +287,12 @@ void procif(uint8_t op, activation& a) {
 void procfor(uint8_t, activation& a) { forstatement(a.frames, a.forp); }
 void procnext(uint8_t, activation& a) { nextstatement(a.frames, a.forp); }
 void procreturn(uint8_t, activation& a) {
-    if (runtimegosubp <= 0) {
+    if (core.runtimegosubp <= 0) {
         displayrterror(526);
         return;
     }
-    if (runtimegosubp > maxgosubs) runtimegosubp = maxgosubs;
-    uint32_t entry = runtimegosubs[--runtimegosubp];
+    if (core.runtimegosubp > maxgosubs) core.runtimegosubp = maxgosubs;
+    uint32_t entry = core.runtimegosubs[--core.runtimegosubp];
     if (entry == paintmarker) a.leave = true;
     else values.runpoint = uint16_t(entry);
 }
@@ -350,7 +345,7 @@ void procprinteroff(uint8_t, activation&) { cprinterflag = 0; }
 void proctraplevel(uint8_t op, activation&) {
     operandblock(op);
     int16_t v = getintresult();
-    debuglevel = (v == 5 || v == 7) ? v : 7;
+    core.debuglevel = (v == 5 || v == 7) ? v : 7;
 }
 void procbad(uint8_t, activation&) { displayrterror(999); }
 
@@ -388,7 +383,7 @@ void execute(int level) {
     if (level == 0) {
         buttoncount = 0;
         mousestate = 0;
-        debuglevel = 7;
+        core.debuglevel = 7;
         pendingscroll = 0;
         currentcol = 1;
         pcurrentcol = 1;
@@ -405,8 +400,8 @@ void execute(int level) {
     char* const text = act.text;
     uint16_t pc = values.runpoint;
     uint32_t left = 0;  // statements still to go on the pump's grant
-    done = 0;
-    while (done == 0) {
+    core.done = 0;
+    while (core.done == 0) {
         // runpoint is set here only for the pump (a paint handler run saves
         // it); every path below that hands over to other code sets it.
         if (left != 0) {
@@ -415,7 +410,7 @@ void execute(int level) {
             values.runpoint = pc;
             pumpsettle(0);
             if (statementcheck() > 0) {
-                done = 1;
+                core.done = 1;
                 break;
             }
             left = pumpgrantnext();

@@ -158,7 +158,7 @@ void matherr(int kind) { displayrterror(2000 + kind); }
 // the program as the END after the code would: the rest of the statement
 // reads the zero bytes there, and the dispatcher stops before the next one.
 [[gnu::noinline]] static void overrun() {
-    done = 1;
+    core.done = 1;
     values.runpoint = uint16_t(values.runpointmax > 10 && values.runpointmax - 10 < 65536 ? values.runpointmax - 10 : 0xFFF0);
 }
 

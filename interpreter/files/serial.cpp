@@ -93,7 +93,7 @@ int32_t cominput(int32_t count, fcblayout& f, char* buffer) {
     int32_t n = 0;
     while (n < count) {
         // Keep the window alive; a close request ends the program here.
-        if (messagecheck() > 0 || done) {
+        if (messagecheck() > 0 || core.done) {
             cleanup();
             endprocess(0);
         }

@@ -106,7 +106,7 @@ void readrt(const char* name, int readtype) {
     const bool first = readtype == 0;
     const bool clean = !loadedbefore;
     loadedbefore = true;
-    debuglevel = 0;
+    core.debuglevel = 0;
     usingp = 0;
     usingformat[0] = 0;
     attribute = 7;
@@ -214,7 +214,7 @@ void readrt(const char* name, int readtype) {
 
     // The code: the block is always runtimespan bytes and zero beyond it.
     uint16_t b = in.record();
-    runtimegosubp = 0;
+    core.runtimegosubp = 0;
     values.runpointmax = uint32_t(b) + 10;
     // Only the bytes of the previous load need zeroing: a fresh block is
     // zero, and leaving its untouched pages alone keeps start-up short.

@@ -410,7 +410,7 @@ int wkvmain(int argc, char** argv) {
     shutdown();
     releasestopsignals();
     stopsignal = 0;
-    endfailure = 0;
+    core.endfailure = 0;
     return code;
 }
 

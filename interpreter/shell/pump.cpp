@@ -24,7 +24,7 @@ void pumpwake() {
 // the interrupted program's position, font, cell size, colours and graphics
 // position come back afterwards.
 static void runpainthandler() {
-    if (runtimegosubp >= maxgosubs) {
+    if (core.runtimegosubp >= maxgosubs) {
         // No room for the handler's marker: the request is dropped rather
         // than running a handler whose RETURN could not come back here.
         paintflag = 0;
@@ -45,7 +45,7 @@ static void runpainthandler() {
 
     values.runpoint = uint16_t(paintaddress);
     paintflag = 2;
-    runtimegosubs[runtimegosubp++] = paintmarker;
+    core.runtimegosubs[core.runtimegosubp++] = paintmarker;
     execute(1);
 
     fontindex = savedfontindex;
@@ -86,7 +86,7 @@ int16_t messagecheckslow() {
     MSG m;
     if (PeekMessage(m, nullptr, 0, 0, flags)) {
         if (m.message == WM_QUIT) {
-            done = 1;
+            core.done = 1;
             quittaken = true;
             quitvalue = int(m.wParam);
             pumpwake();
@@ -97,7 +97,7 @@ int16_t messagecheckslow() {
     }
     // A close command just handled stops the program; the paint handler
     // then does not run (its activation would forget the close).
-    if (paintflag == 1 && values.runpoint != 0 && !done) runpainthandler();
+    if (paintflag == 1 && values.runpoint != 0 && !core.done) runpainthandler();
     pumpwake();
     return takestopsignal() ? 1 : 0;
 }
@@ -114,7 +114,7 @@ bool userinput(scriptstate state) {
     if (detail::pending != 0) return true;
     if (activebackend() != Backend::headless) return true;  // the user may still act
     // Headless with nothing left to come: end as the close box would.
-    if (scriptusedup() && !done) {
+    if (scriptusedup() && !core.done) {
         injectclose();
         return true;
     }
@@ -126,6 +126,6 @@ bool userwait() { return userinput(scriptstate::blocked); }
 bool userpoll() { return userinput(scriptstate::polling); }
 
 int16_t messagewait() {
-    if (detail::pending == 0 && userwait() && detail::pending == 0 && !done) WaitMessage();
+    if (detail::pending == 0 && userwait() && detail::pending == 0 && !core.done) WaitMessage();
     return messagecheckslow();
 }

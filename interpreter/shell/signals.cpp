@@ -59,6 +59,6 @@ void releasestopsignals() {
 
 bool takestopsignal() {
     if (stopsignal == 0) return false;
-    done = 1;
+    core.done = 1;
     return true;
 }

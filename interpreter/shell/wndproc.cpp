@@ -304,7 +304,7 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         if (wParam == SC_CLOSE) {
-            done = 1;
+            core.done = 1;
             return 0;
         }
         break;

@@ -76,7 +76,7 @@ void feedthenread() {
     bitmapseen.clear();
     for (int y = 0; y < imybity; ++y)
         for (int x = 0; x < imybitx; ++x) bitmapseen.push_back(plat::GetPixelIndex(bitmaphandle, x, y));
-    done = 1;
+    core.done = 1;
 }
 
 struct Seen {

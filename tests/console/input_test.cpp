@@ -20,14 +20,14 @@ protected:
         kbinpos = kboutpos = kbcount = 0;
         buttoncount = 0;
         for (buttonlayout& b : mybuttons) b = buttonlayout{};
-        done = 0;
+        core.done = 0;
         endprocesshook = throwended;
     }
     void TearDown() override {
         endprocesshook = nullptr;
         keyfeedhook = nullptr;
         buttoncount = 0;
-        done = 0;
+        core.done = 0;
     }
 
     // Runs the editor over the keys; returns the text it delivers.

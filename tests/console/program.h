@@ -108,7 +108,7 @@ inline std::deque<int>& pendingkeys() {
 inline void feedkeys() {
     std::deque<int>& keys = pendingkeys();
     if (keys.empty()) {
-        done = 1;
+        core.done = 1;
         return;
     }
     while (!keys.empty()) {

@@ -102,7 +102,7 @@ void recordcaret() {
     seen.push_back({c.owner != nullptr, c.visible, c.x, c.y});
     // One Enter per wait, so that every INPUT looks again.
     if (seen.size() > 3) {
-        done = 1;
+        core.done = 1;
         return;
     }
     kbbuf[kbinpos] = 13;
@@ -163,7 +163,7 @@ void lookcolours() {
     for (const colourcase& c : colourcases) looked.push_back(getrgbcolor(c.n, c.mode));
     for (int32_t n : {0, 1, 7, 9, 14, 15, -1, 16}) looked.push_back(getrealrgb(n));
     for (int32_t n : {0, 1, 7, 8, 15, -3, 16}) looked.push_back(setrgbcolor(n));
-    done = 1;
+    core.done = 1;
 }
 
 TEST(Colours, Tables) {

@@ -183,7 +183,7 @@ TEST(Gosub, ReturnGoesBackAfterTheCall) {
     c.ret();
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
     EXPECT_EQ(values.runtimeintvars[0], 2);
-    EXPECT_EQ(runtimegosubp, 0);
+    EXPECT_EQ(core.runtimegosubp, 0);
 }
 
 TEST(Gosub, ReturnWithoutGosubStopsEvenWhenTrapping) {
@@ -203,7 +203,7 @@ TEST(Gosub, FiftyFirstEntryIsARunTimeError) {
     c.label("top").gosub("top");
     RunResult r = runimage(image(c));
     EXPECT_EQ(r.exitcode, errgosubstackfull);
-    EXPECT_EQ(runtimegosubp, 50);
+    EXPECT_EQ(core.runtimegosubp, 50);
 }
 
 TEST(Control, DataIsPassedOverAndStopEnds) {

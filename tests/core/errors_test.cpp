@@ -40,13 +40,13 @@ TEST(Errors, TrappedDivisionByZeroIsRecordedAndTheRunGoesOn) {
     EXPECT_EQ(values.runtimedvars[0], 1005.0f);
     EXPECT_EQ(values.runtimeintvars[0], 0);  // the slot holds 0
     EXPECT_EQ(values.runtimeintvars[1], 9);
-    EXPECT_EQ(debuglevel, 5);
+    EXPECT_EQ(core.debuglevel, 5);
 }
 
 TEST(Errors, TrapLevelOtherThan5Or7MeansOff) {
     RunResult r = dividebyzero(3);
     EXPECT_EQ(r.exitcode, 1005);
-    EXPECT_EQ(debuglevel, 7);
+    EXPECT_EQ(core.debuglevel, 7);
 }
 
 TEST(Errors, MessageShowsTheWholeRunPoint) {
@@ -74,7 +74,7 @@ TEST(Errors, InitializationBoxAndTrappedReports) {
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0], "Initialization Error: Error #229");
     // Trapped: numbers of 1000 and above are recorded, lower ones still stop.
-    debuglevel = 5;
+    core.debuglevel = 5;
     r = runcall([] { displayrterror(2003); });
     EXPECT_EQ(r.exitcode, 0);
     EXPECT_EQ(values.runtimedvars[0], 2003.0f);

@@ -16,12 +16,12 @@ namespace {
 class Trapped : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = debuglevel;
-        debuglevel = 5;
+        saved = core.debuglevel;
+        core.debuglevel = 5;
         values.runtimedvars[0] = 0;
     }
     void TearDown() override {
-        debuglevel = saved;
+        core.debuglevel = saved;
         values.runtimedvars[0] = 0;
     }
     int16_t saved = 0;

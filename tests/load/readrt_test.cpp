@@ -225,8 +225,8 @@ TEST(Chain, KeepsCommonVariablesAndClearsTheRest) {
     // The window keeps the first program's geometry and title.
     EXPECT_EQ(rightcol, 80);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(windowname)), "First");
-    EXPECT_EQ(debuglevel, 0);
-    EXPECT_EQ(runtimegosubp, 0);
+    EXPECT_EQ(core.debuglevel, 0);
+    EXPECT_EQ(core.runtimegosubp, 0);
     EXPECT_EQ(values.arrayindex[5].atype, 0);
     EXPECT_EQ(values.arrayindex[1].atype, 5);
     // The COMMON arrays keep their elements.

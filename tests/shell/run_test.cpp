@@ -518,7 +518,7 @@ TEST(OnPaint, FullGosubStackLeavesNoRoomForTheHandler) {
                        "    RETURN\n",
                        "statements 400\nexpose\nstatements 50\nsyscommand close\n");
     EXPECT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(runtimegosubp, 50);
+    EXPECT_EQ(core.runtimegosubp, 50);
     EXPECT_EQ(values.runtimeintvars[2], 0);
     EXPECT_EQ(paintflag, 0);
 }
