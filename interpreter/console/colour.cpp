@@ -6,7 +6,7 @@
 #include "shell/shell.h"
 #include "values/values.h"
 
-using namespace console;
+using namespace consolelocal;
 
 namespace {
 
@@ -35,7 +35,7 @@ constexpr uint32_t entry(uint32_t r, uint32_t g, uint32_t b, uint32_t flags) {
 // selects it and then deletes the old one, which nothing holds any more.
 plat::HBRUSH newbrush() {
     plat::HBRUSH old = mybrush;
-    mybrush = plat::CreateSolidBrush(forergb);
+    mybrush = plat::CreateSolidBrush(console.forergb);
     return old;
 }
 
@@ -50,12 +50,12 @@ void dropbrush(plat::HBRUSH old) {
 void selectcolours(bool bitmapback, bool windowback) {
     plat::HBRUSH old = newbrush();
     if (backflag == 1) {
-        if (bitmapback) plat::SetBkColor(bitmaphandle, backrgb);
-        plat::SetTextColor(bitmaphandle, forergb);
+        if (bitmapback) plat::SetBkColor(bitmaphandle, console.backrgb);
+        plat::SetTextColor(bitmaphandle, console.forergb);
         plat::SelectObject(bitmaphandle, mybrush);
     }
-    if (windowback) plat::SetBkColor(DChwnd, backrgb);
-    plat::SetTextColor(DChwnd, forergb);
+    if (windowback) plat::SetBkColor(DChwnd, console.backrgb);
+    plat::SetTextColor(DChwnd, console.forergb);
     plat::SelectObject(DChwnd, mybrush);
     dropbrush(old);
 }
@@ -66,7 +66,7 @@ void rebuildpen() {
     plat::SelectObject(DChwnd, black);
     if (backflag == 1) plat::SelectObject(bitmaphandle, black);
     plat::DeleteObject(mypen);
-    mypen = plat::CreatePen(plat::PS_SOLID, 1, forergb);
+    mypen = plat::CreatePen(plat::PS_SOLID, 1, console.forergb);
     plat::SelectObject(DChwnd, mypen);
     if (backflag == 1) plat::SelectObject(bitmaphandle, mypen);
 }
@@ -116,12 +116,12 @@ void rtcolor(double value, int background, int op) {
         if (b > 7) b -= 8 * ((b - 8) / 8 + 1);
         if (f > 31) f -= 8 * ((f - 32) / 8 + 1);
         if (f > 15) f -= 16;
-        forergb = setrgbcolor(f);
-        if (withback) backrgb = setrgbcolor(b);
+        console.forergb = setrgbcolor(f);
+        if (withback) console.backrgb = setrgbcolor(b);
         bool caret = caretpresent();
         if (caret) carethide();
-        if (withback) plat::SetBkColor(DChwnd, backrgb);
-        plat::SetTextColor(DChwnd, forergb);
+        if (withback) plat::SetBkColor(DChwnd, console.backrgb);
+        plat::SetTextColor(DChwnd, console.forergb);
         if (caret) {
             caretmove();
             caretshow();
@@ -129,8 +129,8 @@ void rtcolor(double value, int background, int op) {
         break;
     }
     case 1000:
-        forergb = setrgbcolor(f);
-        if (withback) backrgb = setrgbcolor(b);
+        console.forergb = setrgbcolor(f);
+        if (withback) console.backrgb = setrgbcolor(b);
         selectcolours(true, withback);
         break;
     case 8:
@@ -139,7 +139,7 @@ void rtcolor(double value, int background, int op) {
             displayrterror(1029);
             return;
         }
-        forergb = setrgbcolor(f);
+        console.forergb = setrgbcolor(f);
         if (withback && palettetype != 0 && myhpalette) {
             // The background is palette entry 0: every background pixel
             // takes the new colour at once.
@@ -150,7 +150,7 @@ void rtcolor(double value, int background, int op) {
         selectcolours(withback, withback);
         break;
     case 12:
-        forergb = setrgbcolor(f);
+        console.forergb = setrgbcolor(f);
         if (f > topcolorf) {
             displayrterror(1029);
             return;

@@ -7,7 +7,7 @@
 #include "core/core.h"
 #include "shell/shell.h"
 
-using namespace console;
+using namespace consolelocal;
 
 namespace {
 
@@ -41,12 +41,12 @@ bool buttonhas(int code) {
 void caretforkey(bool on) {
     if (screenmode <= 0 || focus != 1) return;
     if (on) {
-        if (!plat::GetCaretInfo().owner) plat::CreateCaret(savehWnd, true, charxsize, charysize);
+        if (!plat::GetCaretInfo().owner) plat::CreateCaret(savehWnd, true, console.charxsize, console.charysize);
         caretmove();
-        iwantcaretyesno = icaretonoff = 1;
+        console.iwantcaretyesno = console.icaretonoff = 1;
         caretshow();
     } else {
-        iwantcaretyesno = icaretonoff = 0;
+        console.iwantcaretyesno = console.icaretonoff = 0;
         carethide();
     }
 }
@@ -54,12 +54,12 @@ void caretforkey(bool on) {
 // Left and right in the cell modes: the cursor follows the insertion point
 // but never leaves the scroll area's first column.
 void cursorleft() {
-    if (currentcol > imincol) --currentcol;
+    if (console.currentcol > console.imincol) --console.currentcol;
     locate();
 }
 
 void cursorright() {
-    ++currentcol;
+    ++console.currentcol;
     locate();
 }
 
@@ -114,8 +114,8 @@ int getonechar() {
 int32_t rtinputstring(char* buffer, int stype) {
     int n = 0, i = 0;
     bool cell = !pixelmode();
-    int startcol = currentcol;
-    int rightmost = currentcol;  // pixel modes: the rightmost pixel drawn so far
+    int startcol = console.currentcol;
+    int rightmost = console.currentcol;  // pixel modes: the rightmost pixel drawn so far
     int key = 0;
     while (i < maxinput && key != 13 && key != 44) {
         caretforkey(true);
@@ -183,12 +183,12 @@ int32_t rtinputstring(char* buffer, int stype) {
                 line[len++] = ' ';
                 width += space;
             }
-            currentcol = int16_t(startcol);
+            console.currentcol = int16_t(startcol);
             printstring(len, line);
-            rightmost = currentcol;
-            currentcol = int16_t(startcol);
+            rightmost = console.currentcol;
+            console.currentcol = int16_t(startcol);
             printstring(i, buffer);
-            if (i == n) rightmost = currentcol;
+            if (i == n) rightmost = console.currentcol;
         }
     }
     buffer[n] = 0;

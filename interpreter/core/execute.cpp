@@ -323,8 +323,8 @@ void procfwrite(uint8_t op, activation& a) {
 }
 void procinput(uint8_t op, activation& a) { input(op, a.text); }
 void procnewline(uint8_t, activation&) {
-    docrlf(bottomrow);
-    currentcol = int16_t(currentcol + 1);
+    docrlf(console.bottomrow);
+    console.currentcol = int16_t(console.currentcol + 1);
 }
 void proclocate(uint8_t op, activation&) {
     operandblock(op);
@@ -340,8 +340,8 @@ void procfile(uint8_t op, activation&) {
     operandblock(op);
     currentfile = getintresult();
 }
-void procprinteron(uint8_t, activation&) { cprinterflag = 1; }
-void procprinteroff(uint8_t, activation&) { cprinterflag = 0; }
+void procprinteron(uint8_t, activation&) { console.cprinterflag = 1; }
+void procprinteroff(uint8_t, activation&) { console.cprinterflag = 0; }
 void proctraplevel(uint8_t op, activation&) {
     operandblock(op);
     int16_t v = getintresult();
@@ -384,10 +384,10 @@ void execute(int level) {
         buttoncount = 0;
         mousestate = 0;
         core.debuglevel = 7;
-        pendingscroll = 0;
-        currentcol = 1;
-        pcurrentcol = 1;
-        cprinterflag = 0;
+        console.pendingscroll = 0;
+        console.currentcol = 1;
+        console.pcurrentcol = 1;
+        console.cprinterflag = 0;
         values.firstemptyblock = 0;
         values.runpoint = 0;
         forgetdecoded();  // the byte-code may have been loaded since the last run

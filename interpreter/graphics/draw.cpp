@@ -63,7 +63,7 @@ void rtpset(int op) {
     int colour = intarg(op);
     if (screenmode == 0) return errormode0();
     y <<= ymult;
-    uint32_t c = colour != 32001 ? setrgbcolor(colour) : op == 26 ? backrgb : forergb;
+    uint32_t c = colour != 32001 ? setrgbcolor(colour) : op == 26 ? console.backrgb : console.forergb;
     SetPixel(DChwnd, x, y, c);
     if (ymult > 0) SetPixel(DChwnd, x, y + 1, c);
     if (backflag == 1) {
@@ -222,7 +222,7 @@ void rtpaint(int op) {
     const int32_t fillcolour = toint32(fill);
     const bool temp = fillcolour != 32001;
     if (temp) temptools(fillcolour);
-    uint32_t bordercolour = border != 32001 ? setrgbcolor(border) : temp ? setrgbcolor(fillcolour) : forergb;
+    uint32_t bordercolour = border != 32001 ? setrgbcolor(border) : temp ? setrgbcolor(fillcolour) : console.forergb;
     y <<= ymult;
     FloodFill(DChwnd, x, y, bordercolour);
     if (backflag == 1) FloodFill(bitmaphandle, x, y, bordercolour);

@@ -61,8 +61,8 @@ void makegraphicsfont(int height) {
         loadgraphicsfont(height);
         GetTextMetrics(DChwnd, tm);
     }
-    charysize = int16_t(tm.tmHeight);
-    charxsize = int16_t(tm.tmAveCharWidth);
+    console.charysize = int16_t(tm.tmHeight);
+    console.charxsize = int16_t(tm.tmAveCharWidth);
 }
 
 void rtcreatefont(int op) {
@@ -97,9 +97,9 @@ void rtselectfont(int op) {
     releaseorphan();
     TEXTMETRIC tm{};
     GetTextMetrics(DChwnd, tm);
-    charysize = int16_t(tm.tmHeight);
-    charxsize = int16_t(tm.tmAveCharWidth);
-    CreateCaret(savehWnd, true, charxsize, charysize);
+    console.charysize = int16_t(tm.tmHeight);
+    console.charxsize = int16_t(tm.tmAveCharWidth);
+    CreateCaret(savehWnd, true, console.charxsize, console.charysize);
 }
 
 double rtffont(int token) {

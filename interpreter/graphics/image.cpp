@@ -42,7 +42,7 @@ HDC imagecontext(HBITMAP bm) {
     if (myhpalette) SelectPalette(dc, myhpalette, false);
     SelectObject(dc, bm);
     SelectObject(dc, mybrush);
-    SetTextColor(dc, backrgb);
+    SetTextColor(dc, console.backrgb);
     SetMapMode(dc, GetMapMode(DChwnd));
     if (myhpalette) RealizePalette(dc);
     return dc;

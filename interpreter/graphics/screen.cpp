@@ -103,29 +103,29 @@ void rtscreen(int op) {
         imybitx = 640;
         imybity = 200;
         sizewindow(0, 0, imybitx, imybity, SWP_NOZORDER);
-        imincol = 1;
-        imaxcol = 80;
-        iminrow = 1;
-        imaxrow = 25;
-        leftcol = 1;
-        rightcol = 80;
-        toprow = 1;
-        bottomrow = 25;
+        console.imincol = 1;
+        console.imaxcol = 80;
+        console.iminrow = 1;
+        console.imaxrow = 25;
+        console.leftcol = 1;
+        console.rightcol = 80;
+        console.toprow = 1;
+        console.bottomrow = 25;
         screenmode = 0;
         backflag = 0;
         ymult = 0;  // the doubled rows of modes 2 and 8 end with them
         return;
     }
 
-    iwantcaretyesno = 0;
+    console.iwantcaretyesno = 0;
     HideCaret(savehWnd);
     clearspecialsystemmenu(savehWnd);
     ymult = 0;
     if (mode != 1000) {
         makegraphicsfont(mode == 9 ? 14 : 16);
         if ((mode == 2 || mode == 8) && displayheight > 350) ymult = 1;
-        imybity = int16_t(charysize * (mode == 12 ? 30 : 25));
-        imybitx = int16_t(charxsize * 80);
+        imybity = int16_t(console.charysize * (mode == 12 ? 30 : 25));
+        imybitx = int16_t(console.charxsize * 80);
     }
     if (backflag == 0) backflag = 1;
     droppalette();
@@ -139,11 +139,11 @@ void rtscreen(int op) {
         bitmappalette();
     }
     screenmode = int16_t(mode);
-    backrgb = setrgbcolor(0);
-    forergb = setrgbcolor(7);
+    console.backrgb = setrgbcolor(0);
+    console.forergb = setrgbcolor(7);
     if (backflag == 1) {
-        SetBkColor(bitmaphandle, backrgb);
-        SetTextColor(bitmaphandle, forergb);
+        SetBkColor(bitmaphandle, console.backrgb);
+        SetTextColor(bitmaphandle, console.forergb);
         SetMapMode(bitmaphandle, GetMapMode(DChwnd));
         if (basicfonta[fontindex]) SelectObject(bitmaphandle, basicfonta[fontindex]);
     }
@@ -170,25 +170,25 @@ void rtscreen(int op) {
         }
     }
     if (mode != 1000) {
-        currentcol = currentrow = 1;
-        imincol = iminrow = 1;
-        imaxcol = int16_t(charxsize > 0 ? (imybitx + 1) / charxsize : 80);
-        imaxrow = int16_t(charysize > 0 ? (imybity + 1) / charysize : 25);
-        leftcol = 1;
-        rightcol = imaxcol;
-        toprow = 1;
-        bottomrow = imaxrow;
+        console.currentcol = console.currentrow = 1;
+        console.imincol = console.iminrow = 1;
+        console.imaxcol = int16_t(console.charxsize > 0 ? (imybitx + 1) / console.charxsize : 80);
+        console.imaxrow = int16_t(console.charysize > 0 ? (imybity + 1) / console.charysize : 25);
+        console.leftcol = 1;
+        console.rightcol = console.imaxcol;
+        console.toprow = 1;
+        console.bottomrow = console.imaxrow;
     } else {
-        currentcol = currentrow = 0;
-        imincol = iminrow = 0;
-        imaxcol = rightcol = imybitx;
-        imaxrow = bottomrow = imybity;
-        leftcol = toprow = 0;
+        console.currentcol = console.currentrow = 0;
+        console.imincol = console.iminrow = 0;
+        console.imaxcol = console.rightcol = imybitx;
+        console.imaxrow = console.bottomrow = imybity;
+        console.leftcol = console.toprow = 0;
     }
     HPEN oldpen = mypen;
     HBRUSH oldbrush = mybrush;
-    mypen = CreatePen(PS_SOLID, 1, forergb);
-    mybrush = CreateSolidBrush(forergb);
+    mypen = CreatePen(PS_SOLID, 1, console.forergb);
+    mybrush = CreateSolidBrush(console.forergb);
     SelectObject(DChwnd, mypen);
     SelectObject(DChwnd, mybrush);
     if (backflag == 1) {
@@ -197,8 +197,8 @@ void rtscreen(int op) {
     }
     if (oldpen) DeleteObject(oldpen);
     if (oldbrush) DeleteObject(oldbrush);
-    SetBkColor(DChwnd, backrgb);
-    SetTextColor(DChwnd, forergb);
+    SetBkColor(DChwnd, console.backrgb);
+    SetTextColor(DChwnd, console.forergb);
 }
 
 void rtposition(int op) {
@@ -228,8 +228,8 @@ void rtposition(int op) {
         imybitx = int16_t(w);
         imybity = int16_t(h);
     }
-    imaxrow = imybity;
-    imaxcol = imybitx;
+    console.imaxrow = imybity;
+    console.imaxcol = imybitx;
     // The new bitmap is made before the window changes, so that an area too
     // large for it ends the run before the window is resized for nothing.
     HDC temp = nullptr;
@@ -259,8 +259,8 @@ double rtfsystem(int token) {
     int n = toint16(readnumber());
     const bool text = screenmode == 0;
     switch (n) {
-        case 1: return text ? rightcol : imybitx;
-        case 2: return text ? bottomrow : imybity >> ymult;
+        case 1: return text ? console.rightcol : imybitx;
+        case 2: return text ? console.bottomrow : imybity >> ymult;
         case 3: return GetSystemMetrics(SM_CXSCREEN);
         case 4: return GetSystemMetrics(SM_CYSCREEN) >> ymult;
         case 5: return topcolorf;

@@ -107,9 +107,9 @@ void readrt(const char* name, int readtype) {
     const bool clean = !loadedbefore;
     loadedbefore = true;
     core.debuglevel = 0;
-    usingp = 0;
-    usingformat[0] = 0;
-    attribute = 7;
+    console.usingp = 0;
+    console.usingformat[0] = 0;
+    console.attribute = 7;
 
     // The path is used exactly as given, whatever its length.
     imagefile in;
@@ -123,13 +123,13 @@ void readrt(const char* name, int readtype) {
     uint8_t title[30];
     in.read(title, 30);
     if (first) {
-        charxsize = int16_t(r0[0] << 8 | r0[1]);
-        charysize = int16_t(r0[2] << 8 | r0[3]);
-        leftcol = int16_t(left);
-        toprow = int16_t(top);
-        rightcol = int16_t(right);
-        bottomrow = int16_t(bottom);
-        std::memcpy(windowname, title, 30);
+        console.charxsize = int16_t(r0[0] << 8 | r0[1]);
+        console.charysize = int16_t(r0[2] << 8 | r0[3]);
+        console.leftcol = int16_t(left);
+        console.toprow = int16_t(top);
+        console.rightcol = int16_t(right);
+        console.bottomrow = int16_t(bottom);
+        std::memcpy(console.windowname, title, 30);
     }
 
     values.endcomint = in.record();
@@ -244,7 +244,7 @@ void readrt(const char* name, int readtype) {
     values.freepointer = 0;
     values.svdatamax = 1000;
     values.svdata.assign(2000, 0);
-    currentcol = 1;
-    currentrow = 1;
+    console.currentcol = 1;
+    console.currentrow = 1;
     traceprogram(name);
 }

@@ -24,8 +24,8 @@ static int16_t readintarg(int op) {
 
 // Pixels per unit of a button's position and size: character cells in text
 // mode, pixels (with the y scale of the mode) in the graphics modes.
-static int unitx() { return screenmode == 0 ? charxsize : 1; }
-static int unity() { return screenmode == 0 ? charysize : 1 << std::clamp<int>(ymult, 0, 15); }
+static int unitx() { return screenmode == 0 ? console.charxsize : 1; }
+static int unity() { return screenmode == 0 ? console.charysize : 1 << std::clamp<int>(ymult, 0, 15); }
 
 void rtcbutton(int op) {
     int slot = -1;
@@ -55,16 +55,16 @@ void rtcbutton(int op) {
     // Positions count from the visible window's first cell; in the graphics
     // modes below 1000 the first cell is 1 and x, y are pixels from 0.
     int shift = screenmode != 0 && screenmode < 1000 ? 1 : 0;
-    b.leftx = uint16_t(a[4] - leftcol + shift);
-    b.topy = uint16_t(a[5] - toprow + shift);
+    b.leftx = uint16_t(a[4] - console.leftcol + shift);
+    b.topy = uint16_t(a[5] - console.toprow + shift);
     b.sizex = uint16_t(a[6]);
     b.sizey = uint16_t(a[7]);
     b.forecolor = a[8];
     b.backcolor = a[9];
     if (b.forecolor == b.backcolor) {
         // The current text colours, swapped.
-        b.backcolor = int16_t(forergb & 0xFFFF);
-        b.forecolor = int16_t(backrgb & 0xFFFF);
+        b.backcolor = int16_t(console.forergb & 0xFFFF);
+        b.forecolor = int16_t(console.backrgb & 0xFFFF);
     }
     wrtcbutton(slot);
     ++buttoncount;
@@ -94,19 +94,19 @@ static void makecontrol(int slot, bool pad) {
     char shown[sizeof b.name];
     std::memcpy(shown, b.name, sizeof shown);
     shown[maxlabel] = 0;
-    if (charysize < systemysize)
+    if (console.charysize < systemysize)
         for (char& c : shown)
             if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
 
     int ux = unitx(), uy = unity();
     DWORD style;
     int extra = 0;
-    if (screenmode == 0 && (b.buttontype == 2 || (systemysize - 3 > charysize && b.sizey == 1))) {
+    if (screenmode == 0 && (b.buttontype == 2 || (systemysize - 3 > console.charysize && b.sizey == 1))) {
         b.ownerdrawflag = 1;
         style = BS_OWNERDRAW;
     } else {
         style = b.buttontype == 1 ? BS_PUSHBUTTON : BS_RADIOBUTTON;
-        if (b.buttontype == 1 && systemysize - 2 > charysize) extra = 1;
+        if (b.buttontype == 1 && systemysize - 2 > console.charysize) extra = 1;
     }
     if (savehWnd)
         b.hwndbutton = CreateWindow("BUTTON", shown, WS_CHILD | WS_VISIBLE | style, b.leftx * ux, b.topy * uy,
@@ -182,7 +182,7 @@ void radiostuff(int slot, int c) {
     SetBkColor(dc, getrealrgb(b.backcolor));
     SetBkMode(dc, OPAQUE);
     char ch = char(c);
-    DrawText(dc, &ch, 1, RECT{0, 0, charxsize, charysize}, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    DrawText(dc, &ch, 1, RECT{0, 0, console.charxsize, console.charysize}, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     ReleaseDC(b.hwndbutton, dc);
 }
 
@@ -214,7 +214,7 @@ void buttonsintoscreen(uint8_t screen[26][81]) {
     for (const buttonlayout& b : mybuttons) {
         if (b.buttontype != 1 && b.buttontype != 2) continue;
         if (!b.hwndbutton) continue;
-        int row = b.topy + toprow, col0 = b.leftx + leftcol;
+        int row = b.topy + console.toprow, col0 = b.leftx + console.leftcol;
         if (row < 1 || row > screenrows) continue;
         char text[sizeof b.name + 2];
         int n = 0;

@@ -308,7 +308,7 @@ static std::string programsettings(const std::string& program) {
 // The character screen as the window shows it: the text-mode buttons over
 // the cells they cover.
 static void shownscreen(uint8_t shown[26][81]) {
-    std::memcpy(shown, backdisplay, sizeof backdisplay);
+    std::memcpy(shown, console.backdisplay, sizeof console.backdisplay);
     buttonsintoscreen(shown);
 }
 
@@ -317,30 +317,30 @@ static void shownscreen(uint8_t shown[26][81]) {
 // while the program paints the window itself (ON PAINT), which the host
 // shows from the pixels.
 static bool textscreen(TextScreen& t) {
-    if (screenmode != 0 || backflag != 0 || charxsize <= 0 || charysize <= 0) return false;
+    if (screenmode != 0 || backflag != 0 || console.charxsize <= 0 || console.charysize <= 0) return false;
     static uint8_t shown[26][81];
     shownscreen(shown);
     // The visible window lies inside the 80 x 25 screen.
-    t.cols = std::clamp(rightcol - leftcol + 1, 0, 80);
-    t.rows = std::clamp(bottomrow - toprow + 1, 0, 25);
-    t.cellwidth = charxsize;
-    t.cellheight = charysize;
-    t.cursorcol = currentcol - leftcol;
-    t.cursorrow = currentrow - toprow;
+    t.cols = std::clamp(console.rightcol - console.leftcol + 1, 0, 80);
+    t.rows = std::clamp(console.bottomrow - console.toprow + 1, 0, 25);
+    t.cellwidth = console.charxsize;
+    t.cellheight = console.charysize;
+    t.cursorcol = console.currentcol - console.leftcol;
+    t.cursorrow = console.currentrow - console.toprow;
     size_t n = size_t(std::max(t.cols, 0)) * size_t(std::max(t.rows, 0));
     t.chars.assign(n, ' ');
     t.text.assign(n, PALETTEINDEX(7));
     t.back.assign(n, PALETTEINDEX(0));
     for (int r = 0; r < t.rows; ++r)
         for (int c = 0; c < t.cols; ++c) {
-            int row = r + toprow, col = c + leftcol;
+            int row = r + console.toprow, col = c + console.leftcol;
             if (row < 1 || row > 25 || col < 1 || col > 80) continue;
             size_t i = size_t(r) * size_t(t.cols) + size_t(c);
             t.chars[i] = shown[row][col];
             // The colour buffer holds the background index in its high
             // byte and the text index in its low byte.
-            t.text[i] = PALETTEINDEX(WORD(backcolor[row][col] & 0xFF));
-            t.back[i] = PALETTEINDEX(WORD(backcolor[row][col] >> 8));
+            t.text[i] = PALETTEINDEX(WORD(console.backcolor[row][col] & 0xFF));
+            t.back[i] = PALETTEINDEX(WORD(console.backcolor[row][col] >> 8));
         }
     return true;
 }

@@ -16,14 +16,14 @@ double rtfmouseon(int) {
 // modes, 0 in the pixel mode).
 double rtfmousex(int) {
     if (mousestate == 0) return -1;
-    if (screenmode == 0) return mousex / (charxsize > 0 ? charxsize : 1) + leftcol;
-    return mousex + leftcol - 1;
+    if (screenmode == 0) return mousex / (console.charxsize > 0 ? console.charxsize : 1) + console.leftcol;
+    return mousex + console.leftcol - 1;
 }
 
 double rtfmousey(int) {
     if (mousestate == 0) return -1;
-    if (screenmode == 0) return mousey / (charysize > 0 ? charysize : 1) + toprow;
-    return mousey + toprow - 1;
+    if (screenmode == 0) return mousey / (console.charysize > 0 ? console.charysize : 1) + console.toprow;
+    return mousey + console.toprow - 1;
 }
 
 double rtfmouseb(int) { return mousestate == 0 ? 0 : mousebstate; }

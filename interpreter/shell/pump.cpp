@@ -32,14 +32,14 @@ static void runpainthandler() {
     }
     HDC dc = DChwnd;
     int level = SaveDC(dc);
-    HBRUSH fill = CreateSolidBrush(backrgb);
+    HBRUSH fill = CreateSolidBrush(console.backrgb);
     FillRect(dc, RECT{0, 0, imybitx, imybity}, fill);
     RestoreDC(dc, level);
     DeleteObject(fill);
 
     uint16_t savedrunpoint = values.runpoint;
     int16_t savedfontindex = fontindex;
-    int16_t savedcharysize = charysize, savedcharxsize = charxsize;
+    int16_t savedcharysize = console.charysize, savedcharxsize = console.charxsize;
     COLORREF savedback = GetBkColor(dc), savedtext = GetTextColor(dc);
     POINT savedpos = GetCurrentPosition(dc);
 
@@ -51,8 +51,8 @@ static void runpainthandler() {
     fontindex = savedfontindex;
     if (fontindex >= 0 && fontindex < int(std::size(basicfonta)) && basicfonta[fontindex])
         SelectObject(dc, basicfonta[fontindex]);
-    charysize = savedcharysize;
-    charxsize = savedcharxsize;
+    console.charysize = savedcharysize;
+    console.charxsize = savedcharxsize;
     SetBkColor(dc, savedback);
     SetTextColor(dc, savedtext);
     MoveToEx(dc, savedpos.x, savedpos.y + 1);
@@ -75,7 +75,7 @@ int16_t messagecheckslow() {
     feedscript(scriptstate::running);
     // Every few calls the look lets other programs run first: every 22nd
     // call while the caret is shown, every 7th otherwise.
-    int threshold = 5 * (3 * icaretonoff + 1);
+    int threshold = 5 * (3 * console.icaretonoff + 1);
     UINT flags = PM_REMOVE;
     if (messagecheckcount > threshold) {
         messagecheckcount = 0;

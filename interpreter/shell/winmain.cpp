@@ -39,7 +39,7 @@ static int deliveredheight(HFONT f, int* width = nullptr) {
 // it and returns the height it delivers.
 static int replacescreenfont(int height) {
     HFONT f = makescreenfont(height);
-    if (!f) return charysize;
+    if (!f) return console.charysize;
     HFONT old = basicfonta[fontindex];
     SelectObject(DChwnd, f);
     if (old) DeleteObject(old);
@@ -53,14 +53,14 @@ static int replacescreenfont(int height) {
 static void takecellsize() {
     TEXTMETRIC tm;
     if (GetTextMetrics(DChwnd, tm)) {
-        charysize = int16_t(tm.tmHeight);
-        charxsize = int16_t(tm.tmAveCharWidth);
+        console.charysize = int16_t(tm.tmHeight);
+        console.charxsize = int16_t(tm.tmAveCharWidth);
     }
 }
 
 void SetWindowSize(HWND hWnd) {
-    imybitx = int16_t((rightcol - leftcol + 1) * charxsize);
-    imybity = int16_t((bottomrow - toprow + 1) * charysize);
+    imybitx = int16_t((console.rightcol - console.leftcol + 1) * console.charxsize);
+    imybity = int16_t((console.bottomrow - console.toprow + 1) * console.charysize);
     int w = imybitx + 2 * GetSystemMetrics(SM_CXFRAME);
     int h = imybity + GetSystemMetrics(SM_CYCAPTION) + (mymainmenu ? GetSystemMetrics(SM_CYMENU) : 0) +
             2 * GetSystemMetrics(SM_CYFRAME);
@@ -84,7 +84,7 @@ void clearspecialsystemmenu(HWND hWnd) {
 static void startvalues() {
     kbinpos = kboutpos = kbcount = 0;
     messagecheckcount = 100;
-    icaretonoff = iwantcaretyesno = 0;
+    console.icaretonoff = console.iwantcaretyesno = 0;
     DChwnd = nullptr;
     bitmaphandle = nullptr;
     hBitmap = nullptr;
@@ -99,15 +99,15 @@ static void startvalues() {
     faspect = 1.0f;
     topcolorf = 15;
     topcolorb = 31;
-    leftcol = 1, toprow = 1, rightcol = 80, bottomrow = 25;
-    imincol = 1, iminrow = 1, imaxcol = 80, imaxrow = 25;
+    console.leftcol = 1, console.toprow = 1, console.rightcol = 80, console.bottomrow = 25;
+    console.imincol = 1, console.iminrow = 1, console.imaxcol = 80, console.imaxrow = 25;
     mousestate = 0;
     buttoncount = 0;
     mousex = mousey = mousebstate = 0;
     focus = 0;
     screenmode = 0;
     ymult = 0;
-    pendingscroll = 0;
+    console.pendingscroll = 0;
     paintflag = 0;
     paintaddress = 0;
     values.runpoint = 0;
@@ -124,10 +124,10 @@ static void startvalues() {
 // valid area stays as it is; a malformed one is cut to the screen (and to
 // at least one cell) instead of giving a window of no or negative size.
 static void boundtextarea() {
-    leftcol = std::clamp<int16_t>(leftcol, 1, 80);
-    rightcol = std::clamp<int16_t>(rightcol, leftcol, 80);
-    toprow = std::clamp<int16_t>(toprow, 1, 25);
-    bottomrow = std::clamp<int16_t>(bottomrow, toprow, 25);
+    console.leftcol = std::clamp<int16_t>(console.leftcol, 1, 80);
+    console.rightcol = std::clamp<int16_t>(console.rightcol, console.leftcol, 80);
+    console.toprow = std::clamp<int16_t>(console.toprow, 1, 25);
+    console.bottomrow = std::clamp<int16_t>(console.bottomrow, console.toprow, 25);
 }
 
 int WINMAIN(const char* cmdline, int nCmdShow) {
@@ -147,10 +147,10 @@ int WINMAIN(const char* cmdline, int nCmdShow) {
     RegisterClass(wc);  // a second registration in the same process fails harmlessly
 
     char title[31];
-    std::memcpy(title, windowname, 30);
+    std::memcpy(title, console.windowname, 30);
     title[30] = 0;
-    int w = (rightcol - leftcol + 1) * 8 + 12;
-    int h = (bottomrow - toprow + 1) * 18 + 42;
+    int w = (console.rightcol - console.leftcol + 1) * 8 + 12;
+    int h = (console.bottomrow - console.toprow + 1) * 18 + 42;
     HWND hWnd = CreateWindow(szClassName, title, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX,
                              CW_USEDEFAULT, 0, w, h);
     if (!hWnd) return 0;
@@ -168,10 +168,10 @@ int WINMAIN(const char* cmdline, int nCmdShow) {
     // The cell height: the stored default of the image, or the largest
     // height near the system font's that the font mapper delivers.
     int chosen;
-    if (charxsize == 0 && charysize == 0) {
+    if (console.charxsize == 0 && console.charysize == 0) {
         int H = systemysize;
-        charysize = systemysize;
-        charxsize = systemxsize;
+        console.charysize = systemysize;
+        console.charxsize = systemxsize;
         chosen = 0;
         int previous = -1;
         for (int k = 12; k >= 1; --k) {
@@ -186,7 +186,7 @@ int WINMAIN(const char* cmdline, int nCmdShow) {
             }
         }
     } else {
-        chosen = charysize;
+        chosen = console.charysize;
     }
     basicfonta[fontindex] = makescreenfont(chosen);
     SelectObject(DChwnd, basicfonta[fontindex]);
@@ -197,14 +197,14 @@ int WINMAIN(const char* cmdline, int nCmdShow) {
 
     backflag = 0;
     bitcls(DChwnd);
-    redraw(toprow, bottomrow, DChwnd, leftcol, rightcol);
-    currentrow = currentcol = 1;
+    redraw(console.toprow, console.bottomrow, DChwnd, console.leftcol, console.rightcol);
+    console.currentrow = console.currentcol = 1;
 
-    CreateCaret(savehWnd, true, charxsize, charysize);
+    CreateCaret(savehWnd, true, console.charxsize, console.charysize);
     SetCaretPos(0, 0);
     ShowCaret(savehWnd);
-    icaretonoff = 1;
-    iwantcaretyesno = 1;
+    console.icaretonoff = 1;
+    console.iwantcaretyesno = 1;
 
     bitready = 1;
     // The first pump call looks at the queue and starts the event script.
@@ -290,7 +290,7 @@ static void fontcommandend(int requested) {
 }
 
 void smallerfont() {
-    int old = charysize;
+    int old = console.charysize;
     int requested = old;
     for (;;) {
         --requested;
@@ -304,7 +304,7 @@ void smallerfont() {
 }
 
 void largerfont() {
-    int old = charysize;
+    int old = console.charysize;
     int requested = old;
     for (int step = 0;; ++step) {
         if (step == 16) {
@@ -331,8 +331,8 @@ void makefontdefault() {
         if (got == 0) break;
         skipped += long(got);
     }
-    uint8_t rec[4] = {uint8_t(uint16_t(charxsize) / 256), uint8_t(uint16_t(charxsize) % 256),
-                      uint8_t(uint16_t(charysize) / 256), uint8_t(uint16_t(charysize) % 256)};
+    uint8_t rec[4] = {uint8_t(uint16_t(console.charxsize) / 256), uint8_t(uint16_t(console.charxsize) % 256),
+                      uint8_t(uint16_t(console.charysize) / 256), uint8_t(uint16_t(console.charysize) % 256)};
     uint8_t probe[4];
     if (skipped == long(imageoffset) && std::fread(probe, 1, 4, f) == 4 && std::fseek(f, long(imageoffset), SEEK_SET) == 0)
         std::fwrite(rec, 1, 4, f);

@@ -63,25 +63,25 @@ void injectkeystroke(unsigned id) {
 
 static void placecaret() {
     if (screenmode < 1000)
-        SetCaretPos((currentcol - leftcol) * charxsize, (currentrow - toprow) * charysize);
+        SetCaretPos((console.currentcol - console.leftcol) * console.charxsize, (console.currentrow - console.toprow) * console.charysize);
     else
-        SetCaretPos(currentcol, currentrow);
+        SetCaretPos(console.currentcol, console.currentrow);
 }
 
 void dosetfocus(HWND hWnd) {
     focus = 1;
-    if (iwantcaretyesno > 0) {
-        CreateCaret(hWnd, true, charxsize, charysize);
+    if (console.iwantcaretyesno > 0) {
+        CreateCaret(hWnd, true, console.charxsize, console.charysize);
         placecaret();
         ShowCaret(hWnd);
-        icaretonoff = 1;
+        console.icaretonoff = 1;
     }
 }
 
 void dokillfocus(HWND hWnd) {
     focus = 0;
-    if (icaretonoff > 0) {
-        icaretonoff = 0;
+    if (console.icaretonoff > 0) {
+        console.icaretonoff = 0;
         if (screenmode == 0) HideCaret(hWnd);
         DestroyCaret();
     }
@@ -101,13 +101,13 @@ void Paint(HWND hWnd) {
             RealizePalette(bitmaphandle);
             BitBlt(dc, 0, 0, imybitx, imybity, bitmaphandle, 0, 0, SRCCOPY);
         } else if (backflag == 0) {
-            bool caret = icaretonoff && screenmode == 0;
+            bool caret = console.icaretonoff && screenmode == 0;
             if (caret) HideCaret(hWnd);
             ShowCursor(false);
-            redraw(toprow, bottomrow, dc, leftcol, rightcol);
+            redraw(console.toprow, console.bottomrow, dc, console.leftcol, console.rightcol);
             ShowCursor(true);
             if (caret) {
-                SetCaretPos((currentcol - leftcol) * charxsize, (currentrow - toprow) * charysize);
+                SetCaretPos((console.currentcol - console.leftcol) * console.charxsize, (console.currentrow - console.toprow) * console.charysize);
                 ShowCaret(hWnd);
             }
         } else if (backflag == 2) {
@@ -155,9 +155,9 @@ static void drawbutton(const DRAWITEMSTRUCT& di) {
     size_t namelen = strnlen(b->name, sizeof b->name);
     if (b->buttontype == 2) {
         char mark[2] = {char(b->buttonstatus == 0 ? 'o' : 4), ' '};
-        RECT m{r.left, r.top, r.left + 2 * charxsize, r.top + charysize};
+        RECT m{r.left, r.top, r.left + 2 * console.charxsize, r.top + console.charysize};
         DrawText(dc, mark, 2, m, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-        RECT t{r.left + 2 * charxsize, r.top, r.right, r.bottom};
+        RECT t{r.left + 2 * console.charxsize, r.top, r.right, r.bottom};
         DrawText(dc, b->name, int(namelen), t, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     } else {
         RoundRect(dc, r.left, r.top, r.right, r.bottom, 3, 3);
@@ -183,8 +183,8 @@ static LRESULT buttoncolours(HDC dc, HWND control) {
 // the graphics modes the rectangle is in the program's pixels, the scale
 // mousey is already kept in (shifted right by ymult), so neither is scaled.
 static void hotareas() {
-    unsigned fx = screenmode == 0 ? unsigned(charxsize) : 1u;
-    unsigned fy = screenmode == 0 ? unsigned(charysize) : 1u;
+    unsigned fx = screenmode == 0 ? unsigned(console.charxsize) : 1u;
+    unsigned fy = screenmode == 0 ? unsigned(console.charysize) : 1u;
     unsigned x = uint16_t(mousex), y = uint16_t(mousey);
     for (auto& b : mybuttons) {
         if (b.buttontype != 3) continue;

@@ -64,8 +64,8 @@ TEST(Buttons, EqualColourNumbersTakeTheTextColoursSwapped) {
     RunResult r = runlisting("    COLOR int 14, int 1\n" + button(1, 1, 1, 1, 5, 1, "A", 3, 3) +
                              button(2, 1, 1, 2, 5, 1, "B", 4, 9) + "    END\n");
     ASSERT_EQ(r.exitcode, 0);
-    EXPECT_EQ(mybuttons[0].backcolor, int16_t(forergb & 0xFFFF));
-    EXPECT_EQ(mybuttons[0].forecolor, int16_t(backrgb & 0xFFFF));
+    EXPECT_EQ(mybuttons[0].backcolor, int16_t(console.forergb & 0xFFFF));
+    EXPECT_EQ(mybuttons[0].forecolor, int16_t(console.backrgb & 0xFFFF));
     EXPECT_NE(mybuttons[0].forecolor, mybuttons[0].backcolor);
     EXPECT_EQ(mybuttons[1].forecolor, 4);
     EXPECT_EQ(mybuttons[1].backcolor, 9);
@@ -147,8 +147,8 @@ TEST_F(Mouse, TextModeGivesTheCellCountedFromTheVisibleWindow) {
         {0, 0, 1, 1, 1, 1}, {7, 15, 1, 1, 1, 1}, {8, 16, 1, 1, 2, 2}, {639, 399, 1, 1, 80, 25}, {0, 0, 11, 6, 11, 6},
     };
     for (const Case& c : cases) {
-        leftcol = int16_t(c.left);
-        toprow = int16_t(c.top);
+        console.leftcol = int16_t(c.left);
+        console.toprow = int16_t(c.top);
         move(c.x, c.y);
         EXPECT_EQ(rtfmousex(29), c.col) << c.x;
         EXPECT_EQ(rtfmousey(30), c.row) << c.y;
@@ -165,7 +165,7 @@ TEST_F(Mouse, GraphicsModesGivePixelsAndYDoubledModesHalveY) {
     EXPECT_EQ(rtfmousey(30), 50);  // reading leaves the position alone
     screenmode = 1000;
     ymult = 0;
-    leftcol = toprow = 0;
+    console.leftcol = console.toprow = 0;
     move(33, 101);
     EXPECT_EQ(rtfmousex(29), 32);
     EXPECT_EQ(rtfmousey(30), 100);
@@ -184,7 +184,7 @@ TEST_F(Mouse, ButtonsAddUpAndReleaseKeepsThePosition) {
 
 TEST_F(Mouse, ZeroCellSizeDoesNotDivideByZero) {
     rtfmouseon(28);
-    charxsize = charysize = 0;
+    console.charxsize = console.charysize = 0;
     move(5, 5);
     EXPECT_EQ(rtfmousex(29), 6);
     EXPECT_EQ(rtfmousey(30), 6);

@@ -163,7 +163,7 @@ TEST(Editor, PixelsShowExactlyTheStoredText) {
             ASSERT_EQ(got.bitmap.size(), size_t(imybitx) * size_t(imybity));
             int overhang = fixedpitch ? 0 : 3, y0 = 30;  // the edited line of mode 1000
             EXPECT_EQ(firstdifference(got.bitmap, want.bitmap, want.textend, want.textend + overhang, y0,
-                                      y0 + charysize),
+                                      y0 + console.charysize),
                       "");
             ASSERT_GT(got.window.w, 0);
             if (fixedpitch) {
@@ -182,7 +182,7 @@ TEST(Editor, ErasedCharactersLeaveNoInk) {
         Shot got = edited(m, e).window;
         ASSERT_EQ(got.result.exitcode, 0);
         ASSERT_GT(got.w, 0);
-        int cw = charxsize, ch = charysize;
+        int cw = console.charxsize, ch = console.charysize;
         int x0 = m.mode == 12 ? 5 * cw : 37, y0 = m.mode == 12 ? 3 * ch : 30;
         uint32_t background = got.at(got.w - 1, got.h - 1);
         int textx = x0 + 2 * cw;  // after the prompt

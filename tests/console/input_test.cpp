@@ -16,7 +16,7 @@ struct ended {
 class Keys : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetconsole();
+        renewstate(console);
         kbinpos = kboutpos = kbcount = 0;
         buttoncount = 0;
         for (buttonlayout& b : mybuttons) b = buttonlayout{};
@@ -135,13 +135,13 @@ TEST_F(Keys, EditorKeySequences) {
 }
 
 TEST_F(Keys, EditorEchoesAndCorrectsTheScreen) {
-    currentrow = 3;
-    currentcol = 5;
+    console.currentrow = 3;
+    console.currentcol = 5;
     EXPECT_EQ(edit({'a', 'b', 'c', 'd', left, left, del, enter}), "abd");
     EXPECT_EQ(row(3), "    abd");
-    EXPECT_EQ(currentcol, 7);  // back at the insertion point; Enter is not echoed
-    currentcol = 1;
-    currentrow = 4;
+    EXPECT_EQ(console.currentcol, 7);  // back at the insertion point; Enter is not echoed
+    console.currentcol = 1;
+    console.currentrow = 4;
     EXPECT_EQ(edit({'x', 'y', bs, ',', enter}), "x");
     EXPECT_EQ(row(4), "x,");
 }

@@ -92,7 +92,7 @@ struct program {
 
 // Row r of the screen buffer, trailing spaces removed.
 inline std::string row(int r) {
-    std::string s(reinterpret_cast<const char*>(&backdisplay[r][1]), 80);
+    std::string s(reinterpret_cast<const char*>(&console.backdisplay[r][1]), 80);
     size_t end = s.find_last_not_of(' ');
     return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }

@@ -234,7 +234,7 @@ TEST(Control, BeepAndPrinterFlags) {
     Code c;
     c.beep().byte(0xF1);
     ASSERT_EQ(runimage(image(c)).exitcode, 0);
-    EXPECT_EQ(cprinterflag, 1);
+    EXPECT_EQ(console.cprinterflag, 1);
 }
 
 // A long loop variable steps inline; a long array element through getdata

@@ -126,7 +126,7 @@ TEST(Dispatch, SelectFileAndPrinterFlags) {
     c.byte(0xF1).byte(0xF9);
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
     EXPECT_EQ(currentfile, 3);
-    EXPECT_EQ(cprinterflag, 0);
+    EXPECT_EQ(console.cprinterflag, 0);
 }
 
 TEST(Dispatch, IfConditionOfEveryKind) {

@@ -41,8 +41,8 @@ TEST(Font, GraphicsFontsOfTheFixedModes) {
         EXPECT_EQ(values.runtimeintvars[13], 255);
         EXPECT_EQ(values.runtimeintvars[17], 255);  // OEM character set, unsigned
         EXPECT_EQ(values.runtimeintvars[21], 0);
-        EXPECT_EQ(charysize, c.charysize);
-        EXPECT_EQ(charxsize, 8);
+        EXPECT_EQ(console.charysize, c.charysize);
+        EXPECT_EQ(console.charxsize, 8);
     }
 }
 
@@ -61,7 +61,7 @@ TEST(Font, CreateAndSelectAScalableFont) {
     EXPECT_GE(values.runtimeintvars[8], 700);
     EXPECT_EQ(values.runtimeintvars[9], 1);
     EXPECT_EQ(values.runtimeintvars[17], 0);
-    EXPECT_EQ(charysize, 30);
+    EXPECT_EQ(console.charysize, 30);
     EXPECT_EQ(fontindex, 10);
     // The text is drawn in the scalable font: taller than the 16-pixel screen font.
     auto b = s.box(0xFFFF00);

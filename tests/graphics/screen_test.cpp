@@ -102,7 +102,7 @@ TEST(Screen, FreeModeTakesAspectAndFakeModeFromTheDisplay) {
         EXPECT_EQ(values.runtimeintvars[2], 480) << c.display;
         EXPECT_EQ(values.runtimelongvars[5], 256) << c.display;
         EXPECT_EQ(values.runtimelongvars[6], 262143) << c.display;
-        EXPECT_EQ(currentcol, 0);
+        EXPECT_EQ(console.currentcol, 0);
     }
 }
 
@@ -121,8 +121,8 @@ TEST(Screen, BackToTextModeDropsTheBitmapAndPalette) {
     EXPECT_EQ(values.runtimeintvars[7], 0);
     EXPECT_EQ(values.runtimeintvars[10], 640);
     EXPECT_EQ(values.runtimeintvars[11], 200);
-    EXPECT_EQ(rightcol, 80);
-    EXPECT_EQ(bottomrow, 25);
+    EXPECT_EQ(console.rightcol, 80);
+    EXPECT_EQ(console.bottomrow, 25);
 }
 
 TEST(Screen, OnPaintKeepsTheProgramDrawnState) {
@@ -162,8 +162,8 @@ TEST(Position, MovesAndResizesKeepingTheBitmap) {
     EXPECT_EQ(values.runtimeintvars[4], 400);
     EXPECT_EQ(values.runtimeintvars[5], 400);
     EXPECT_EQ(values.runtimeintvars[6], 250);
-    EXPECT_EQ(imaxcol, 400);
-    EXPECT_EQ(imaxrow, 250);
+    EXPECT_EQ(console.imaxcol, 400);
+    EXPECT_EQ(console.imaxrow, 250);
     ASSERT_EQ(s.w, 400);
     EXPECT_EQ(s.at(10, 10), 0xFFFF00);  // the contents survive both resizes
     EXPECT_EQ(s.count(0xFFFF00, 0, 0, 400, 250), 1);

@@ -57,13 +57,13 @@ TEST(Load, HeaderFieldsAndTables) {
     writeimage(image(Code{}, im), path);
     RunResult r = runcall([&] { readrt(path.c_str(), 0); });
     ASSERT_EQ(r.exitcode, 0);
-    EXPECT_EQ(charxsize, 9);
-    EXPECT_EQ(charysize, 18);
-    EXPECT_EQ(leftcol, 2);
-    EXPECT_EQ(toprow, 3);
-    EXPECT_EQ(rightcol, 70);
-    EXPECT_EQ(bottomrow, 20);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(windowname)), "My Program");
+    EXPECT_EQ(console.charxsize, 9);
+    EXPECT_EQ(console.charysize, 18);
+    EXPECT_EQ(console.leftcol, 2);
+    EXPECT_EQ(console.toprow, 3);
+    EXPECT_EQ(console.rightcol, 70);
+    EXPECT_EQ(console.bottomrow, 20);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(console.windowname)), "My Program");
     EXPECT_EQ(values.intvarcount, 6u);
     EXPECT_EQ(values.longvarcount, 2u);
     EXPECT_EQ(values.floatvarcount, 4u);
@@ -223,8 +223,8 @@ TEST(Chain, KeepsCommonVariablesAndClearsTheRest) {
         EXPECT_EQ(strvar(uint16_t(i)), i < 2 ? "string number " + std::to_string(i) : "") << i;
     }
     // The window keeps the first program's geometry and title.
-    EXPECT_EQ(rightcol, 80);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(windowname)), "First");
+    EXPECT_EQ(console.rightcol, 80);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(console.windowname)), "First");
     EXPECT_EQ(core.debuglevel, 0);
     EXPECT_EQ(core.runtimegosubp, 0);
     EXPECT_EQ(values.arrayindex[5].atype, 0);

@@ -22,8 +22,8 @@ TEST(MakeFontDefault, WritesTheCellSizeAtTheImageStart) {
     std::vector<uint8_t> file(19995 + 40, 0xAA);
     ASSERT_TRUE(wkvimage::writefile(path, file));
     std::snprintf(estring, sizeof estring, "%s", path.c_str());
-    charxsize = 9;
-    charysize = 300;
+    console.charxsize = 9;
+    console.charysize = 300;
     makefontdefault();
     auto after = slurp(path);
     ASSERT_EQ(after.size(), file.size());
@@ -48,14 +48,14 @@ TEST(MakeFontDefault, LeavesShortAndMissingFilesAlone) {
 }
 
 TEST(ScreenDump, WritesTwentyFiveRowsOfUtf8WithoutTrailingSpaces) {
-    for (auto& row : backdisplay)
+    for (auto& row : console.backdisplay)
         for (auto& c : row) c = ' ';
-    backdisplay[1][1] = 'H';
-    backdisplay[1][2] = 'i';
-    backdisplay[1][3] = 0;     // a NUL is a space
-    backdisplay[1][4] = 0xC9;  // box corner
-    backdisplay[25][80] = 'z';
-    backdisplay[3][5] = 0;
+    console.backdisplay[1][1] = 'H';
+    console.backdisplay[1][2] = 'i';
+    console.backdisplay[1][3] = 0;     // a NUL is a space
+    console.backdisplay[1][4] = 0xC9;  // box corner
+    console.backdisplay[25][80] = 'z';
+    console.backdisplay[3][5] = 0;
     options = runoptions{};
     options.dumpscreen = tempdir() + "/screen.txt";
     dumpsreset();

@@ -60,10 +60,10 @@ TEST(StartUp, ClientAreaFollowsTextAreaAndCellSize) {
     auto s = runscript(std::string("leftcol 11\nrightcol 50\ntoprow 3\nbottomrow 14\n") + spin,
                        "statements 3\nsyscommand close\n", {"--screenshot", dir + "/shot.png"});
     EXPECT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(imybitx, 40 * charxsize);
-    EXPECT_EQ(imybity, 12 * charysize);
-    EXPECT_EQ(imaxcol, 80);  // the scroll area stays the whole screen
-    EXPECT_EQ(imaxrow, 25);
+    EXPECT_EQ(imybitx, 40 * console.charxsize);
+    EXPECT_EQ(imybity, 12 * console.charysize);
+    EXPECT_EQ(console.imaxcol, 80);  // the scroll area stays the whole screen
+    EXPECT_EQ(console.imaxrow, 25);
     // The PNG header holds the client area's width and height.
     std::string png = readtext(dir + "/shot.png");
     ASSERT_GT(png.size(), 24u);
@@ -71,8 +71,8 @@ TEST(StartUp, ClientAreaFollowsTextAreaAndCellSize) {
         return int(uint8_t(png[at])) << 24 | int(uint8_t(png[at + 1])) << 16 | int(uint8_t(png[at + 2])) << 8 |
                int(uint8_t(png[at + 3]));
     };
-    EXPECT_EQ(be32(16), 40 * charxsize);
-    EXPECT_EQ(be32(20), 12 * charysize);
+    EXPECT_EQ(be32(16), 40 * console.charxsize);
+    EXPECT_EQ(be32(20), 12 * console.charysize);
 }
 
 TEST(StartUp, MalformedTextAreasAreCutToTheScreen) {
@@ -88,21 +88,21 @@ TEST(StartUp, MalformedTextAreasAreCutToTheScreen) {
     for (const auto& c : cases) {
         auto s = runscript(std::string(c.header) + spin, "statements 3\nsyscommand close\n");
         EXPECT_EQ(s.result.exitcode, 0) << c.header;
-        EXPECT_EQ(imybitx, c.cols * charxsize) << c.header;
-        EXPECT_EQ(imybity, c.rows * charysize) << c.header;
+        EXPECT_EQ(imybitx, c.cols * console.charxsize) << c.header;
+        EXPECT_EQ(imybity, c.rows * console.charysize) << c.header;
     }
 }
 
 TEST(StartUp, FontSearchTakesTheLargestHeightNearTheSystemFont) {
     auto s = runscript(spin, "statements 2\nsyscommand close\n");
     EXPECT_EQ(systemysize, 16);
-    EXPECT_EQ(charysize, deliverable(systemysize));
+    EXPECT_EQ(console.charysize, deliverable(systemysize));
 }
 
 TEST(StartUp, StoredCellSizeIsUsedDirectly) {
     auto s = runscript(std::string("charxsize 8\ncharysize 11\n") + spin, "statements 2\nsyscommand close\n");
-    EXPECT_EQ(charysize, deliverable(11));
-    EXPECT_EQ(imybity, 25 * charysize);
+    EXPECT_EQ(console.charysize, deliverable(11));
+    EXPECT_EQ(imybity, 25 * console.charysize);
 }
 
 TEST(FontCommands, SmallerAndLargerStepThroughDeliveredHeights) {
@@ -113,8 +113,8 @@ TEST(FontCommands, SmallerAndLargerStepThroughDeliveredHeights) {
     int smaller = 0;
     for (int h : heights)
         if (h < start) smaller = std::max(smaller, h);
-    EXPECT_EQ(charysize, smaller ? smaller : start);
-    EXPECT_EQ(imybity, 25 * charysize);
+    EXPECT_EQ(console.charysize, smaller ? smaller : start);
+    EXPECT_EQ(imybity, 25 * console.charysize);
 
     runscript(spin, "syscommand larger-font\nstatements 2\nsyscommand close\n");
     int larger = start;
@@ -123,18 +123,18 @@ TEST(FontCommands, SmallerAndLargerStepThroughDeliveredHeights) {
             larger = h;
             break;
         }
-    EXPECT_EQ(charysize, larger);
-    EXPECT_EQ(imybitx, 80 * charxsize);
+    EXPECT_EQ(console.charysize, larger);
+    EXPECT_EQ(imybitx, 80 * console.charxsize);
 }
 
 TEST(FontCommands, NoSmallerOrLargerHeightKeepsTheFont) {
     int smallest = fontheights().front(), largest = fontheights().back();
     runscript(std::string("charxsize 8\ncharysize ") + std::to_string(smallest) + "\n" + spin,
               "syscommand smaller-font\nstatements 2\nsyscommand close\n");
-    EXPECT_EQ(charysize, smallest);
+    EXPECT_EQ(console.charysize, smallest);
     runscript(std::string("charxsize 8\ncharysize ") + std::to_string(largest) + "\n" + spin,
               "syscommand larger-font\nstatements 2\nsyscommand close\n");
-    EXPECT_EQ(charysize, largest);  // 16 larger requests all deliver the same height
+    EXPECT_EQ(console.charysize, largest);  // 16 larger requests all deliver the same height
     EXPECT_EQ(imybity, 25 * largest);
 }
 
@@ -153,7 +153,7 @@ TEST(FontCommands, MakeCurrentFontDefaultIsUsedAtTheNextStart) {
     std::string ev = writetext(dir + "/ev", "syscommand larger-font\nsyscommand make-font-default\nstatements 3\nsyscommand close\n");
     RunResult r = runargs({"--headless", "--events", ev, prog});
     EXPECT_EQ(r.exitcode, 0);
-    int x = charxsize, y = charysize;
+    int x = console.charxsize, y = console.charysize;
     EXPECT_NE(y, deliverable(16));
     std::string bytes = readtext(prog);
     ASSERT_GT(bytes.size(), 19999u);
@@ -162,8 +162,8 @@ TEST(FontCommands, MakeCurrentFontDefaultIsUsedAtTheNextStart) {
 
     std::string ev2 = writetext(dir + "/ev2", "statements 3\nsyscommand close\n");
     runargs({"--headless", "--events", ev2, prog});
-    EXPECT_EQ(charysize, y);
-    EXPECT_EQ(charxsize, x);
+    EXPECT_EQ(console.charysize, y);
+    EXPECT_EQ(console.charxsize, x);
 }
 
 TEST(Keys, ScriptKeysReachTheRingTranslated) {
@@ -260,7 +260,7 @@ struct focusprobe {
     static CaretInfo info;
     static void look(const char*, const char*) {
         focused = focus;
-        caret = icaretonoff;
+        caret = console.icaretonoff;
         info = GetCaretInfo();
     }
 };
@@ -284,10 +284,10 @@ TEST(Focus, CaretFollowsTheFocus) {
     EXPECT_EQ(focusprobe::caret, 1);
     EXPECT_TRUE(focusprobe::info.visible);
     EXPECT_TRUE(focusprobe::info.grey);
-    EXPECT_EQ(focusprobe::info.width, charxsize);
-    EXPECT_EQ(focusprobe::info.height, charysize);
-    EXPECT_EQ(focusprobe::info.x, 4 * charxsize);
-    EXPECT_EQ(focusprobe::info.y, 2 * charysize);
+    EXPECT_EQ(focusprobe::info.width, console.charxsize);
+    EXPECT_EQ(focusprobe::info.height, console.charysize);
+    EXPECT_EQ(focusprobe::info.x, 4 * console.charxsize);
+    EXPECT_EQ(focusprobe::info.y, 2 * console.charysize);
 }
 
 // Button, menu and hot-area input, tried while a run's window exists.
@@ -323,9 +323,9 @@ struct inputprobe {
         mybuttons[1] = mybuttons[0];
         mybuttons[1].kbchar = 1072;
         buttoncount = 2;
-        int x = 5 * charxsize, y = 2 * charysize;
+        int x = 5 * console.charxsize, y = 2 * console.charysize;
         ::WNDPROC(savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));          // right and bottom edge
-        ::WNDPROC(savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2 * charxsize, charysize));  // top left
+        ::WNDPROC(savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2 * console.charxsize, console.charysize));  // top left
         ::WNDPROC(savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x + 1, y));      // outside
         ::WNDPROC(savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y + 1));      // outside
         seen.push_back(take());
@@ -486,7 +486,7 @@ TEST(OnPaint, ExposeRunsTheHandlerAndRestoresTheProgramState) {
     EXPECT_EQ(values.runtimeintvars[0], 3);
     EXPECT_EQ(paintprobe::text, setrgbcolor(7));
     EXPECT_EQ(paintprobe::back, setrgbcolor(0));
-    EXPECT_EQ(forergb, setrgbcolor(14));  // the handler's COLOR stays for later statements
+    EXPECT_EQ(console.forergb, setrgbcolor(14));  // the handler's COLOR stays for later statements
     EXPECT_EQ(paintprobe::pos.x, 0);
     EXPECT_EQ(paintprobe::pos.y, 1);      // one pixel below the saved point
     EXPECT_EQ(paintflag, 0);

@@ -35,7 +35,7 @@ void capturebox(const char* caption, const char* text) {
 // The globals of the other subsystems that a fresh process starts with.
 void resetprocess() {
     resetcore();
-    resetconsole();
+    renewstate(console);
     kbinpos = kboutpos = kbcount = 0;
     currentfile = 0;
     screenmode = 0;
