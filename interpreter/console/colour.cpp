@@ -34,8 +34,8 @@ constexpr uint32_t entry(uint32_t r, uint32_t g, uint32_t b, uint32_t flags) {
 // A new solid brush in the foreground colour replaces mybrush; the caller
 // selects it and then deletes the old one, which nothing holds any more.
 plat::HBRUSH newbrush() {
-    plat::HBRUSH old = mybrush;
-    mybrush = plat::CreateSolidBrush(console.forergb);
+    plat::HBRUSH old = graphics.mybrush;
+    graphics.mybrush = plat::CreateSolidBrush(console.forergb);
     return old;
 }
 
@@ -49,34 +49,34 @@ void dropbrush(plat::HBRUSH old) {
 // the bitmap and to the window as the two flags say.
 void selectcolours(bool bitmapback, bool windowback) {
     plat::HBRUSH old = newbrush();
-    if (backflag == 1) {
-        if (bitmapback) plat::SetBkColor(bitmaphandle, console.backrgb);
-        plat::SetTextColor(bitmaphandle, console.forergb);
-        plat::SelectObject(bitmaphandle, mybrush);
+    if (graphics.backflag == 1) {
+        if (bitmapback) plat::SetBkColor(graphics.bitmaphandle, console.backrgb);
+        plat::SetTextColor(graphics.bitmaphandle, console.forergb);
+        plat::SelectObject(graphics.bitmaphandle, graphics.mybrush);
     }
     if (windowback) plat::SetBkColor(DChwnd, console.backrgb);
     plat::SetTextColor(DChwnd, console.forergb);
-    plat::SelectObject(DChwnd, mybrush);
+    plat::SelectObject(DChwnd, graphics.mybrush);
     dropbrush(old);
 }
 
 void rebuildpen() {
-    if (!mypen) return;
+    if (!graphics.mypen) return;
     plat::HPEN black = plat::GetStockPen(plat::BLACK_PEN);
     plat::SelectObject(DChwnd, black);
-    if (backflag == 1) plat::SelectObject(bitmaphandle, black);
-    plat::DeleteObject(mypen);
-    mypen = plat::CreatePen(plat::PS_SOLID, 1, console.forergb);
-    plat::SelectObject(DChwnd, mypen);
-    if (backflag == 1) plat::SelectObject(bitmaphandle, mypen);
+    if (graphics.backflag == 1) plat::SelectObject(graphics.bitmaphandle, black);
+    plat::DeleteObject(graphics.mypen);
+    graphics.mypen = plat::CreatePen(plat::PS_SOLID, 1, console.forergb);
+    plat::SelectObject(DChwnd, graphics.mypen);
+    if (graphics.backflag == 1) plat::SelectObject(graphics.bitmaphandle, graphics.mypen);
 }
 
 }  // namespace
 
 uint32_t setrgbcolor(int32_t n) {
-    if (screenmode == 2) return plat::PALETTEINDEX(n > 0 ? (myhpalette ? 15 : 19) : 0);
+    if (graphics.screenmode == 2) return plat::PALETTEINDEX(n > 0 ? (graphics.myhpalette ? 15 : 19) : 0);
     if (n < 0) return 0;  // black
-    if (myhpalette) return plat::PALETTEINDEX(plat::WORD(n > 0xFFFF ? 0xFFFF : n));
+    if (graphics.myhpalette) return plat::PALETTEINDEX(plat::WORD(n > 0xFFFF ? 0xFFFF : n));
     if (n <= 15) return plat::PALETTEINDEX(defaultindex[n]);
     return 0;
 }
@@ -111,7 +111,7 @@ void rtcolor(double value, int background, int op) {
     int32_t f = toint32(value);
     int32_t b = background;
     bool withback = op == 228;
-    switch (screenmode) {
+    switch (graphics.screenmode) {
     case 0: {
         if (b > 7) b -= 8 * ((b - 8) / 8 + 1);
         if (f > 31) f -= 8 * ((f - 32) / 8 + 1);
@@ -135,23 +135,23 @@ void rtcolor(double value, int background, int op) {
         break;
     case 8:
     case 9:
-        if (f > topcolorf) {
+        if (f > graphics.topcolorf) {
             displayrterror(1029);
             return;
         }
         console.forergb = setrgbcolor(f);
-        if (withback && palettetype != 0 && myhpalette) {
+        if (withback && graphics.palettetype != 0 && graphics.myhpalette) {
             // The background is palette entry 0: every background pixel
             // takes the new colour at once.
-            uint32_t e = getrgbcolor(b, screenmode);
+            uint32_t e = getrgbcolor(b, graphics.screenmode);
             plat::PALETTEENTRY pe{uint8_t(e), uint8_t(e >> 8), uint8_t(e >> 16), uint8_t(e >> 24)};
-            plat::AnimatePalette(myhpalette, 0, 1, &pe);
+            plat::AnimatePalette(graphics.myhpalette, 0, 1, &pe);
         }
         selectcolours(withback, withback);
         break;
     case 12:
         console.forergb = setrgbcolor(f);
-        if (f > topcolorf) {
+        if (f > graphics.topcolorf) {
             displayrterror(1029);
             return;
         }

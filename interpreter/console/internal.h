@@ -8,7 +8,7 @@
 
 namespace consolelocal {
 
-inline bool pixelmode() { return screenmode >= 1000; }
+inline bool pixelmode() { return graphics.screenmode >= 1000; }
 
 // A cell the buffers hold: rows 1-25, columns 1-80.
 inline bool inbuffer(int row, int col) { return row >= 1 && row <= screenrows && col >= 1 && col <= screencols; }
@@ -26,7 +26,7 @@ inline bool caretpresent() { return console.icaretonoff == 1; }
 
 // The current screen font (none when the slot is empty or out of range).
 inline plat::HFONT screenfont() {
-    return fontindex >= 0 && fontindex < maxfontslots ? basicfonta[fontindex] : nullptr;
+    return graphics.fontindex >= 0 && graphics.fontindex < maxfontslots ? graphics.basicfonta[graphics.fontindex] : nullptr;
 }
 
 // The new line of the screen side: cursor to the area's first column of the

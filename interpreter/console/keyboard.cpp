@@ -39,7 +39,7 @@ bool buttonhas(int code) {
 }
 
 void caretforkey(bool on) {
-    if (screenmode <= 0 || focus != 1) return;
+    if (graphics.screenmode <= 0 || focus != 1) return;
     if (on) {
         if (!plat::GetCaretInfo().owner) plat::CreateCaret(savehWnd, true, console.charxsize, console.charysize);
         caretmove();

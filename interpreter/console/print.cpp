@@ -25,8 +25,8 @@ void spaces(int n) {
 // The rows and columns the screen has in the current mode: 80 x 25 in text
 // mode, more rows in the graphics modes that have them; pixels in the pixel
 // modes.
-int lastcol() { return pixelmode() ? std::max<int>(imybitx, 0) : std::max<int>(screencols, console.rightcol); }
-int lastrow() { return pixelmode() ? std::max<int>(imybity, 0) : std::max<int>(screenrows, console.bottomrow); }
+int lastcol() { return pixelmode() ? std::max<int>(graphics.imybitx, 0) : std::max<int>(screencols, console.rightcol); }
+int lastrow() { return pixelmode() ? std::max<int>(graphics.imybity, 0) : std::max<int>(screenrows, console.bottomrow); }
 int firstcell() { return pixelmode() ? 0 : 1; }
 
 }  // namespace
@@ -34,7 +34,7 @@ int firstcell() { return pixelmode() ? 0 : 1; }
 void rtprint(int op, int type, double value, const char* text, int32_t len, uint16_t number) {
     bool screen = console.cprinterflag == 0;
     bool caret = screen && caretpresent();
-    if (caret && screenmode == 0) {
+    if (caret && graphics.screenmode == 0) {
         carethide();
         console.icaretonoff = 0;
     }
@@ -61,7 +61,7 @@ void rtprint(int op, int type, double value, const char* text, int32_t len, uint
     }
     if (caret) {
         caretmove();
-        if (screenmode == 0) {
+        if (graphics.screenmode == 0) {
             caretshow();
             console.icaretonoff = 1;
         }

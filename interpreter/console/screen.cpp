@@ -81,13 +81,13 @@ void scroll(int bottom) {
     plat::RECT area = arearect();
     plat::ScrollDC(DChwnd, 0, -console.charysize, &area, &area);
     bool pixel = pixelmode();
-    if (backflag == 1) {
-        plat::RECT rest{area.left, area.top, imybitx, imybity};
-        plat::ScrollDC(bitmaphandle, 0, -console.charysize, &rest, &rest);
+    if (graphics.backflag == 1) {
+        plat::RECT rest{area.left, area.top, graphics.imybitx, graphics.imybity};
+        plat::ScrollDC(graphics.bitmaphandle, 0, -console.charysize, &rest, &rest);
         console.currentrow = int16_t(pixel ? bottom - console.charysize : bottom);
-        fillrect(bitmaphandle, {0, imybity - console.charysize, imybitx, imybity}, console.backrgb);
+        fillrect(graphics.bitmaphandle, {0, graphics.imybity - console.charysize, graphics.imybitx, graphics.imybity}, console.backrgb);
         int top = area.bottom - 2 * console.charysize;
-        plat::BitBlt(DChwnd, 0, top, 80 * console.charxsize, 2 * console.charysize, bitmaphandle, 0, top, plat::SRCCOPY);
+        plat::BitBlt(DChwnd, 0, top, 80 * console.charxsize, 2 * console.charysize, graphics.bitmaphandle, 0, top, plat::SRCCOPY);
         return;
     }
     console.currentcol = console.imincol;
@@ -111,10 +111,10 @@ void drawchar(uint8_t c) {
     int advance = pixel ? measuretext(&ch, 1) : 1;
     int width = pixel ? advance : console.charxsize;
     int x = cursorx(), y = cursory();
-    if (backflag == 1) {
-        drawtext(bitmaphandle, x, y, width, &ch, 1);
-        plat::BitBlt(DChwnd, x, y, width, console.charysize, bitmaphandle, x, y, plat::SRCCOPY);
-    } else if (backflag == 2) {
+    if (graphics.backflag == 1) {
+        drawtext(graphics.bitmaphandle, x, y, width, &ch, 1);
+        plat::BitBlt(DChwnd, x, y, width, console.charysize, graphics.bitmaphandle, x, y, plat::SRCCOPY);
+    } else if (graphics.backflag == 2) {
         drawtext(DChwnd, x, y, width, &ch, 1);
     } else {
         selectscreenfont(DChwnd);
@@ -187,7 +187,7 @@ void cprint2(uint8_t c) {
     }
     bool pixel = pixelmode();
     bool caret = caretpresent();
-    if (screenmode == 0 && caret) carethide();
+    if (graphics.screenmode == 0 && caret) carethide();
     if (belowarea()) {
         console.pendingscroll = 0;
         screennewline(console.imaxrow);
@@ -218,7 +218,7 @@ void cprint2(uint8_t c) {
     }
     if (caret) {
         caretmove();
-        if (screenmode == 0) caretshow();
+        if (graphics.screenmode == 0) caretshow();
     }
 }
 
@@ -235,7 +235,7 @@ void printstring(int32_t len, const char* s) {
         screennewline(console.imaxrow);
     }
     bool caret = caretpresent();
-    if (screenmode == 0 && caret) {
+    if (graphics.screenmode == 0 && caret) {
         carethide();
         console.icaretonoff = 0;
     }
@@ -250,16 +250,16 @@ void printstring(int32_t len, const char* s) {
     } else if (len > 0) {
         int x = cursorx(), y = cursory();
         int w = pixelmode() ? width : pixelclamp(int64_t(len) * console.charxsize);
-        if (backflag == 1) {
-            selectscreenfont(bitmaphandle);
-            drawtext(bitmaphandle, x, y, w, s, len);
-            plat::BitBlt(DChwnd, x, y, w, console.charysize, bitmaphandle, x, y, plat::SRCCOPY);
+        if (graphics.backflag == 1) {
+            selectscreenfont(graphics.bitmaphandle);
+            drawtext(graphics.bitmaphandle, x, y, w, s, len);
+            plat::BitBlt(DChwnd, x, y, w, console.charysize, graphics.bitmaphandle, x, y, plat::SRCCOPY);
         } else {
             plat::SetBkColor(DChwnd, console.backrgb);
             plat::SetTextColor(DChwnd, console.forergb);
             selectscreenfont(DChwnd);
             drawtext(DChwnd, x, y, w, s, len);
-            if (backflag == 0 && !pixel) storecells(console.currentrow, console.currentcol, s, len);
+            if (graphics.backflag == 0 && !pixel) storecells(console.currentrow, console.currentcol, s, len);
         }
         console.currentcol = int16_t(console.currentcol + width);
         // Printed characters end any pending wrap, as they do one by one.
@@ -267,7 +267,7 @@ void printstring(int32_t len, const char* s) {
     }
     if (caret) {
         caretmove();
-        if (screenmode == 0) {
+        if (graphics.screenmode == 0) {
             caretshow();
             console.icaretonoff = 1;
         }
@@ -318,8 +318,8 @@ void redraw(int top, int bottom, plat::HDC dc, int left, int right) {
 }
 
 void bitcls(plat::HDC dc) {
-    if (backflag == 1) {
-        fillrect(dc, {0, 0, imybitx, imybity}, setrgbcolor(0));
+    if (graphics.backflag == 1) {
+        fillrect(dc, {0, 0, graphics.imybitx, graphics.imybity}, setrgbcolor(0));
         return;
     }
     uint16_t pair = colourpair();
@@ -331,27 +331,27 @@ void bitcls(plat::HDC dc) {
 
 void cls() {
     bool caret = caretpresent();
-    if (screenmode == 0 && caret) carethide();
+    if (graphics.screenmode == 0 && caret) carethide();
     if (buttoncount != 0)
         for (int slot = 0; slot < maxbuttons; ++slot)
             if (mybuttons[slot].buttontype != 0) buttonstuff(slot, 12);
-    bitcls(bitmaphandle);
-    if (backflag == 1) plat::BitBlt(DChwnd, 0, 0, imybitx, imybity, bitmaphandle, 0, 0, plat::SRCCOPY);
-    else if (backflag == 2) fillrect(DChwnd, {0, 0, imybitx, imybity}, setrgbcolor(0));
+    bitcls(graphics.bitmaphandle);
+    if (graphics.backflag == 1) plat::BitBlt(DChwnd, 0, 0, graphics.imybitx, graphics.imybity, graphics.bitmaphandle, 0, 0, plat::SRCCOPY);
+    else if (graphics.backflag == 2) fillrect(DChwnd, {0, 0, graphics.imybitx, graphics.imybity}, setrgbcolor(0));
     else redraw(console.toprow, console.bottomrow, DChwnd, console.leftcol, console.rightcol);
     if (pixelmode()) console.currentcol = console.currentrow = 0;
     else console.currentcol = console.currentrow = 1;
     if (caret) {
         caretmove();
-        if (screenmode == 0) caretshow();
+        if (graphics.screenmode == 0) caretshow();
     }
 }
 
 void locate() {
     bool caret = caretpresent();
-    if (screenmode == 0 && caret) carethide();
+    if (graphics.screenmode == 0 && caret) carethide();
     caretmove();
-    if (screenmode == 0 && caret) caretshow();
+    if (graphics.screenmode == 0 && caret) caretshow();
 }
 
 void setcursor(int f) {
@@ -366,7 +366,7 @@ void setcursor(int f) {
     // Switching on needs the focus: a caret exists only in the focused
     // window. focus also covers a window that regained the focus while the
     // caret was switched off.
-    if ((caretpresent() || focus == 1) && screenmode == 0) {
+    if ((caretpresent() || focus == 1) && graphics.screenmode == 0) {
         plat::CreateCaret(savehWnd, true, console.charxsize, console.charysize);
         caretmove();
         caretshow();

@@ -34,17 +34,17 @@ void releasefont(HFONT f) {
 void loadgraphicsfont(int height) {
     HFONT f = CreateFont(height, 8, 0, 0, 400, 0, 0, 0, OEM_CHARSET, 0, 0, DRAFT_QUALITY, FIXED_PITCH,
                          height == 14 ? FACE_8X14 : FACE_8X8);
-    basicfonta[0] = f;
+    graphics.basicfonta[0] = f;
     SelectObject(DChwnd, f);
 }
 
 }  // namespace
 
 void makegraphicsfont(int height) {
-    if (basicfonta[0]) {
+    if (graphics.basicfonta[0]) {
         SelectObject(DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
-        releasefont(basicfonta[0]);
-        basicfonta[0] = nullptr;
+        releasefont(graphics.basicfonta[0]);
+        graphics.basicfonta[0] = nullptr;
     }
     // The graphics fonts are part of the embedded font set, so there is no
     // font file to register.
@@ -57,7 +57,7 @@ void makegraphicsfont(int height) {
             messagecheck();
         }
         SelectObject(DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
-        releasefont(basicfonta[0]);
+        releasefont(graphics.basicfonta[0]);
         loadgraphicsfont(height);
         GetTextMetrics(DChwnd, tm);
     }
@@ -72,9 +72,9 @@ void rtcreatefont(int op) {
     static char face[stringbufsize];
     int32_t facelen = 0;
     getstringresult(face, &facelen);
-    if (screenmode != 1000) return displayrterror(1028);
+    if (graphics.screenmode != 1000) return displayrterror(1028);
     const int n = v[0];
-    if (n < 1 || n > topfont) return displayrterror(1030);
+    if (n < 1 || n > graphics.topfont) return displayrterror(1030);
     // Face names longer than the platform's limit are cut to it.
     char name[LF_FACESIZE];
     size_t len = std::min<size_t>(size_t(facelen > 0 ? facelen : 0), LF_FACESIZE - 1);
@@ -83,17 +83,17 @@ void rtcreatefont(int op) {
     HFONT f = CreateFont(v[1], v[2], v[3], v[4], v[5], BYTE(v[6]), BYTE(v[7]), BYTE(v[8]), BYTE(v[9]), BYTE(v[10]),
                          BYTE(v[11]), BYTE(v[12]), BYTE(v[13]), name);
     if (!f) return displayrterror(1027);
-    releasefont(basicfonta[n]);
-    basicfonta[n] = f;
+    releasefont(graphics.basicfonta[n]);
+    graphics.basicfonta[n] = f;
 }
 
 void rtselectfont(int op) {
     int n = intarg(op);
-    if (screenmode != 1000) return;
-    if (n < 0 || n > topfont) return displayrterror(1030);
-    if (!basicfonta[n]) return displayrterror(1031);
-    fontindex = int16_t(n);
-    SelectObject(DChwnd, basicfonta[n]);
+    if (graphics.screenmode != 1000) return;
+    if (n < 0 || n > graphics.topfont) return displayrterror(1030);
+    if (!graphics.basicfonta[n]) return displayrterror(1031);
+    graphics.fontindex = int16_t(n);
+    SelectObject(DChwnd, graphics.basicfonta[n]);
     releaseorphan();
     TEXTMETRIC tm{};
     GetTextMetrics(DChwnd, tm);
@@ -107,8 +107,8 @@ double rtffont(int token) {
     TEXTMETRIC tm{};
     GetTextMetrics(DChwnd, tm);
     switch (n) {
-        case 1: return tm.tmHeight >> ymult;
-        case 2: return tm.tmAscent >> ymult;
+        case 1: return tm.tmHeight >> graphics.ymult;
+        case 2: return tm.tmAscent >> graphics.ymult;
         case 3: return tm.tmDescent;
         case 4: return tm.tmInternalLeading;
         case 5: return tm.tmExternalLeading;

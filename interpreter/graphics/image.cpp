@@ -39,12 +39,12 @@ int64_t imagebytes(int w, int h) { return (int64_t(w) + 1) / 2 * 2 * h; }
 
 HDC imagecontext(HBITMAP bm) {
     HDC dc = CreateCompatibleDC(DChwnd);
-    if (myhpalette) SelectPalette(dc, myhpalette, false);
+    if (graphics.myhpalette) SelectPalette(dc, graphics.myhpalette, false);
     SelectObject(dc, bm);
-    SelectObject(dc, mybrush);
+    SelectObject(dc, graphics.mybrush);
     SetTextColor(dc, console.backrgb);
     SetMapMode(dc, GetMapMode(DChwnd));
-    if (myhpalette) RealizePalette(dc);
+    if (graphics.myhpalette) RealizePalette(dc);
     return dc;
 }
 
@@ -59,9 +59,9 @@ void rtgetg(int op) {
     int y2 = intarg(op);
     int32_t at = 0, room = 0;
     int type = readelement(op, at, room);
-    y1 <<= ymult;
-    y2 <<= ymult;
-    if (screenmode == 0) return displayrterror(1028);
+    y1 <<= graphics.ymult;
+    y2 <<= graphics.ymult;
+    if (graphics.screenmode == 0) return displayrterror(1028);
     if (type != ksingleelem && type != kintelem) return displayrterror(1025);
     if (step1) moveboth(x1, y1);
     if (step2) {
@@ -70,7 +70,7 @@ void rtgetg(int op) {
     }
     // With doubled rows the last program row covers two device rows, so a
     // rectangle of n program rows is 2n device rows high.
-    y2 += ymult;
+    y2 += graphics.ymult;
     const int w = x2 - x1 + 1, h = y2 - y1 + 1;
     uint8_t* dest = values.freespace.data() + (room > 0 ? at : 0);
     if (room < 6) return;  // no room even for the header
@@ -106,8 +106,8 @@ void rtputg(int op) {
     int32_t at = 0, room = 0;
     int type = readelement(op, at, room);
     uint8_t action = readbyte();
-    y <<= ymult;
-    if (screenmode == 0) return displayrterror(1028);
+    y <<= graphics.ymult;
+    if (graphics.screenmode == 0) return displayrterror(1028);
     if (type != ksingleelem && type != kintelem) return displayrterror(1026);
     if (step) moveboth(x, y);
     if (room < 6) return;
@@ -124,7 +124,7 @@ void rtputg(int op) {
     HDC dc = imagecontext(bm);
     DWORD rop = action == 0 ? SRCCOPY : action == 1 ? NOTSRCCOPY : action == 2 ? SRCAND : action == 3 ? SRCPAINT : SRCINVERT;
     BitBlt(DChwnd, x, y, w, h, dc, 0, 0, rop);
-    if (backflag == 1) BitBlt(bitmaphandle, x, y, w, h, dc, 0, 0, rop);
+    if (graphics.backflag == 1) BitBlt(graphics.bitmaphandle, x, y, w, h, dc, 0, 0, rop);
     DeleteDC(dc);
     DeleteObject(bm);
 }

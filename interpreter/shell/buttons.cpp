@@ -24,8 +24,8 @@ static int16_t readintarg(int op) {
 
 // Pixels per unit of a button's position and size: character cells in text
 // mode, pixels (with the y scale of the mode) in the graphics modes.
-static int unitx() { return screenmode == 0 ? console.charxsize : 1; }
-static int unity() { return screenmode == 0 ? console.charysize : 1 << std::clamp<int>(ymult, 0, 15); }
+static int unitx() { return graphics.screenmode == 0 ? console.charxsize : 1; }
+static int unity() { return graphics.screenmode == 0 ? console.charysize : 1 << std::clamp<int>(graphics.ymult, 0, 15); }
 
 void rtcbutton(int op) {
     int slot = -1;
@@ -54,7 +54,7 @@ void rtcbutton(int op) {
     b.buttontype = uint16_t(a[2]);
     // Positions count from the visible window's first cell; in the graphics
     // modes below 1000 the first cell is 1 and x, y are pixels from 0.
-    int shift = screenmode != 0 && screenmode < 1000 ? 1 : 0;
+    int shift = graphics.screenmode != 0 && graphics.screenmode < 1000 ? 1 : 0;
     b.leftx = uint16_t(a[4] - console.leftcol + shift);
     b.topy = uint16_t(a[5] - console.toprow + shift);
     b.sizex = uint16_t(a[6]);
@@ -101,7 +101,7 @@ static void makecontrol(int slot, bool pad) {
     int ux = unitx(), uy = unity();
     DWORD style;
     int extra = 0;
-    if (screenmode == 0 && (b.buttontype == 2 || (systemysize - 3 > console.charysize && b.sizey == 1))) {
+    if (graphics.screenmode == 0 && (b.buttontype == 2 || (systemysize - 3 > console.charysize && b.sizey == 1))) {
         b.ownerdrawflag = 1;
         style = BS_OWNERDRAW;
     } else {
@@ -111,7 +111,7 @@ static void makecontrol(int slot, bool pad) {
     if (savehWnd)
         b.hwndbutton = CreateWindow("BUTTON", shown, WS_CHILD | WS_VISIBLE | style, b.leftx * ux, b.topy * uy,
                                     b.sizex * ux, b.sizey * uy + extra, savehWnd, uint16_t(b.kbchar));
-    if (myhpalette) SelectPalette(DChwnd, myhpalette, false);
+    if (graphics.myhpalette) SelectPalette(DChwnd, graphics.myhpalette, false);
     b.buttonbrush = CreateSolidBrush(getrealrgb(b.backcolor));
     // Let the new control paint itself at once.
     for (int i = 0; i < 5; ++i) {
@@ -177,7 +177,7 @@ void radiostuff(int slot, int c) {
     if (!b.hwndbutton || !IsWindow(b.hwndbutton)) return;
     HDC dc = GetDC(b.hwndbutton);
     if (!dc) return;
-    if (basicfonta[0]) SelectObject(dc, basicfonta[0]);
+    if (graphics.basicfonta[0]) SelectObject(dc, graphics.basicfonta[0]);
     SetTextColor(dc, getrealrgb(b.forecolor));
     SetBkColor(dc, getrealrgb(b.backcolor));
     SetBkMode(dc, OPAQUE);
@@ -210,7 +210,7 @@ void buttonsize() {
 // button as its mark, a space and its label, a push button as its label
 // centred in its width. Used for the character dump of the screen.
 void buttonsintoscreen(uint8_t screen[26][81]) {
-    if (screenmode != 0 || buttoncount == 0) return;
+    if (graphics.screenmode != 0 || buttoncount == 0) return;
     for (const buttonlayout& b : mybuttons) {
         if (b.buttontype != 1 && b.buttontype != 2) continue;
         if (!b.hwndbutton) continue;

@@ -317,7 +317,7 @@ static void shownscreen(uint8_t shown[26][81]) {
 // while the program paints the window itself (ON PAINT), which the host
 // shows from the pixels.
 static bool textscreen(TextScreen& t) {
-    if (screenmode != 0 || backflag != 0 || console.charxsize <= 0 || console.charysize <= 0) return false;
+    if (graphics.screenmode != 0 || graphics.backflag != 0 || console.charxsize <= 0 || console.charysize <= 0) return false;
     static uint8_t shown[26][81];
     shownscreen(shown);
     // The visible window lies inside the 80 x 25 screen.

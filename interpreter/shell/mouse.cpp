@@ -16,13 +16,13 @@ double rtfmouseon(int) {
 // modes, 0 in the pixel mode).
 double rtfmousex(int) {
     if (mousestate == 0) return -1;
-    if (screenmode == 0) return mousex / (console.charxsize > 0 ? console.charxsize : 1) + console.leftcol;
+    if (graphics.screenmode == 0) return mousex / (console.charxsize > 0 ? console.charxsize : 1) + console.leftcol;
     return mousex + console.leftcol - 1;
 }
 
 double rtfmousey(int) {
     if (mousestate == 0) return -1;
-    if (screenmode == 0) return mousey / (console.charysize > 0 ? console.charysize : 1) + console.toprow;
+    if (graphics.screenmode == 0) return mousey / (console.charysize > 0 ? console.charysize : 1) + console.toprow;
     return mousey + console.toprow - 1;
 }
 

@@ -33,12 +33,12 @@ static void runpainthandler() {
     HDC dc = DChwnd;
     int level = SaveDC(dc);
     HBRUSH fill = CreateSolidBrush(console.backrgb);
-    FillRect(dc, RECT{0, 0, imybitx, imybity}, fill);
+    FillRect(dc, RECT{0, 0, graphics.imybitx, graphics.imybity}, fill);
     RestoreDC(dc, level);
     DeleteObject(fill);
 
     uint16_t savedrunpoint = values.runpoint;
-    int16_t savedfontindex = fontindex;
+    int16_t savedfontindex = graphics.fontindex;
     int16_t savedcharysize = console.charysize, savedcharxsize = console.charxsize;
     COLORREF savedback = GetBkColor(dc), savedtext = GetTextColor(dc);
     POINT savedpos = GetCurrentPosition(dc);
@@ -48,9 +48,9 @@ static void runpainthandler() {
     core.runtimegosubs[core.runtimegosubp++] = paintmarker;
     execute(1);
 
-    fontindex = savedfontindex;
-    if (fontindex >= 0 && fontindex < int(std::size(basicfonta)) && basicfonta[fontindex])
-        SelectObject(dc, basicfonta[fontindex]);
+    graphics.fontindex = savedfontindex;
+    if (graphics.fontindex >= 0 && graphics.fontindex < int(std::size(graphics.basicfonta)) && graphics.basicfonta[graphics.fontindex])
+        SelectObject(dc, graphics.basicfonta[graphics.fontindex]);
     console.charysize = savedcharysize;
     console.charxsize = savedcharxsize;
     SetBkColor(dc, savedback);

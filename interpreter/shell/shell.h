@@ -228,7 +228,6 @@ double rtfmouseb(int token);
 // ---- the graphics and console state the shell draws with -------------------------------
 // The main window's own device context, kept for the whole run.
 extern plat::HDC DChwnd;
-extern float faspect;  // default aspect ratio of CIRCLE (graphics)
 
 // ---- run options and the event script --------------------------------------------------
 struct runoptions {

@@ -40,10 +40,10 @@ static int deliveredheight(HFONT f, int* width = nullptr) {
 static int replacescreenfont(int height) {
     HFONT f = makescreenfont(height);
     if (!f) return console.charysize;
-    HFONT old = basicfonta[fontindex];
+    HFONT old = graphics.basicfonta[graphics.fontindex];
     SelectObject(DChwnd, f);
     if (old) DeleteObject(old);
-    basicfonta[fontindex] = f;
+    graphics.basicfonta[graphics.fontindex] = f;
     TEXTMETRIC tm;
     GetTextMetrics(DChwnd, tm);
     return tm.tmHeight;
@@ -59,10 +59,10 @@ static void takecellsize() {
 }
 
 void SetWindowSize(HWND hWnd) {
-    imybitx = int16_t((console.rightcol - console.leftcol + 1) * console.charxsize);
-    imybity = int16_t((console.bottomrow - console.toprow + 1) * console.charysize);
-    int w = imybitx + 2 * GetSystemMetrics(SM_CXFRAME);
-    int h = imybity + GetSystemMetrics(SM_CYCAPTION) + (mymainmenu ? GetSystemMetrics(SM_CYMENU) : 0) +
+    graphics.imybitx = int16_t((console.rightcol - console.leftcol + 1) * console.charxsize);
+    graphics.imybity = int16_t((console.bottomrow - console.toprow + 1) * console.charysize);
+    int w = graphics.imybitx + 2 * GetSystemMetrics(SM_CXFRAME);
+    int h = graphics.imybity + GetSystemMetrics(SM_CYCAPTION) + (mymainmenu ? GetSystemMetrics(SM_CYMENU) : 0) +
             2 * GetSystemMetrics(SM_CYFRAME);
     SetWindowPos(hWnd, nullptr, 0, 0, w, h, SWP_NOZORDER);
 }
@@ -86,34 +86,34 @@ static void startvalues() {
     messagecheckcount = 100;
     console.icaretonoff = console.iwantcaretyesno = 0;
     DChwnd = nullptr;
-    bitmaphandle = nullptr;
-    hBitmap = nullptr;
-    myhpalette = nullptr;
-    mypen = nullptr;
-    mybrush = nullptr;
+    graphics.bitmaphandle = nullptr;
+    graphics.hBitmap = nullptr;
+    graphics.myhpalette = nullptr;
+    graphics.mypen = nullptr;
+    graphics.mybrush = nullptr;
     mymainmenu = nullptr;
     mysystemmenu = nullptr;
-    for (auto& f : basicfonta) f = nullptr;
+    for (auto& f : graphics.basicfonta) f = nullptr;
     for (auto& b : mybuttons) b = buttonlayout{};
     rtcolor(7, 0, 0xE4);
-    faspect = 1.0f;
-    topcolorf = 15;
-    topcolorb = 31;
+    graphics.faspect = 1.0f;
+    graphics.topcolorf = 15;
+    graphics.topcolorb = 31;
     console.leftcol = 1, console.toprow = 1, console.rightcol = 80, console.bottomrow = 25;
     console.imincol = 1, console.iminrow = 1, console.imaxcol = 80, console.imaxrow = 25;
     mousestate = 0;
     buttoncount = 0;
     mousex = mousey = mousebstate = 0;
     focus = 0;
-    screenmode = 0;
-    ymult = 0;
+    graphics.screenmode = 0;
+    graphics.ymult = 0;
     console.pendingscroll = 0;
     paintflag = 0;
     paintaddress = 0;
     values.runpoint = 0;
-    fontindex = 0;
-    topfont = 10;
-    palettetype = 16;
+    graphics.fontindex = 0;
+    graphics.topfont = 10;
+    graphics.palettetype = 16;
     bitready = 0;
     quittaken = false;
     quitvalue = 0;
@@ -188,14 +188,14 @@ int WINMAIN(const char* cmdline, int nCmdShow) {
     } else {
         chosen = console.charysize;
     }
-    basicfonta[fontindex] = makescreenfont(chosen);
-    SelectObject(DChwnd, basicfonta[fontindex]);
+    graphics.basicfonta[graphics.fontindex] = makescreenfont(chosen);
+    SelectObject(DChwnd, graphics.basicfonta[graphics.fontindex]);
     takecellsize();
 
     SetWindowSize(savehWnd);
     setspecialsystemmenu(savehWnd);
 
-    backflag = 0;
+    graphics.backflag = 0;
     bitcls(DChwnd);
     redraw(console.toprow, console.bottomrow, DChwnd, console.leftcol, console.rightcol);
     console.currentrow = console.currentcol = 1;
@@ -246,17 +246,17 @@ void cleanup() {
     bool written = closeallfiles();
     if (!closeprinter()) written = false;
     if (!written) reportendfailure(errwritefailed);
-    if (backflag == 1) {
-        if (mypen) DeleteObject(mypen);
-        if (bitmaphandle) DeleteDC(bitmaphandle);
-        if (hBitmap) DeleteObject(hBitmap);
-        mypen = nullptr;
-        bitmaphandle = nullptr;
-        hBitmap = nullptr;
+    if (graphics.backflag == 1) {
+        if (graphics.mypen) DeleteObject(graphics.mypen);
+        if (graphics.bitmaphandle) DeleteDC(graphics.bitmaphandle);
+        if (graphics.hBitmap) DeleteObject(graphics.hBitmap);
+        graphics.mypen = nullptr;
+        graphics.bitmaphandle = nullptr;
+        graphics.hBitmap = nullptr;
     }
-    if (screenmode != 0 && mybrush) {
-        DeleteObject(mybrush);
-        mybrush = nullptr;
+    if (graphics.screenmode != 0 && graphics.mybrush) {
+        DeleteObject(graphics.mybrush);
+        graphics.mybrush = nullptr;
     }
     // Fonts and the palette are deselected first: a selected object cannot
     // be deleted. From here on the window paints nothing of the run.
@@ -265,13 +265,13 @@ void cleanup() {
         SelectObject(DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
         SelectPalette(DChwnd, GetStockPalette(DEFAULT_PALETTE), true);
     }
-    for (int i = 0; i <= topfont && i < int(std::size(basicfonta)); ++i) {
-        if (basicfonta[i]) DeleteObject(basicfonta[i]);
-        basicfonta[i] = nullptr;
+    for (int i = 0; i <= graphics.topfont && i < int(std::size(graphics.basicfonta)); ++i) {
+        if (graphics.basicfonta[i]) DeleteObject(graphics.basicfonta[i]);
+        graphics.basicfonta[i] = nullptr;
     }
-    if (myhpalette) {
-        DeleteObject(myhpalette);
-        myhpalette = nullptr;
+    if (graphics.myhpalette) {
+        DeleteObject(graphics.myhpalette);
+        graphics.myhpalette = nullptr;
     }
     if (DChwnd) ReleaseDC(savehWnd, DChwnd);
 }

@@ -62,7 +62,7 @@ void injectkeystroke(unsigned id) {
 // ---- focus and caret --------------------------------------------------------------------
 
 static void placecaret() {
-    if (screenmode < 1000)
+    if (graphics.screenmode < 1000)
         SetCaretPos((console.currentcol - console.leftcol) * console.charxsize, (console.currentrow - console.toprow) * console.charysize);
     else
         SetCaretPos(console.currentcol, console.currentrow);
@@ -82,7 +82,7 @@ void dokillfocus(HWND hWnd) {
     focus = 0;
     if (console.icaretonoff > 0) {
         console.icaretonoff = 0;
-        if (screenmode == 0) HideCaret(hWnd);
+        if (graphics.screenmode == 0) HideCaret(hWnd);
         DestroyCaret();
     }
 }
@@ -90,18 +90,18 @@ void dokillfocus(HWND hWnd) {
 // ---- painting ----------------------------------------------------------------------------
 
 void Paint(HWND hWnd) {
-    HPALETTE pal = myhpalette ? myhpalette : GetStockPalette(DEFAULT_PALETTE);
+    HPALETTE pal = graphics.myhpalette ? graphics.myhpalette : GetStockPalette(DEFAULT_PALETTE);
     SelectPalette(DChwnd, pal, false);
     RealizePalette(DChwnd);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hWnd, ps);
     if (bitready == 1) {
-        if (backflag == 1) {
-            SelectPalette(bitmaphandle, pal, false);
-            RealizePalette(bitmaphandle);
-            BitBlt(dc, 0, 0, imybitx, imybity, bitmaphandle, 0, 0, SRCCOPY);
-        } else if (backflag == 0) {
-            bool caret = console.icaretonoff && screenmode == 0;
+        if (graphics.backflag == 1) {
+            SelectPalette(graphics.bitmaphandle, pal, false);
+            RealizePalette(graphics.bitmaphandle);
+            BitBlt(dc, 0, 0, graphics.imybitx, graphics.imybity, graphics.bitmaphandle, 0, 0, SRCCOPY);
+        } else if (graphics.backflag == 0) {
+            bool caret = console.icaretonoff && graphics.screenmode == 0;
             if (caret) HideCaret(hWnd);
             ShowCursor(false);
             redraw(console.toprow, console.bottomrow, dc, console.leftcol, console.rightcol);
@@ -110,7 +110,7 @@ void Paint(HWND hWnd) {
                 SetCaretPos((console.currentcol - console.leftcol) * console.charxsize, (console.currentrow - console.toprow) * console.charysize);
                 ShowCaret(hWnd);
             }
-        } else if (backflag == 2) {
+        } else if (graphics.backflag == 2) {
             if (paintflag == 0) {
                 paintflag = 1;
                 pumpwake();
@@ -149,8 +149,8 @@ static void drawbutton(const DRAWITEMSTRUCT& di) {
     }
     SelectObject(dc, brush);
     SelectObject(dc, pen);
-    if (fontindex >= 0 && fontindex < int(std::size(basicfonta)) && basicfonta[fontindex])
-        SelectObject(dc, basicfonta[fontindex]);
+    if (graphics.fontindex >= 0 && graphics.fontindex < int(std::size(graphics.basicfonta)) && graphics.basicfonta[graphics.fontindex])
+        SelectObject(dc, graphics.basicfonta[graphics.fontindex]);
     const RECT& r = di.rcItem;
     size_t namelen = strnlen(b->name, sizeof b->name);
     if (b->buttontype == 2) {
@@ -183,8 +183,8 @@ static LRESULT buttoncolours(HDC dc, HWND control) {
 // the graphics modes the rectangle is in the program's pixels, the scale
 // mousey is already kept in (shifted right by ymult), so neither is scaled.
 static void hotareas() {
-    unsigned fx = screenmode == 0 ? unsigned(console.charxsize) : 1u;
-    unsigned fy = screenmode == 0 ? unsigned(console.charysize) : 1u;
+    unsigned fx = graphics.screenmode == 0 ? unsigned(console.charxsize) : 1u;
+    unsigned fy = graphics.screenmode == 0 ? unsigned(console.charysize) : 1u;
     unsigned x = uint16_t(mousex), y = uint16_t(mousey);
     for (auto& b : mybuttons) {
         if (b.buttontype != 3) continue;
@@ -197,14 +197,14 @@ static void hotareas() {
 
 static void mouseposition(LPARAM lParam) {
     mousex = int16_t(GET_X_LPARAM(lParam));
-    mousey = int16_t(GET_Y_LPARAM(lParam) >> (ymult & 15));
+    mousey = int16_t(GET_Y_LPARAM(lParam) >> (graphics.ymult & 15));
 }
 
 // ---- palette -------------------------------------------------------------------------------
 
 static LRESULT querynewpalette(HWND hWnd) {
-    if (!myhpalette) return DefWindowProc(hWnd, WM_QUERYNEWPALETTE, 0, 0);
-    HPALETTE old = SelectPalette(DChwnd, myhpalette, false);
+    if (!graphics.myhpalette) return DefWindowProc(hWnd, WM_QUERYNEWPALETTE, 0, 0);
+    HPALETTE old = SelectPalette(DChwnd, graphics.myhpalette, false);
     UINT changed = RealizePalette(DChwnd);
     if (old) SelectPalette(DChwnd, old, true);
     RealizePalette(DChwnd);
@@ -339,8 +339,8 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (hWnd != savehWnd) break;
         return querynewpalette(hWnd);
     case WM_PALETTECHANGED:
-        if (reinterpret_cast<HWND>(wParam) != hWnd && myhpalette) {
-            SelectPalette(DChwnd, myhpalette, false);
+        if (reinterpret_cast<HWND>(wParam) != hWnd && graphics.myhpalette) {
+            SelectPalette(DChwnd, graphics.myhpalette, false);
             if (RealizePalette(DChwnd)) UpdateColors(DChwnd);
         }
         return 0;
@@ -354,13 +354,13 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void proconpaint(int op) {
     paintaddress = readaddress();
-    if (backflag == 1) {
-        if (bitmaphandle) DeleteDC(bitmaphandle);
-        if (hBitmap) DeleteObject(hBitmap);
-        bitmaphandle = nullptr;
-        hBitmap = nullptr;
+    if (graphics.backflag == 1) {
+        if (graphics.bitmaphandle) DeleteDC(graphics.bitmaphandle);
+        if (graphics.hBitmap) DeleteObject(graphics.hBitmap);
+        graphics.bitmaphandle = nullptr;
+        graphics.hBitmap = nullptr;
     }
     paintflag = 0;
-    backflag = 2;
+    graphics.backflag = 2;
     pumpwake();
 }

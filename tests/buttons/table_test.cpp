@@ -157,14 +157,14 @@ TEST_F(Mouse, TextModeGivesTheCellCountedFromTheVisibleWindow) {
 
 TEST_F(Mouse, GraphicsModesGivePixelsAndYDoubledModesHalveY) {
     rtfmouseon(28);
-    screenmode = 2;
-    ymult = 1;
+    graphics.screenmode = 2;
+    graphics.ymult = 1;
     move(33, 101);
     EXPECT_EQ(rtfmousex(29), 33);
     EXPECT_EQ(rtfmousey(30), 50);
     EXPECT_EQ(rtfmousey(30), 50);  // reading leaves the position alone
-    screenmode = 1000;
-    ymult = 0;
+    graphics.screenmode = 1000;
+    graphics.ymult = 0;
     console.leftcol = console.toprow = 0;
     move(33, 101);
     EXPECT_EQ(rtfmousex(29), 32);

@@ -74,8 +74,8 @@ void feedthenread() {
         return;
     }
     bitmapseen.clear();
-    for (int y = 0; y < imybity; ++y)
-        for (int x = 0; x < imybitx; ++x) bitmapseen.push_back(plat::GetPixelIndex(bitmaphandle, x, y));
+    for (int y = 0; y < graphics.imybity; ++y)
+        for (int x = 0; x < graphics.imybitx; ++x) bitmapseen.push_back(plat::GetPixelIndex(graphics.bitmaphandle, x, y));
     core.done = 1;
 }
 
@@ -133,9 +133,9 @@ std::string firstdifference(const std::vector<int>& a, const std::vector<int>& b
                             int skipy0 = 0, int skipy1 = 0) {
     if (a.size() != b.size()) return "sizes differ";
     for (size_t i = 0; i < a.size(); ++i) {
-        int x = int(i % size_t(imybitx)), y = int(i / size_t(imybitx));
+        int x = int(i % size_t(graphics.imybitx)), y = int(i / size_t(graphics.imybitx));
         if (x >= skipx0 && x < skipx1 && y >= skipy0 && y < skipy1) continue;
-        if (a[i] != b[i]) return "pixel " + std::to_string(i % size_t(imybitx)) + "," + std::to_string(i / size_t(imybitx));
+        if (a[i] != b[i]) return "pixel " + std::to_string(i % size_t(graphics.imybitx)) + "," + std::to_string(i / size_t(graphics.imybitx));
     }
     return "";
 }
@@ -156,11 +156,11 @@ TEST(Editor, PixelsShowExactlyTheStoredText) {
                          e.stored);
             Seen got = edited(m, e);
             ASSERT_EQ(got.window.result.exitcode, 0);
-            EXPECT_EQ(screenmode, m.mode);
+            EXPECT_EQ(graphics.screenmode, m.mode);
             EXPECT_EQ(got.length, int(e.stored.size()));
             Seen want = printed(m, e.stored);
             ASSERT_EQ(want.window.result.exitcode, 0);
-            ASSERT_EQ(got.bitmap.size(), size_t(imybitx) * size_t(imybity));
+            ASSERT_EQ(got.bitmap.size(), size_t(graphics.imybitx) * size_t(graphics.imybity));
             int overhang = fixedpitch ? 0 : 3, y0 = 30;  // the edited line of mode 1000
             EXPECT_EQ(firstdifference(got.bitmap, want.bitmap, want.textend, want.textend + overhang, y0,
                                       y0 + console.charysize),

@@ -62,7 +62,7 @@ TEST(Font, CreateAndSelectAScalableFont) {
     EXPECT_EQ(values.runtimeintvars[9], 1);
     EXPECT_EQ(values.runtimeintvars[17], 0);
     EXPECT_EQ(console.charysize, 30);
-    EXPECT_EQ(fontindex, 10);
+    EXPECT_EQ(graphics.fontindex, 10);
     // The text is drawn in the scalable font: taller than the 16-pixel screen font.
     auto b = s.box(0xFFFF00);
     EXPECT_GE(b[3] - b[1], 18);

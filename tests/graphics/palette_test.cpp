@@ -98,7 +98,7 @@ TEST(Palette, ScreenZeroWithPaletteTypeBuildsTheTextPalette) {
     END
 )");
     ASSERT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(palettetype, 1);
+    EXPECT_EQ(graphics.palettetype, 1);
 }
 
 }  // namespace

@@ -64,8 +64,8 @@ TEST(Screen, ModeTableAndSystemValues) {
         EXPECT_EQ(values.runtimeintvars[11], c.shoth);
         EXPECT_EQ(values.runtimeintvars[12], 1);  // the window has the focus
         EXPECT_EQ(values.runtimeintvars[13], 0);
-        EXPECT_EQ(ymult, c.ymult);
-        EXPECT_EQ(faspect, c.aspect);
+        EXPECT_EQ(graphics.ymult, c.ymult);
+        EXPECT_EQ(graphics.faspect, c.aspect);
         EXPECT_EQ(s.w, c.shotw);
         EXPECT_EQ(s.h, c.shoth);
         // The window moved to the top left: the client area starts inside the frame.
@@ -95,8 +95,8 @@ TEST(Screen, FreeModeTakesAspectAndFakeModeFromTheDisplay) {
     for (const auto& c : cases) {
         Shot s = runshot(screen(12) + screen(1000) + systemvalues, c.display);
         ASSERT_EQ(s.result.exitcode, 0);
-        EXPECT_EQ(fakemode, c.fake) << c.display;
-        EXPECT_EQ(faspect, c.aspect) << c.display;
+        EXPECT_EQ(graphics.fakemode, c.fake) << c.display;
+        EXPECT_EQ(graphics.faspect, c.aspect) << c.display;
         // The area of the previous mode stays until POSITION.
         EXPECT_EQ(values.runtimeintvars[1], 640) << c.display;
         EXPECT_EQ(values.runtimeintvars[2], 480) << c.display;
@@ -137,8 +137,8 @@ painter:
 )");
     ASSERT_EQ(s.result.exitcode, 0);
     EXPECT_EQ(values.runtimeintvars[1], 14);  // drawn in the window itself
-    EXPECT_EQ(backflag, 2);
-    EXPECT_EQ(hBitmap, nullptr);
+    EXPECT_EQ(graphics.backflag, 2);
+    EXPECT_EQ(graphics.hBitmap, nullptr);
 }
 
 TEST(Position, MovesAndResizesKeepingTheBitmap) {

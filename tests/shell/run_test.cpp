@@ -60,8 +60,8 @@ TEST(StartUp, ClientAreaFollowsTextAreaAndCellSize) {
     auto s = runscript(std::string("leftcol 11\nrightcol 50\ntoprow 3\nbottomrow 14\n") + spin,
                        "statements 3\nsyscommand close\n", {"--screenshot", dir + "/shot.png"});
     EXPECT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(imybitx, 40 * console.charxsize);
-    EXPECT_EQ(imybity, 12 * console.charysize);
+    EXPECT_EQ(graphics.imybitx, 40 * console.charxsize);
+    EXPECT_EQ(graphics.imybity, 12 * console.charysize);
     EXPECT_EQ(console.imaxcol, 80);  // the scroll area stays the whole screen
     EXPECT_EQ(console.imaxrow, 25);
     // The PNG header holds the client area's width and height.
@@ -88,8 +88,8 @@ TEST(StartUp, MalformedTextAreasAreCutToTheScreen) {
     for (const auto& c : cases) {
         auto s = runscript(std::string(c.header) + spin, "statements 3\nsyscommand close\n");
         EXPECT_EQ(s.result.exitcode, 0) << c.header;
-        EXPECT_EQ(imybitx, c.cols * console.charxsize) << c.header;
-        EXPECT_EQ(imybity, c.rows * console.charysize) << c.header;
+        EXPECT_EQ(graphics.imybitx, c.cols * console.charxsize) << c.header;
+        EXPECT_EQ(graphics.imybity, c.rows * console.charysize) << c.header;
     }
 }
 
@@ -102,7 +102,7 @@ TEST(StartUp, FontSearchTakesTheLargestHeightNearTheSystemFont) {
 TEST(StartUp, StoredCellSizeIsUsedDirectly) {
     auto s = runscript(std::string("charxsize 8\ncharysize 11\n") + spin, "statements 2\nsyscommand close\n");
     EXPECT_EQ(console.charysize, deliverable(11));
-    EXPECT_EQ(imybity, 25 * console.charysize);
+    EXPECT_EQ(graphics.imybity, 25 * console.charysize);
 }
 
 TEST(FontCommands, SmallerAndLargerStepThroughDeliveredHeights) {
@@ -114,7 +114,7 @@ TEST(FontCommands, SmallerAndLargerStepThroughDeliveredHeights) {
     for (int h : heights)
         if (h < start) smaller = std::max(smaller, h);
     EXPECT_EQ(console.charysize, smaller ? smaller : start);
-    EXPECT_EQ(imybity, 25 * console.charysize);
+    EXPECT_EQ(graphics.imybity, 25 * console.charysize);
 
     runscript(spin, "syscommand larger-font\nstatements 2\nsyscommand close\n");
     int larger = start;
@@ -124,7 +124,7 @@ TEST(FontCommands, SmallerAndLargerStepThroughDeliveredHeights) {
             break;
         }
     EXPECT_EQ(console.charysize, larger);
-    EXPECT_EQ(imybitx, 80 * console.charxsize);
+    EXPECT_EQ(graphics.imybitx, 80 * console.charxsize);
 }
 
 TEST(FontCommands, NoSmallerOrLargerHeightKeepsTheFont) {
@@ -135,15 +135,15 @@ TEST(FontCommands, NoSmallerOrLargerHeightKeepsTheFont) {
     runscript(std::string("charxsize 8\ncharysize ") + std::to_string(largest) + "\n" + spin,
               "syscommand larger-font\nstatements 2\nsyscommand close\n");
     EXPECT_EQ(console.charysize, largest);  // 16 larger requests all deliver the same height
-    EXPECT_EQ(imybity, 25 * largest);
+    EXPECT_EQ(graphics.imybity, 25 * largest);
 }
 
 TEST(FontCommands, ScriptReachesOnlyItemsTheSystemMenuHas) {
     // In a graphics mode the font items are not in the system menu.
     runscript("    SCREEN int 12, int 1, int 32001, int 32001\n" + std::string(spin),
               "statements 5\nsyscommand larger-font\nstatements 5\nsyscommand close\n");
-    EXPECT_EQ(imybitx, 640);  // the mode's drawing area, not resized for a new font
-    EXPECT_EQ(imybity, 480);
+    EXPECT_EQ(graphics.imybitx, 640);  // the mode's drawing area, not resized for a new font
+    EXPECT_EQ(graphics.imybity, 480);
 }
 
 TEST(FontCommands, MakeCurrentFontDefaultIsUsedAtTheNextStart) {
@@ -390,7 +390,7 @@ struct paletteprobe {
     static bool havepalette, invalid;
     static LRESULT changed;
     static void look(const char*, const char*) {
-        havepalette = myhpalette != nullptr;
+        havepalette = graphics.myhpalette != nullptr;
         // Another palette takes the system palette's free entries meanwhile.
         PALETTEENTRY other[236];
         for (int i = 0; i < 236; ++i) other[i] = PALETTEENTRY{BYTE(i), BYTE(255 - i), BYTE(i * 7), PC_NOCOLLAPSE};
@@ -398,7 +398,7 @@ struct paletteprobe {
         HDC mem = CreateCompatibleDC(DChwnd);
         SelectPalette(mem, intruder, false);
         RealizePalette(mem);
-        if (myhpalette) UnrealizeObject(myhpalette);  // mapped afresh at the next realisation
+        if (graphics.myhpalette) UnrealizeObject(graphics.myhpalette);  // mapped afresh at the next realisation
         ValidateRect(savehWnd, nullptr);
         changed = ::WNDPROC(savehWnd, WM_QUERYNEWPALETTE, 0, 0);
         RECT r;

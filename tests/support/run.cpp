@@ -38,9 +38,9 @@ void resetprocess() {
     renewstate(console);
     kbinpos = kboutpos = kbcount = 0;
     currentfile = 0;
-    screenmode = 0;
-    backflag = 0;
-    ymult = 0;
+    graphics.screenmode = 0;
+    graphics.backflag = 0;
+    graphics.ymult = 0;
     messagecheckcount = 100;
     paintflag = 0;
     paintaddress = 0;
