@@ -338,7 +338,7 @@ void proclocate(uint8_t op, activation&) {
 void procrestore(uint8_t, activation&) { values.datapointer = uint32_t(readaddress()) + 1; }
 void procfile(uint8_t op, activation&) {
     operandblock(op);
-    currentfile = getintresult();
+    files.currentfile = getintresult();
 }
 void procprinteron(uint8_t, activation&) { console.cprinterflag = 1; }
 void procprinteroff(uint8_t, activation&) { console.cprinterflag = 0; }

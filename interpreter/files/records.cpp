@@ -90,7 +90,7 @@ constexpr unsigned recordmodes = modebit(moderandom) | modebit(modebinary);
 // the next record) gives 0.
 double readfileandrecord(int op, int nextop) {
     evaluate(op);
-    currentfile = int16_t(getintresult());
+    files.currentfile = int16_t(getintresult());
     if (op == nextop) return 0;
     evaluate(op);
     return getdresult();
@@ -182,7 +182,7 @@ void putsbuffer(int type, uint16_t number, int32_t element, const char* text, in
         if (number >= maxarrays) return;
         position = element - values.arrayindex[number].apointer;
     }
-    for (auto& f : fcbs) {
+    for (auto& f : files.fcbs) {
         if (f.usernumber == 0 || f.opentype != moderandom) continue;
         for (int k = 0; k < f.fieldcount && k < maxfields; k++) {
             const fieldlayout& e = f.myfields[size_t(k)];

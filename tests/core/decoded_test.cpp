@@ -297,7 +297,7 @@ TEST(Decoded, ChainForgetsDecodedBlocks) {
     c1.chain(val(lit(im1.addliteral(second))));
     RunResult r = runimage(image(c1, im1));
     EXPECT_EQ(r.exitcode, 0);
-    EXPECT_EQ(currentfile, 12);
+    EXPECT_EQ(files.currentfile, 12);
 }
 
 // The pump is checked once before every statement, whichever path runs it:

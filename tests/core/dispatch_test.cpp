@@ -125,7 +125,7 @@ TEST(Dispatch, SelectFileAndPrinterFlags) {
     c.byte(0xEC).arg(val(ic(three)));
     c.byte(0xF1).byte(0xF9);
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
-    EXPECT_EQ(currentfile, 3);
+    EXPECT_EQ(files.currentfile, 3);
     EXPECT_EQ(console.cprinterflag, 0);
 }
 

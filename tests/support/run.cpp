@@ -37,7 +37,7 @@ void resetprocess() {
     resetcore();
     renewstate(console);
     kbinpos = kboutpos = kbcount = 0;
-    currentfile = 0;
+    files.currentfile = 0;
     graphics.screenmode = 0;
     graphics.backflag = 0;
     graphics.ymult = 0;
