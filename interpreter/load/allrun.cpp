@@ -45,11 +45,6 @@ struct imagefile {
     }
 };
 
-// Whether a program was loaded in this process before, and how much of the
-// byte-code block the last load wrote (the rest of the block is zero).
-static bool loadedbefore = false;
-static uint32_t loadedspan = 0;
-
 // Keeps entries 0 .. keep-1 of a numeric table and clears all the others,
 // including those beyond the image's count that out-of-range references
 // may have written.
@@ -104,8 +99,8 @@ void compactcommonarrays() {
 
 void readrt(const char* name, int readtype) {
     const bool first = readtype == 0;
-    const bool clean = !loadedbefore;
-    loadedbefore = true;
+    const bool clean = !load.loadedbefore;
+    load.loadedbefore = true;
     core.debuglevel = 0;
     console.usingp = 0;
     console.usingformat[0] = 0;
@@ -218,9 +213,9 @@ void readrt(const char* name, int readtype) {
     values.runpointmax = uint32_t(b) + 10;
     // Only the bytes of the previous load need zeroing: a fresh block is
     // zero, and leaving its untouched pages alone keeps start-up short.
-    std::memset(values.runtime, 0, loadedspan);
+    std::memset(values.runtime, 0, load.loadedspan);
     in.read(values.runtime, b);
-    loadedspan = b;
+    load.loadedspan = b;
     values.runpoint = 0;
     std::fclose(in.f);
     in.f = nullptr;

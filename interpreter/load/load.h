@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "load/state.h"
+
 // Offset of the image in a compiled program file (the launcher's length).
 constexpr uint32_t imageoffset = 19995;
 
