@@ -45,7 +45,7 @@ TEST(NumericFunctions, Table) {
 }
 
 TEST(NumericFunctions, RandomNumbersFromSeedOneAndTwoTokensInOneExpression) {
-    randomseed = 1;
+    expression.randomseed = 1;
     Program p;
     p.assign(fn(15), singlevar(1));
     p.assignop('+', fn(15), fn(15), singlevar(2), 32);  // two successive numbers
@@ -59,7 +59,7 @@ TEST(NumericFunctions, RandomNumbersFromSeedOneAndTwoTokensInOneExpression) {
     next();
     double a = next(), b = next();
     EXPECT_EQ(values.runtimedvars[2], float(a + b));
-    randomseed = 1;
+    expression.randomseed = 1;
 }
 
 TEST(NumericFunctions, RandomizeSeedsFromTheCalendarTimeAndRunsItsExpression) {
@@ -88,7 +88,7 @@ TEST(NumericFunctions, RandomizeSeedsFromTheCalendarTimeAndRunsItsExpression) {
         found |= values.runtimedvars[1] == float(((seed >> 16) & 0x7FFF) / 32767.0);
     }
     EXPECT_TRUE(found);
-    randomseed = 1;
+    expression.randomseed = 1;
 }
 
 TEST(NumericFunctions, TrappedTrigonometricErrorGivesTheLibraryResult) {
