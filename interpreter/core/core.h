@@ -66,10 +66,6 @@ constexpr int errforstackfull = 527;    // a FOR would open a 50th frame
 constexpr int errgosubstackfull = 528;  // a GOSUB would push a 51st entry
 constexpr int errnextwithoutfor = 529;  // NEXT with no open FOR frame
 
-// Puts every global of the interpreter core, the values and the loader back
-// to the state of a fresh process (used by the in-process test runs).
-void resetcore();
-
 // ---- statement trace ----------------------------------------------------------
 // While tracing is on, the dispatcher's check before every statement takes
 // its slow path, which calls tracestatement.

@@ -381,8 +381,8 @@ constexpr std::array<handlerfn, 256> handlers = makehandlers();
 // leaves the loop's own fast code.
 void execute(int level) {
     if (level == 0) {
-        buttoncount = 0;
-        mousestate = 0;
+        shell.buttoncount = 0;
+        shell.mousestate = 0;
         core.debuglevel = 7;
         console.pendingscroll = 0;
         console.currentcol = 1;
@@ -391,7 +391,7 @@ void execute(int level) {
         values.firstemptyblock = 0;
         values.runpoint = 0;
         forgetdecoded();  // the byte-code may have been loaded since the last run
-        pumpgrant = 0;    // a run ended by an error report leaves nothing to count
+        shell.pumpgrant = 0;    // a run ended by an error report leaves nothing to count
     }
     activation act;
     forframe* const frames = act.frames;

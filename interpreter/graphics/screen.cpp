@@ -31,18 +31,18 @@ void bitmappalette() {
 
 }  // namespace
 
-plat::POINT steppoint() { return GetCurrentPosition(graphics.backflag == 1 ? graphics.bitmaphandle : DChwnd); }
+plat::POINT steppoint() { return GetCurrentPosition(graphics.backflag == 1 ? graphics.bitmaphandle : shell.DChwnd); }
 
 void moveboth(int x, int y) {
-    MoveToEx(DChwnd, x, y);
+    MoveToEx(shell.DChwnd, x, y);
     if (graphics.backflag == 1) MoveToEx(graphics.bitmaphandle, x, y);
 }
 
 void sizewindow(int x, int y, int w, int h, unsigned flags) {
     int outerw = w + 2 * GetSystemMetrics(SM_CXFRAME);
-    int outerh = h + GetSystemMetrics(SM_CYCAPTION) + (GetMenu(savehWnd) ? GetSystemMetrics(SM_CYMENU) : 0) +
+    int outerh = h + GetSystemMetrics(SM_CYCAPTION) + (GetMenu(shell.savehWnd) ? GetSystemMetrics(SM_CYMENU) : 0) +
                  2 * GetSystemMetrics(SM_CYFRAME);
-    SetWindowPos(savehWnd, nullptr, x, y, outerw, outerh, flags);
+    SetWindowPos(shell.savehWnd, nullptr, x, y, outerw, outerh, flags);
 }
 
 void deletebitmap() {
@@ -86,19 +86,19 @@ void rtscreen(int op) {
     graphics.fontindex = 0;
 
     if (mode == 0) {
-        if (focus) dosetfocus(savehWnd);
+        if (shell.focus) dosetfocus(shell.savehWnd);
         if (previous != 0) {
             droppalette();
             graphics.palettetype = int16_t(ptype);
             if (graphics.palettetype) setpalettemode0(0, graphics.fakemode);
-            SelectObject(DChwnd, GetStockPen(BLACK_PEN));
+            SelectObject(shell.DChwnd, GetStockPen(BLACK_PEN));
             // The brush is deselected too, so that it can be deleted.
-            SelectObject(DChwnd, GetStockBrush(WHITE_BRUSH));
+            SelectObject(shell.DChwnd, GetStockBrush(WHITE_BRUSH));
             if (graphics.mypen) DeleteObject(graphics.mypen);
             if (graphics.mybrush) DeleteObject(graphics.mybrush);
             graphics.mypen = nullptr;
             graphics.mybrush = nullptr;
-            setspecialsystemmenu(savehWnd);
+            setspecialsystemmenu(shell.savehWnd);
         }
         graphics.imybitx = 640;
         graphics.imybity = 200;
@@ -118,8 +118,8 @@ void rtscreen(int op) {
     }
 
     console.iwantcaretyesno = 0;
-    HideCaret(savehWnd);
-    clearspecialsystemmenu(savehWnd);
+    HideCaret(shell.savehWnd);
+    clearspecialsystemmenu(shell.savehWnd);
     graphics.ymult = 0;
     if (mode != 1000) {
         makegraphicsfont(mode == 9 ? 14 : 16);
@@ -132,8 +132,8 @@ void rtscreen(int op) {
     graphics.palettetype = int16_t(ptype);
     if (graphics.palettetype) setpalettemode0(mode, graphics.fakemode);
     if (graphics.backflag == 1) {
-        graphics.bitmaphandle = CreateCompatibleDC(DChwnd);
-        graphics.hBitmap = CreateCompatibleBitmap(DChwnd, graphics.imybitx, graphics.imybity);
+        graphics.bitmaphandle = CreateCompatibleDC(shell.DChwnd);
+        graphics.hBitmap = CreateCompatibleBitmap(shell.DChwnd, graphics.imybitx, graphics.imybity);
         if (!graphics.bitmaphandle || !graphics.hBitmap) nobitmap();
         SelectObject(graphics.bitmaphandle, graphics.hBitmap);
         bitmappalette();
@@ -144,7 +144,7 @@ void rtscreen(int op) {
     if (graphics.backflag == 1) {
         SetBkColor(graphics.bitmaphandle, console.backrgb);
         SetTextColor(graphics.bitmaphandle, console.forergb);
-        SetMapMode(graphics.bitmaphandle, GetMapMode(DChwnd));
+        SetMapMode(graphics.bitmaphandle, GetMapMode(shell.DChwnd));
         if (graphics.basicfonta[graphics.fontindex]) SelectObject(graphics.bitmaphandle, graphics.basicfonta[graphics.fontindex]);
     }
     cls();
@@ -164,9 +164,9 @@ void rtscreen(int op) {
             graphics.topcolorb = 33554431;
             break;
         default: {
-            int bits = std::clamp(GetDeviceCaps(DChwnd, COLORRES), 4, 30);
+            int bits = std::clamp(GetDeviceCaps(shell.DChwnd, COLORRES), 4, 30);
             graphics.topcolorb = int32_t((1u << bits) - 1);
-            graphics.topcolorf = std::max({GetDeviceCaps(DChwnd, SIZEPALETTE), GetDeviceCaps(DChwnd, BITSPIXEL), 15});
+            graphics.topcolorf = std::max({GetDeviceCaps(shell.DChwnd, SIZEPALETTE), GetDeviceCaps(shell.DChwnd, BITSPIXEL), 15});
         }
     }
     if (mode != 1000) {
@@ -189,16 +189,16 @@ void rtscreen(int op) {
     HBRUSH oldbrush = graphics.mybrush;
     graphics.mypen = CreatePen(PS_SOLID, 1, console.forergb);
     graphics.mybrush = CreateSolidBrush(console.forergb);
-    SelectObject(DChwnd, graphics.mypen);
-    SelectObject(DChwnd, graphics.mybrush);
+    SelectObject(shell.DChwnd, graphics.mypen);
+    SelectObject(shell.DChwnd, graphics.mybrush);
     if (graphics.backflag == 1) {
         SelectObject(graphics.bitmaphandle, graphics.mypen);
         SelectObject(graphics.bitmaphandle, graphics.mybrush);
     }
     if (oldpen) DeleteObject(oldpen);
     if (oldbrush) DeleteObject(oldbrush);
-    SetBkColor(DChwnd, console.backrgb);
-    SetTextColor(DChwnd, console.forergb);
+    SetBkColor(shell.DChwnd, console.backrgb);
+    SetTextColor(shell.DChwnd, console.forergb);
 }
 
 void rtposition(int op) {
@@ -235,8 +235,8 @@ void rtposition(int op) {
     HDC temp = nullptr;
     HBITMAP fresh = nullptr;
     if (graphics.backflag == 1) {
-        temp = CreateCompatibleDC(DChwnd);
-        fresh = CreateCompatibleBitmap(DChwnd, graphics.imybitx, graphics.imybity);
+        temp = CreateCompatibleDC(shell.DChwnd);
+        fresh = CreateCompatibleBitmap(shell.DChwnd, graphics.imybitx, graphics.imybity);
         if (!temp || !fresh) {
             if (temp) DeleteDC(temp);
             nobitmap();
@@ -251,7 +251,7 @@ void rtposition(int op) {
         HBITMAP old = SelectObject(graphics.bitmaphandle, fresh);
         if (old) DeleteObject(old);
         graphics.hBitmap = fresh;
-        BitBlt(DChwnd, 0, 0, graphics.imybitx, graphics.imybity, graphics.bitmaphandle, 0, 0, SRCCOPY);
+        BitBlt(shell.DChwnd, 0, 0, graphics.imybitx, graphics.imybity, graphics.bitmaphandle, 0, 0, SRCCOPY);
     }
 }
 
@@ -266,11 +266,11 @@ double rtfsystem(int token) {
         case 5: return graphics.topcolorf;
         case 6: return graphics.topcolorb;
         case 7: return graphics.screenmode;
-        case 8: return windowleft - GetSystemMetrics(SM_CXFRAME);
-        case 9: return windowtop - GetSystemMetrics(SM_CYMENU) - GetSystemMetrics(SM_CYFRAME);
-        case 10: return totalxbits;
-        case 11: return totalybits;
-        case 12: return focus ? 1 : 0;
+        case 8: return shell.windowleft - GetSystemMetrics(SM_CXFRAME);
+        case 9: return shell.windowtop - GetSystemMetrics(SM_CYMENU) - GetSystemMetrics(SM_CYFRAME);
+        case 10: return shell.totalxbits;
+        case 11: return shell.totalybits;
+        case 12: return shell.focus ? 1 : 0;
         default: return 0;
     }
 }

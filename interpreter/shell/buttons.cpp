@@ -30,7 +30,7 @@ static int unity() { return graphics.screenmode == 0 ? console.charysize : 1 << 
 void rtcbutton(int op) {
     int slot = -1;
     for (int i = 0; i < maxbuttons; ++i)
-        if (mybuttons[i].buttontype == 0) {
+        if (shell.mybuttons[i].buttontype == 0) {
             slot = i;
             break;
         }
@@ -46,7 +46,7 @@ void rtcbutton(int op) {
         displayrterror(errnobuttonslot);
         return;
     }
-    buttonlayout& b = mybuttons[slot];
+    buttonlayout& b = shell.mybuttons[slot];
     len = std::clamp<int32_t>(len, 0, maxlabel);
     std::memcpy(b.name, label, size_t(len));
     b.name[len] = 0;
@@ -67,7 +67,7 @@ void rtcbutton(int op) {
         b.forecolor = int16_t(console.backrgb & 0xFFFF);
     }
     wrtcbutton(slot);
-    ++buttoncount;
+    ++shell.buttoncount;
 }
 
 // Creates the control of a slot. pad: pad a check button's label to its
@@ -75,7 +75,7 @@ void rtcbutton(int op) {
 static void destroycontrol(buttonlayout& b);
 
 static void makecontrol(int slot, bool pad) {
-    buttonlayout& b = mybuttons[slot];
+    buttonlayout& b = shell.mybuttons[slot];
     b.buttonstatus = 0;
     // A control made again while the pump of an earlier re-creation ran (a
     // second font change) replaces the one it finds.
@@ -94,28 +94,28 @@ static void makecontrol(int slot, bool pad) {
     char shown[sizeof b.name];
     std::memcpy(shown, b.name, sizeof shown);
     shown[maxlabel] = 0;
-    if (console.charysize < systemysize)
+    if (console.charysize < shell.systemysize)
         for (char& c : shown)
             if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
 
     int ux = unitx(), uy = unity();
     DWORD style;
     int extra = 0;
-    if (graphics.screenmode == 0 && (b.buttontype == 2 || (systemysize - 3 > console.charysize && b.sizey == 1))) {
+    if (graphics.screenmode == 0 && (b.buttontype == 2 || (shell.systemysize - 3 > console.charysize && b.sizey == 1))) {
         b.ownerdrawflag = 1;
         style = BS_OWNERDRAW;
     } else {
         style = b.buttontype == 1 ? BS_PUSHBUTTON : BS_RADIOBUTTON;
-        if (b.buttontype == 1 && systemysize - 2 > console.charysize) extra = 1;
+        if (b.buttontype == 1 && shell.systemysize - 2 > console.charysize) extra = 1;
     }
-    if (savehWnd)
+    if (shell.savehWnd)
         b.hwndbutton = CreateWindow("BUTTON", shown, WS_CHILD | WS_VISIBLE | style, b.leftx * ux, b.topy * uy,
-                                    b.sizex * ux, b.sizey * uy + extra, savehWnd, uint16_t(b.kbchar));
-    if (graphics.myhpalette) SelectPalette(DChwnd, graphics.myhpalette, false);
+                                    b.sizex * ux, b.sizey * uy + extra, shell.savehWnd, uint16_t(b.kbchar));
+    if (graphics.myhpalette) SelectPalette(shell.DChwnd, graphics.myhpalette, false);
     b.buttonbrush = CreateSolidBrush(getrealrgb(b.backcolor));
     // Let the new control paint itself at once.
     for (int i = 0; i < 5; ++i) {
-        messagecheckcount = 100;
+        shell.messagecheckcount = 100;
         if (messagecheck()) {
             cleanup();
             endprocess(0);
@@ -131,7 +131,7 @@ void wrtcbutton(int slot) {
 // The first slot in use with that code, or -1.
 static int findbutton(int16_t code) {
     for (int i = 0; i < maxbuttons; ++i)
-        if (mybuttons[i].buttontype != 0 && mybuttons[i].kbchar == code) return i;
+        if (shell.mybuttons[i].buttontype != 0 && shell.mybuttons[i].kbchar == code) return i;
     return -1;
 }
 
@@ -150,7 +150,7 @@ static void destroycontrol(buttonlayout& b) {
 
 void buttonstuff(int slot, int action) {
     if (slot < 0 || slot >= maxbuttons) return;
-    buttonlayout& b = mybuttons[slot];
+    buttonlayout& b = shell.mybuttons[slot];
     switch (action) {
     case 12:
         if (b.buttontype != 3) destroycontrol(b);
@@ -173,7 +173,7 @@ void buttonstuff(int slot, int action) {
 
 void radiostuff(int slot, int c) {
     if (slot < 0 || slot >= maxbuttons) return;
-    buttonlayout& b = mybuttons[slot];
+    buttonlayout& b = shell.mybuttons[slot];
     if (!b.hwndbutton || !IsWindow(b.hwndbutton)) return;
     HDC dc = GetDC(b.hwndbutton);
     if (!dc) return;
@@ -187,15 +187,15 @@ void radiostuff(int slot, int c) {
 }
 
 void buttonoff() {
-    if (buttoncount == 0) return;
-    for (buttonlayout& b : mybuttons)
+    if (shell.buttoncount == 0) return;
+    for (buttonlayout& b : shell.mybuttons)
         if (b.buttontype == 1 || b.buttontype == 2) destroycontrol(b);
 }
 
 void buttonsize() {
-    if (buttoncount == 0) return;
+    if (shell.buttoncount == 0) return;
     for (int slot = 0; slot < maxbuttons; ++slot) {
-        buttonlayout& b = mybuttons[slot];
+        buttonlayout& b = shell.mybuttons[slot];
         if (b.buttontype != 1 && b.buttontype != 2) continue;
         uint16_t status = b.buttonstatus;
         makecontrol(slot, false);
@@ -210,8 +210,8 @@ void buttonsize() {
 // button as its mark, a space and its label, a push button as its label
 // centred in its width. Used for the character dump of the screen.
 void buttonsintoscreen(uint8_t screen[26][81]) {
-    if (graphics.screenmode != 0 || buttoncount == 0) return;
-    for (const buttonlayout& b : mybuttons) {
+    if (graphics.screenmode != 0 || shell.buttoncount == 0) return;
+    for (const buttonlayout& b : shell.mybuttons) {
         if (b.buttontype != 1 && b.buttontype != 2) continue;
         if (!b.hwndbutton) continue;
         int row = b.topy + console.toprow, col0 = b.leftx + console.leftcol;

@@ -138,22 +138,22 @@ static bool parsebytes(const std::string& s, uint64_t& out) {
 
 // Sets one option that takes a value; false with a message in err.
 static bool setoption(const std::string& w, const std::string& v, std::string& err) {
-    if (w == "--events") options.events = v;
-    else if (w == "--dump-screen") options.dumpscreen = v;
-    else if (w == "--screenshot") options.screenshot = v;
+    if (w == "--events") shell.options.events = v;
+    else if (w == "--dump-screen") shell.options.dumpscreen = v;
+    else if (w == "--screenshot") shell.options.screenshot = v;
     else if (w == "--display") {
-        if (!parsedisplay(v, options.displayw, options.displayh)) {
+        if (!parsedisplay(v, shell.options.displayw, shell.options.displayh)) {
             err = "bad display size '" + v + "' (WIDTHxHEIGHT expected)";
             return false;
         }
     } else if (w == "--clock") {
-        options.clock = v;
+        shell.options.clock = v;
     } else if (w == "--printer") {
-        options.printer = v;
+        shell.options.printer = v;
     } else if (w == "--drive") {
-        options.drives.push_back(v);
+        shell.options.drives.push_back(v);
     } else if (w == "--trace") {
-        options.trace = v;
+        shell.options.trace = v;
     } else if (w == "--trace-from") {
         char* end = nullptr;
         errno = 0;
@@ -162,14 +162,14 @@ static bool setoption(const std::string& w, const std::string& v, std::string& e
             err = "bad run point '" + v + "' (0 to 65535 expected)";
             return false;
         }
-        options.tracefrom = long(n);
+        shell.options.tracefrom = long(n);
     } else if (w == "--trace-limit") {
-        if (!parsebytes(v, options.tracelimit)) {
+        if (!parsebytes(v, shell.options.tracelimit)) {
             err = "bad byte count '" + v + "' (a number, optionally with K, M or G)";
             return false;
         }
     } else {
-        options.com[w[5] - '1'] = v;
+        shell.options.com[w[5] - '1'] = v;
     }
     return true;
 }
@@ -202,9 +202,9 @@ static int parseoptions(const std::vector<std::string>& words, origin from, std:
             else std::printf("wkvlib12 %s\n%s\n", WKV_VERSION, platformversion() ? platformversion() : "");
             return 0;
         } else if (w == "--headless") {
-            options.headless = true;
+            shell.options.headless = true;
         } else if (w == "--terminal") {
-            options.terminal = true;
+            shell.options.terminal = true;
         } else if (takesvalue(w)) {
             if (i + 1 >= words.size()) {
                 err = "option '" + w + "' needs a value";
@@ -345,13 +345,16 @@ static bool textscreen(TextScreen& t) {
     return true;
 }
 
+// Set once a run has started in this process: a later run (the tests, the
+// benchmarks) starts from the state of a fresh process. The first run finds
+// that state already and leaves the big tables' pages untouched.
+static bool ranbefore = false;
+
 int wkvmain(int argc, char** argv) {
-    // Whatever an earlier run in this process left behind (tests) goes.
+    // Whatever an earlier run in this process left behind goes.
     shutdown();
-    options = runoptions{};
-    clearscript();
-    cleanupreset();
-    dumpsreset();
+    if (ranbefore) resetprocess();
+    ranbefore = true;
 
     // The settings files come first, so that the program's file overrides
     // the user's and the environment and the command line override both;
@@ -361,7 +364,7 @@ int wkvmain(int argc, char** argv) {
     int r = parsecommandline(args, path, err);
     if (r >= 0) return r == 2 ? usageerror(err) : r;
     if (!path.empty()) {
-        options = runoptions{};
+        shell.options = runoptions{};
         std::string user = usersettings(), own = programsettings(path);
         for (const std::string& file : {user, own}) {
             if (file.empty() || (file == own && file == path)) continue;
@@ -371,34 +374,34 @@ int wkvmain(int argc, char** argv) {
         if (r >= 0) return r == 2 ? usageerror(err) : r;
     }
     if (path.empty()) return usageerror("no program given");
-    if (path.size() >= sizeof estring) return usageerror("the program path is too long");
+    if (path.size() >= sizeof shell.estring) return usageerror("the program path is too long");
 
     // The settings other subsystems take from the command line; a run in
     // the same process as an earlier one (tests) starts from their defaults.
-    if (options.clock.empty())
+    if (shell.options.clock.empty())
         resetclock();
-    else if (!setclock(options.clock.c_str()))
-        return usageerror("bad clock '" + options.clock + "' (\"YYYY-MM-DD HH:MM:SS\" expected)");
+    else if (!setclock(shell.options.clock.c_str()))
+        return usageerror("bad clock '" + shell.options.clock + "' (\"YYYY-MM-DD HH:MM:SS\" expected)");
     cleardrives();
-    for (const std::string& d : options.drives)
+    for (const std::string& d : shell.options.drives)
         if (!setdrivemapping(d.c_str())) return usageerror("bad drive mapping '" + d + "' (LETTER=DIR expected)");
-    for (int n = 0; n < 4; ++n) setcomdevice(n + 1, options.com[n]);
-    setprinter(options.printer.c_str(), path.c_str());
+    for (int n = 0; n < 4; ++n) setcomdevice(n + 1, shell.options.com[n]);
+    setprinter(shell.options.printer.c_str(), path.c_str());
 
-    if (!options.events.empty()) {
+    if (!shell.options.events.empty()) {
         std::string err;
-        if (!loadscript(options.events, err)) return usageerror(options.events + ": " + err);
+        if (!loadscript(shell.options.events, err)) return usageerror(shell.options.events + ": " + err);
     }
-    if (!options.trace.empty() && !traceopen(options.trace, options.tracefrom, options.tracelimit))
-        return usageerror("cannot open the trace \"" + options.trace + "\"");
+    if (!shell.options.trace.empty() && !traceopen(shell.options.trace, shell.options.tracefrom, shell.options.tracelimit))
+        return usageerror("cannot open the trace \"" + shell.options.trace + "\"");
 
 
     Settings s = settings();
-    s.backend = options.headless ? Backend::headless : options.terminal ? Backend::terminal : Backend::automatic;
-    s.screenwidth = options.displayw;
-    s.screenheight = options.displayh;
+    s.backend = shell.options.headless ? Backend::headless : shell.options.terminal ? Backend::terminal : Backend::automatic;
+    s.screenwidth = shell.options.displayw;
+    s.screenheight = shell.options.displayh;
     configure(s);
-    options.headless = init() == Backend::headless;
+    shell.options.headless = init() == Backend::headless;
     setwaithook(userwait);
     settextscreen(textscreen);
 
@@ -416,12 +419,10 @@ int wkvmain(int argc, char** argv) {
 
 // ---- dumps at the end of a run --------------------------------------------------------
 
-static bool dumpswritten = false;
-
 void writedumps() {
-    if (dumpswritten) return;
-    dumpswritten = true;
-    if (!options.dumpscreen.empty()) {
+    if (shell.dumpswritten) return;
+    shell.dumpswritten = true;
+    if (!shell.options.dumpscreen.empty()) {
         std::string text;
         static uint8_t shown[26][81];
         shownscreen(shown);
@@ -437,14 +438,13 @@ void writedumps() {
             text += row;
             text += '\n';
         }
-        std::ofstream f(options.dumpscreen, std::ios::binary | std::ios::trunc);
+        std::ofstream f(shell.options.dumpscreen, std::ios::binary | std::ios::trunc);
         f << text;
-        if (!f) std::fprintf(stderr, "wkvlib12: cannot write %s\n", options.dumpscreen.c_str());
+        if (!f) std::fprintf(stderr, "wkvlib12: cannot write %s\n", shell.options.dumpscreen.c_str());
     }
-    if (!options.screenshot.empty()) {
-        if (!savehWnd || !IsWindow(savehWnd) || !savescreenshot(savehWnd, options.screenshot))
-            std::fprintf(stderr, "wkvlib12: cannot write %s\n", options.screenshot.c_str());
+    if (!shell.options.screenshot.empty()) {
+        if (!shell.savehWnd || !IsWindow(shell.savehWnd) || !savescreenshot(shell.savehWnd, shell.options.screenshot))
+            std::fprintf(stderr, "wkvlib12: cannot write %s\n", shell.options.screenshot.c_str());
     }
 }
 
-void dumpsreset() { dumpswritten = false; }

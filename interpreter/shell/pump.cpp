@@ -13,11 +13,11 @@ using namespace plat;
 
 void pumpwake() {
     uint64_t next = std::numeric_limits<uint64_t>::max();
-    if (paintflag == 1 || tracing) next = pumpcalls + 1;
+    if (shell.paintflag == 1 || tracing) next = shell.pumpcalls + 1;
     if (scriptholduntil < next) next = scriptholduntil;
-    pumpnext = next;
+    shell.pumpnext = next;
     // A signal that came while next was worked out is not lost.
-    if (stopsignal != 0) pumpnext = 0;
+    if (stopsignal != 0) shell.pumpnext = 0;
 }
 
 // The paint handler runs as a nested activation at a statement boundary;
@@ -27,10 +27,10 @@ static void runpainthandler() {
     if (core.runtimegosubp >= maxgosubs) {
         // No room for the handler's marker: the request is dropped rather
         // than running a handler whose RETURN could not come back here.
-        paintflag = 0;
+        shell.paintflag = 0;
         return;
     }
-    HDC dc = DChwnd;
+    HDC dc = shell.DChwnd;
     int level = SaveDC(dc);
     HBRUSH fill = CreateSolidBrush(console.backrgb);
     FillRect(dc, RECT{0, 0, graphics.imybitx, graphics.imybity}, fill);
@@ -43,8 +43,8 @@ static void runpainthandler() {
     COLORREF savedback = GetBkColor(dc), savedtext = GetTextColor(dc);
     POINT savedpos = GetCurrentPosition(dc);
 
-    values.runpoint = uint16_t(paintaddress);
-    paintflag = 2;
+    values.runpoint = uint16_t(shell.paintaddress);
+    shell.paintflag = 2;
     core.runtimegosubs[core.runtimegosubp++] = paintmarker;
     execute(1);
 
@@ -57,8 +57,8 @@ static void runpainthandler() {
     SetTextColor(dc, savedtext);
     MoveToEx(dc, savedpos.x, savedpos.y + 1);
     values.runpoint = savedrunpoint;
-    paintflag = 0;
-    for (auto& b : mybuttons) {
+    shell.paintflag = 0;
+    for (auto& b : shell.mybuttons) {
         if (b.buttontype != 0 && b.hwndbutton) {
             SendMessage(b.hwndbutton, BM_SETSTATE, 1, 0);
             SendMessage(b.hwndbutton, BM_SETSTATE, 0, 0);
@@ -77,18 +77,18 @@ int16_t messagecheckslow() {
     // call while the caret is shown, every 7th otherwise.
     int threshold = 5 * (3 * console.icaretonoff + 1);
     UINT flags = PM_REMOVE;
-    if (messagecheckcount > threshold) {
-        messagecheckcount = 0;
+    if (shell.messagecheckcount > threshold) {
+        shell.messagecheckcount = 0;
     } else {
         flags |= PM_NOYIELD;
-        ++messagecheckcount;
+        ++shell.messagecheckcount;
     }
     MSG m;
     if (PeekMessage(m, nullptr, 0, 0, flags)) {
         if (m.message == WM_QUIT) {
             core.done = 1;
-            quittaken = true;
-            quitvalue = int(m.wParam);
+            shell.quittaken = true;
+            shell.quitvalue = int(m.wParam);
             pumpwake();
             return 1;
         }
@@ -97,7 +97,7 @@ int16_t messagecheckslow() {
     }
     // A close command just handled stops the program; the paint handler
     // then does not run (its activation would forget the close).
-    if (paintflag == 1 && values.runpoint != 0 && !core.done) runpainthandler();
+    if (shell.paintflag == 1 && values.runpoint != 0 && !core.done) runpainthandler();
     pumpwake();
     return takestopsignal() ? 1 : 0;
 }

@@ -293,9 +293,9 @@ void post(const scriptevent& e) {
     case ev::button:
         // Reported as the control reports a click: its identifier and its
         // window. A code without a control is ignored.
-        for (const auto& b : mybuttons) {
+        for (const auto& b : shell.mybuttons) {
             if (b.buttontype != 0 && b.hwndbutton && uint16_t(b.kbchar) == e.a) {
-                PostMessage(savehWnd, WM_COMMAND, WPARAM(e.a), reinterpret_cast<LPARAM>(b.hwndbutton));
+                PostMessage(shell.savehWnd, WM_COMMAND, WPARAM(e.a), reinterpret_cast<LPARAM>(b.hwndbutton));
                 break;
             }
         }
@@ -303,23 +303,23 @@ void post(const scriptevent& e) {
     case ev::menu:
         // Only an item that can be chosen: on the window's menu bar, in one
         // of its menus, and not greyed.
-        if (menuitemchoosable(GetMenu(savehWnd), unsigned(e.a), 0))
-            PostMessage(savehWnd, WM_COMMAND, WPARAM(e.a), 0);
+        if (menuitemchoosable(GetMenu(shell.savehWnd), unsigned(e.a), 0))
+            PostMessage(shell.savehWnd, WM_COMMAND, WPARAM(e.a), 0);
         break;
     case ev::syscommand:
         if (e.a < 0) {
             injectclose();
         } else {
             // The font items are in the system menu in text mode only.
-            for (const MenuItemInfo& it : GetMenuItems(GetSystemMenu(savehWnd, false)))
+            for (const MenuItemInfo& it : GetMenuItems(GetSystemMenu(shell.savehWnd, false)))
                 if (it.id == unsigned(e.a) && !(it.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))) {
-                    PostMessage(savehWnd, WM_SYSCOMMAND, WPARAM(e.a), 0);
+                    PostMessage(shell.savehWnd, WM_SYSCOMMAND, WPARAM(e.a), 0);
                     break;
                 }
         }
         break;
     case ev::close:
-        PostMessage(savehWnd, WM_CLOSE, 0, 0);
+        PostMessage(shell.savehWnd, WM_CLOSE, 0, 0);
         break;
     case ev::focusin:
         injectfocus(true);
@@ -395,7 +395,7 @@ bool scriptusedup() { return scriptpos >= events.size(); }
 
 void feedscript(scriptstate state) {
     // Posting waits until the window exists.
-    if (!savehWnd || !bitready) return;
+    if (!shell.savehWnd || !shell.bitready) return;
     while (scriptpos < events.size()) {
         const scriptevent& e = events[scriptpos];
         if (e.kind == ev::wait) {
@@ -403,12 +403,12 @@ void feedscript(scriptstate state) {
         } else if (e.kind == ev::statements) {
             if (!holding) {
                 holding = true;
-                scriptholduntil = pumpcalls + uint64_t(e.a);
+                scriptholduntil = shell.pumpcalls + uint64_t(e.a);
                 pumpwake();
             }
             // A program waiting for the user runs no statements: the hold
             // ends there too.
-            if (pumpcalls < scriptholduntil && state != scriptstate::blocked) return;
+            if (shell.pumpcalls < scriptholduntil && state != scriptstate::blocked) return;
             holding = false;
             scriptholduntil = std::numeric_limits<uint64_t>::max();
             pumpwake();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "shell/state.h"
 
 // ---- start-up and shut-down ---------------------------------------------------
 // The interpreter's entry: parses the command line (and WKVLIB_OPTIONS),
@@ -29,6 +30,12 @@ void SetWindowSize(plat::HWND hWnd);
 void setspecialsystemmenu(plat::HWND hWnd);
 void clearspecialsystemmenu(plat::HWND hWnd);
 
+// Puts every subsystem's state back to the start state of a fresh process
+// (each state struct anew, the decoded byte-code and the event script
+// dropped), for a later run in the same process: the interpreter's entry
+// before its second run, the tests and the benchmarks.
+void resetprocess();
+
 // Releases the run's resources; called at the normal end and before a
 // stopping error ends the process. Also writes the dumps the command line
 // asked for (once, while the window still exists).
@@ -39,12 +46,6 @@ constexpr unsigned idsmallerfont = 8000;
 constexpr unsigned idlargerfont = 8001;
 constexpr unsigned idmakefontdefault = 8002;
 
-extern plat::HWND savehWnd;         // the main window
-extern plat::HMENU mysystemmenu;    // its system menu while the font items are in it
-extern char estring[4096];          // the program file's path
-extern int16_t systemysize;         // height of the system fixed font
-extern int16_t systemxsize;         // its average width
-extern int16_t bitready;            // 1 once window, font and caret are ready
 
 // The font commands of the system menu.
 void smallerfont();
@@ -58,16 +59,11 @@ void messagebox(const char* caption, const char* text);
 void messagebeep();
 
 // ---- the message pump -----------------------------------------------------------
-extern int16_t messagecheckcount;
-extern int16_t paintflag;       // 0 none, 1 repaint requested, 2 handler running
-extern uint32_t paintaddress;   // ON PAINT handler offset
 
 // The pump's fast test: the number of calls so far and the call count at
 // which the slow path must run next (a message may be pending, a yield is
 // due, a paint request or an event-script barrier waits). Kept together so
 // the common path is one increment and one comparison.
-extern uint64_t pumpcalls;
-extern uint64_t pumpnext;
 int16_t messagecheckslow();
 // Recomputes pumpnext after anything that may need the slow path.
 void pumpwake();
@@ -75,7 +71,7 @@ void pumpwake();
 // The pump's fast test: counts the call and is true while nothing is due.
 // pumpnext is read anew each time: a signal handler may clear it.
 inline bool pumpquiet() {
-    return ++pumpcalls < __atomic_load_n(&pumpnext, __ATOMIC_RELAXED) && !plat::messagemaybepending();
+    return ++shell.pumpcalls < __atomic_load_n(&shell.pumpnext, __ATOMIC_RELAXED) && !plat::messagemaybepending();
 }
 // Called before every statement and by the waiting loops: handles at most
 // one pending message and runs the paint handler when a repaint is due;
@@ -103,22 +99,21 @@ inline int16_t statementcheck() {
 // the evaluator's functions). The grant is capped so that a stop signal, which
 // clears pumpnext from its handler, still ends a run of fast statements
 // within a few microseconds.
-extern uint32_t pumpgrant;
 constexpr uint32_t maxpumpgrant = 4096;
 inline uint32_t pumpgrantnext() {
-    uint64_t next = __atomic_load_n(&pumpnext, __ATOMIC_RELAXED);
+    uint64_t next = __atomic_load_n(&shell.pumpnext, __ATOMIC_RELAXED);
     int quiet = plat::quietpolls();
-    uint64_t k = next > pumpcalls + 1 ? next - pumpcalls - 1 : 0;
+    uint64_t k = next > shell.pumpcalls + 1 ? next - shell.pumpcalls - 1 : 0;
     if (quiet < 0) quiet = 0;
     if (k > uint64_t(quiet)) k = uint64_t(quiet);
     if (k > maxpumpgrant) k = maxpumpgrant;
-    return pumpgrant = uint32_t(k);
+    return shell.pumpgrant = uint32_t(k);
 }
 inline void pumpsettle(uint32_t left) {
-    uint32_t used = pumpgrant - left;
-    pumpcalls += used;
+    uint32_t used = shell.pumpgrant - left;
+    shell.pumpcalls += used;
     plat::countquietpolls(int(used));
-    pumpgrant = 0;
+    shell.pumpgrant = 0;
 }
 
 // The loops that wait for the user (a key) call this instead of
@@ -157,11 +152,6 @@ void proconpaint(int op);
 // The keyboard ring: a character is one entry, an extended key two (0, then
 // its code). The window procedure writes at kbinpos, the readers take from
 // kboutpos; both wrap from 19 to 0.
-constexpr int kbbufsize = 20;
-extern uint8_t kbbuf[kbbufsize];
-extern int16_t kbinpos;    // next byte written (0-19, wraps)
-extern int16_t kboutpos;   // next byte read (advanced by the readers)
-extern int16_t kbcount;    // bytes held
 // Stores a character (while fewer than 19 bytes are held) or an extended
 // key (while fewer than 18); false when it was dropped.
 bool kbputchar(uint8_t c);
@@ -174,30 +164,7 @@ int extendedkeycode(int vk, bool ctrl, bool shift);
 void injectkeystroke(unsigned id);
 constexpr plat::LPARAM injectmarker = 4321;
 
-// Mouse and window state recorded by the window procedure.
-extern int16_t mousex, mousey;   // client pixels; mousey shifted right by ymult
-extern int16_t mousebstate;      // bit 0 left, bit 1 right, bit 2 middle
-extern int16_t mousestate;       // non-zero once the program switched the mouse on
-extern int16_t focus;            // 1 while the main window has the keyboard focus
-extern uint16_t totalxbits, totalybits;   // client size from the last size message
-extern int16_t windowleft, windowtop;     // client position from the last move message
-
 // ---- buttons and menus (filled by their statements) -----------------------------------
-struct buttonlayout {
-    int16_t kbchar = 0;
-    uint16_t leftx = 0, topy = 0, sizex = 0, sizey = 0;
-    uint16_t buttontype = 0;   // 0 free, 1 push button, 2 check button, 3 hot area
-    uint16_t type = 0;
-    uint16_t buttonstatus = 0;
-    int16_t forecolor = 0, backcolor = 0;
-    int16_t ownerdrawflag = 0;
-    plat::HWND hwndbutton = nullptr;
-    plat::HBRUSH buttonbrush = nullptr;
-    char name[40] = {};
-};
-constexpr int maxbuttons = 20;
-extern buttonlayout mybuttons[maxbuttons];
-extern int16_t buttoncount;
 // Removes (12), checks (13) or unchecks (14) the button in a slot.
 void buttonstuff(int slot, int action);
 // Creates the control of a slot (none for a hot area).
@@ -207,9 +174,6 @@ void radiostuff(int slot, int c);
 // Writes the text-mode buttons (marks and labels) into a copy of the
 // character screen, [row][column] as backdisplay, for the screen dump.
 void buttonsintoscreen(uint8_t screen[26][81]);
-extern plat::HMENU mymainmenu;   // the program's menu bar, or none
-constexpr int maxsubmenus = 6;
-extern plat::HMENU mysubmenu[maxsubmenus];  // its drop-down menus 1 to 6
 // Take the controls off the screen and put them back after a font change.
 void buttonoff();
 void buttonsize();
@@ -225,26 +189,9 @@ double rtfmousex(int token);
 double rtfmousey(int token);
 double rtfmouseb(int token);
 
-// ---- the graphics and console state the shell draws with -------------------------------
-// The main window's own device context, kept for the whole run.
-extern plat::HDC DChwnd;
-
 // ---- run options and the event script --------------------------------------------------
-struct runoptions {
-    bool headless = false;
-    bool terminal = false;
-    std::string events, dumpscreen, screenshot, printer, clock;
-    std::string com[4];
-    std::vector<std::string> drives;
-    int displayw = 1024, displayh = 768;
-    std::string trace;              // --trace destination, "" for none
-    long tracefrom = -1;            // --trace-from run point, -1 for none
-    uint64_t tracelimit = uint64_t(64) << 20;
-};
-extern runoptions options;
 // The dumps asked for on the command line, written at the end of the run.
 void writedumps();
-void dumpsreset();  // a later run in the same process writes them again
 // Loads an event script; false with a message in err on a malformed line.
 bool loadscript(const std::string& path, std::string& err);
 bool parsescript(const std::string& text, std::string& err);
@@ -260,9 +207,3 @@ bool scriptusedup();     // nothing left to post
 void clearscript();
 extern uint64_t scriptholduntil;  // pump call count that releases a "statements" hold
 
-// Set when the pump took the quit message during the run (the window is
-// gone already), with the message's value.
-extern bool quittaken;
-extern int quitvalue;
-// Lets a later run in the same process (tests) clean up again.
-void cleanupreset();

@@ -20,7 +20,7 @@ struct sigaction previous[std::size(stopsignals)];
 bool caught = false;
 
 #ifndef __EMSCRIPTEN__
-static_assert(__atomic_always_lock_free(sizeof pumpnext, &pumpnext), "the pump's wake-up is stored from a signal handler");
+static_assert(__atomic_always_lock_free(sizeof shell.pumpnext, &shell.pumpnext), "the pump's wake-up is stored from a signal handler");
 #endif
 
 void onstop(int sig) {
@@ -31,7 +31,7 @@ void onstop(int sig) {
     }
     stopsignal = sig;
     // The pump's next fast test takes its slow path.
-    __atomic_store_n(&pumpnext, uint64_t(0), __ATOMIC_RELAXED);
+    __atomic_store_n(&shell.pumpnext, uint64_t(0), __ATOMIC_RELAXED);
 }
 
 }  // namespace

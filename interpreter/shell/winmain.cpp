@@ -15,8 +15,6 @@ using namespace plat;
 
 static const char szClassName[] = "...Kestrivane...";
 
-bool quittaken = false;
-int quitvalue = 0;
 
 // The screen font at a given cell height: fixed pitch, OEM character set,
 // the width left to the font mapper.
@@ -27,10 +25,10 @@ static HFONT makescreenfont(int height) {
 // The height (and average width) a font actually delivers, measured on the
 // window's device context without disturbing its selection.
 static int deliveredheight(HFONT f, int* width = nullptr) {
-    HFONT old = SelectObject(DChwnd, f);
+    HFONT old = SelectObject(shell.DChwnd, f);
     TEXTMETRIC tm;
-    GetTextMetrics(DChwnd, tm);
-    if (old) SelectObject(DChwnd, old);
+    GetTextMetrics(shell.DChwnd, tm);
+    if (old) SelectObject(shell.DChwnd, old);
     if (width) *width = tm.tmAveCharWidth;
     return tm.tmHeight;
 }
@@ -41,18 +39,18 @@ static int replacescreenfont(int height) {
     HFONT f = makescreenfont(height);
     if (!f) return console.charysize;
     HFONT old = graphics.basicfonta[graphics.fontindex];
-    SelectObject(DChwnd, f);
+    SelectObject(shell.DChwnd, f);
     if (old) DeleteObject(old);
     graphics.basicfonta[graphics.fontindex] = f;
     TEXTMETRIC tm;
-    GetTextMetrics(DChwnd, tm);
+    GetTextMetrics(shell.DChwnd, tm);
     return tm.tmHeight;
 }
 
 // Takes the cell size from the font selected into the window's context.
 static void takecellsize() {
     TEXTMETRIC tm;
-    if (GetTextMetrics(DChwnd, tm)) {
+    if (GetTextMetrics(shell.DChwnd, tm)) {
         console.charysize = int16_t(tm.tmHeight);
         console.charxsize = int16_t(tm.tmAveCharWidth);
     }
@@ -62,61 +60,61 @@ void SetWindowSize(HWND hWnd) {
     graphics.imybitx = int16_t((console.rightcol - console.leftcol + 1) * console.charxsize);
     graphics.imybity = int16_t((console.bottomrow - console.toprow + 1) * console.charysize);
     int w = graphics.imybitx + 2 * GetSystemMetrics(SM_CXFRAME);
-    int h = graphics.imybity + GetSystemMetrics(SM_CYCAPTION) + (mymainmenu ? GetSystemMetrics(SM_CYMENU) : 0) +
+    int h = graphics.imybity + GetSystemMetrics(SM_CYCAPTION) + (shell.mymainmenu ? GetSystemMetrics(SM_CYMENU) : 0) +
             2 * GetSystemMetrics(SM_CYFRAME);
     SetWindowPos(hWnd, nullptr, 0, 0, w, h, SWP_NOZORDER);
 }
 
 void setspecialsystemmenu(HWND hWnd) {
-    mysystemmenu = GetSystemMenu(hWnd, false);
-    AppendMenu(mysystemmenu, MF_SEPARATOR, 0u, nullptr);
-    AppendMenu(mysystemmenu, MF_STRING, idsmallerfont, "Smaller Font");
-    AppendMenu(mysystemmenu, MF_STRING, idlargerfont, "Larger Font");
-    AppendMenu(mysystemmenu, MF_STRING, idmakefontdefault, "Make Current Font Default");
+    shell.mysystemmenu = GetSystemMenu(hWnd, false);
+    AppendMenu(shell.mysystemmenu, MF_SEPARATOR, 0u, nullptr);
+    AppendMenu(shell.mysystemmenu, MF_STRING, idsmallerfont, "Smaller Font");
+    AppendMenu(shell.mysystemmenu, MF_STRING, idlargerfont, "Larger Font");
+    AppendMenu(shell.mysystemmenu, MF_STRING, idmakefontdefault, "Make Current Font Default");
 }
 
 void clearspecialsystemmenu(HWND hWnd) {
     GetSystemMenu(hWnd, true);
-    mysystemmenu = nullptr;
+    shell.mysystemmenu = nullptr;
 }
 
 // Start values of every subsystem's globals, as before the first load.
 static void startvalues() {
-    kbinpos = kboutpos = kbcount = 0;
-    messagecheckcount = 100;
+    shell.kbinpos = shell.kboutpos = shell.kbcount = 0;
+    shell.messagecheckcount = 100;
     console.icaretonoff = console.iwantcaretyesno = 0;
-    DChwnd = nullptr;
+    shell.DChwnd = nullptr;
     graphics.bitmaphandle = nullptr;
     graphics.hBitmap = nullptr;
     graphics.myhpalette = nullptr;
     graphics.mypen = nullptr;
     graphics.mybrush = nullptr;
-    mymainmenu = nullptr;
-    mysystemmenu = nullptr;
+    shell.mymainmenu = nullptr;
+    shell.mysystemmenu = nullptr;
     for (auto& f : graphics.basicfonta) f = nullptr;
-    for (auto& b : mybuttons) b = buttonlayout{};
+    for (auto& b : shell.mybuttons) b = buttonlayout{};
     rtcolor(7, 0, 0xE4);
     graphics.faspect = 1.0f;
     graphics.topcolorf = 15;
     graphics.topcolorb = 31;
     console.leftcol = 1, console.toprow = 1, console.rightcol = 80, console.bottomrow = 25;
     console.imincol = 1, console.iminrow = 1, console.imaxcol = 80, console.imaxrow = 25;
-    mousestate = 0;
-    buttoncount = 0;
-    mousex = mousey = mousebstate = 0;
-    focus = 0;
+    shell.mousestate = 0;
+    shell.buttoncount = 0;
+    shell.mousex = shell.mousey = shell.mousebstate = 0;
+    shell.focus = 0;
     graphics.screenmode = 0;
     graphics.ymult = 0;
     console.pendingscroll = 0;
-    paintflag = 0;
-    paintaddress = 0;
+    shell.paintflag = 0;
+    shell.paintaddress = 0;
     values.runpoint = 0;
     graphics.fontindex = 0;
     graphics.topfont = 10;
     graphics.palettetype = 16;
-    bitready = 0;
-    quittaken = false;
-    quitvalue = 0;
+    shell.bitready = 0;
+    shell.quittaken = false;
+    shell.quitvalue = 0;
     pumpwake();
 }
 
@@ -134,11 +132,11 @@ int WINMAIN(const char* cmdline, int nCmdShow) {
     // The platform has no usage count to remember: each run is its own
     // process with its own window class (see README).
     startvalues();
-    std::snprintf(estring, sizeof estring, "%s", cmdline);
-    readrt(estring, 0);
+    std::snprintf(shell.estring, sizeof shell.estring, "%s", cmdline);
+    readrt(shell.estring, 0);
     boundtextarea();
 
-    bitready = 0;
+    shell.bitready = 0;
     WNDCLASS wc;
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
     wc.lpfnWndProc = ::WNDPROC;
@@ -154,24 +152,24 @@ int WINMAIN(const char* cmdline, int nCmdShow) {
     HWND hWnd = CreateWindow(szClassName, title, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX,
                              CW_USEDEFAULT, 0, w, h);
     if (!hWnd) return 0;
-    savehWnd = hWnd;
+    shell.savehWnd = hWnd;
     ShowWindow(hWnd, nCmdShow);
     UpdateWindow(hWnd);
 
-    DChwnd = GetDC(hWnd);
-    SelectObject(DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
+    shell.DChwnd = GetDC(hWnd);
+    SelectObject(shell.DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
     TEXTMETRIC tm;
-    GetTextMetrics(DChwnd, tm);
-    systemysize = int16_t(tm.tmHeight);
-    systemxsize = int16_t(tm.tmAveCharWidth);
+    GetTextMetrics(shell.DChwnd, tm);
+    shell.systemysize = int16_t(tm.tmHeight);
+    shell.systemxsize = int16_t(tm.tmAveCharWidth);
 
     // The cell height: the stored default of the image, or the largest
     // height near the system font's that the font mapper delivers.
     int chosen;
     if (console.charxsize == 0 && console.charysize == 0) {
-        int H = systemysize;
-        console.charysize = systemysize;
-        console.charxsize = systemxsize;
+        int H = shell.systemysize;
+        console.charysize = shell.systemysize;
+        console.charxsize = shell.systemxsize;
         chosen = 0;
         int previous = -1;
         for (int k = 12; k >= 1; --k) {
@@ -189,34 +187,34 @@ int WINMAIN(const char* cmdline, int nCmdShow) {
         chosen = console.charysize;
     }
     graphics.basicfonta[graphics.fontindex] = makescreenfont(chosen);
-    SelectObject(DChwnd, graphics.basicfonta[graphics.fontindex]);
+    SelectObject(shell.DChwnd, graphics.basicfonta[graphics.fontindex]);
     takecellsize();
 
-    SetWindowSize(savehWnd);
-    setspecialsystemmenu(savehWnd);
+    SetWindowSize(shell.savehWnd);
+    setspecialsystemmenu(shell.savehWnd);
 
     graphics.backflag = 0;
-    bitcls(DChwnd);
-    redraw(console.toprow, console.bottomrow, DChwnd, console.leftcol, console.rightcol);
+    bitcls(shell.DChwnd);
+    redraw(console.toprow, console.bottomrow, shell.DChwnd, console.leftcol, console.rightcol);
     console.currentrow = console.currentcol = 1;
 
-    CreateCaret(savehWnd, true, console.charxsize, console.charysize);
+    CreateCaret(shell.savehWnd, true, console.charxsize, console.charysize);
     SetCaretPos(0, 0);
-    ShowCaret(savehWnd);
+    ShowCaret(shell.savehWnd);
     console.icaretonoff = 1;
     console.iwantcaretyesno = 1;
 
-    bitready = 1;
+    shell.bitready = 1;
     // The first pump call looks at the queue and starts the event script.
-    pumpnext = 0;
+    shell.pumpnext = 0;
     execute(0);
     cleanup();
 
     // Close the window; the window procedure posts the quit message when it
     // is destroyed. If the pump took the quit message already, the window
     // is gone and there is nothing to wait for.
-    if (quittaken) return 0;
-    DestroyWindow(savehWnd);
+    if (shell.quittaken) return 0;
+    DestroyWindow(shell.savehWnd);
     MSG m;
     while (GetMessage(m)) {
         TranslateMessage(m);
@@ -225,15 +223,13 @@ int WINMAIN(const char* cmdline, int nCmdShow) {
     return int(m.wParam);
 }
 
-static bool cleanedup = false;
-
 void cleanup() {
     writedumps();
     traceclose();
-    if (cleanedup) return;
-    cleanedup = true;
+    if (shell.cleanedup) return;
+    shell.cleanedup = true;
     // Owner-drawn and check buttons drawn by the interpreter.
-    for (auto& b : mybuttons) {
+    for (auto& b : shell.mybuttons) {
         if (b.hwndbutton && (b.buttontype == 1 || b.buttontype == 2)) {
             if (b.buttonbrush) DeleteObject(b.buttonbrush);
             DestroyWindow(b.hwndbutton);
@@ -260,10 +256,10 @@ void cleanup() {
     }
     // Fonts and the palette are deselected first: a selected object cannot
     // be deleted. From here on the window paints nothing of the run.
-    bitready = 0;
-    if (DChwnd) {
-        SelectObject(DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
-        SelectPalette(DChwnd, GetStockPalette(DEFAULT_PALETTE), true);
+    shell.bitready = 0;
+    if (shell.DChwnd) {
+        SelectObject(shell.DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
+        SelectPalette(shell.DChwnd, GetStockPalette(DEFAULT_PALETTE), true);
     }
     for (int i = 0; i <= graphics.topfont && i < int(std::size(graphics.basicfonta)); ++i) {
         if (graphics.basicfonta[i]) DeleteObject(graphics.basicfonta[i]);
@@ -273,10 +269,9 @@ void cleanup() {
         DeleteObject(graphics.myhpalette);
         graphics.myhpalette = nullptr;
     }
-    if (DChwnd) ReleaseDC(savehWnd, DChwnd);
+    if (shell.DChwnd) ReleaseDC(shell.savehWnd, shell.DChwnd);
 }
 
-void cleanupreset() { cleanedup = false; }
 
 // ---- the font commands of the system menu ------------------------------------------
 
@@ -285,7 +280,7 @@ static void fontcommandend(int requested) {
     replacescreenfont(requested);
     takecellsize();
     buttonoff();
-    SetWindowSize(savehWnd);
+    SetWindowSize(shell.savehWnd);
     buttonsize();
 }
 
@@ -321,7 +316,7 @@ void largerfont() {
 // next start uses. Failures are ignored; a file too short to hold an image
 // is left alone.
 void makefontdefault() {
-    FILE* f = std::fopen(estring, "r+b");
+    FILE* f = std::fopen(shell.estring, "r+b");
     if (!f) return;
     char piece[256];
     long skipped = 0;
@@ -342,7 +337,7 @@ void makefontdefault() {
 // ---- message boxes and beeps ------------------------------------------------------------
 
 void messagebox(const char* caption, const char* text) {
-    MessageBox(savehWnd && IsWindow(savehWnd) ? savehWnd : nullptr, text, caption, MB_OK | MB_ICONSTOP);
+    MessageBox(shell.savehWnd && IsWindow(shell.savehWnd) ? shell.savehWnd : nullptr, text, caption, MB_OK | MB_ICONSTOP);
     // The box waited for the user: an event script may go on.
     feedscript(scriptstate::blocked);
 }

@@ -14,19 +14,19 @@ using namespace plat;
 // ---- the keyboard ring ---------------------------------------------------------------
 
 static void kbstore(uint8_t b) {
-    kbbuf[kbinpos] = b;
-    ++kbcount;
-    kbinpos = int16_t(kbinpos >= kbbufsize - 1 ? 0 : kbinpos + 1);
+    shell.kbbuf[shell.kbinpos] = b;
+    ++shell.kbcount;
+    shell.kbinpos = int16_t(shell.kbinpos >= kbbufsize - 1 ? 0 : shell.kbinpos + 1);
 }
 
 bool kbputchar(uint8_t c) {
-    if (kbcount >= 19) return false;
+    if (shell.kbcount >= 19) return false;
     kbstore(c);
     return true;
 }
 
 bool kbputextended(uint8_t code) {
-    if (kbcount >= 18) return false;
+    if (shell.kbcount >= 18) return false;
     kbstore(0);
     kbstore(code);
     return true;
@@ -54,9 +54,9 @@ int extendedkeycode(int vk, bool ctrl, bool shift) {
 
 void injectkeystroke(unsigned id) {
     if (id >= 1000)
-        SendMessage(savehWnd, WM_KEYDOWN, id - 1000, injectmarker);
+        SendMessage(shell.savehWnd, WM_KEYDOWN, id - 1000, injectmarker);
     else
-        SendMessage(savehWnd, WM_CHAR, id, 0);
+        SendMessage(shell.savehWnd, WM_CHAR, id, 0);
 }
 
 // ---- focus and caret --------------------------------------------------------------------
@@ -69,7 +69,7 @@ static void placecaret() {
 }
 
 void dosetfocus(HWND hWnd) {
-    focus = 1;
+    shell.focus = 1;
     if (console.iwantcaretyesno > 0) {
         CreateCaret(hWnd, true, console.charxsize, console.charysize);
         placecaret();
@@ -79,7 +79,7 @@ void dosetfocus(HWND hWnd) {
 }
 
 void dokillfocus(HWND hWnd) {
-    focus = 0;
+    shell.focus = 0;
     if (console.icaretonoff > 0) {
         console.icaretonoff = 0;
         if (graphics.screenmode == 0) HideCaret(hWnd);
@@ -91,11 +91,11 @@ void dokillfocus(HWND hWnd) {
 
 void Paint(HWND hWnd) {
     HPALETTE pal = graphics.myhpalette ? graphics.myhpalette : GetStockPalette(DEFAULT_PALETTE);
-    SelectPalette(DChwnd, pal, false);
-    RealizePalette(DChwnd);
+    SelectPalette(shell.DChwnd, pal, false);
+    RealizePalette(shell.DChwnd);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hWnd, ps);
-    if (bitready == 1) {
+    if (shell.bitready == 1) {
         if (graphics.backflag == 1) {
             SelectPalette(graphics.bitmaphandle, pal, false);
             RealizePalette(graphics.bitmaphandle);
@@ -111,8 +111,8 @@ void Paint(HWND hWnd) {
                 ShowCaret(hWnd);
             }
         } else if (graphics.backflag == 2) {
-            if (paintflag == 0) {
-                paintflag = 1;
+            if (shell.paintflag == 0) {
+                shell.paintflag = 1;
                 pumpwake();
             }
         }
@@ -124,7 +124,7 @@ void Paint(HWND hWnd) {
 
 static void drawbutton(const DRAWITEMSTRUCT& di) {
     buttonlayout* b = nullptr;
-    for (auto& s : mybuttons)
+    for (auto& s : shell.mybuttons)
         if (s.buttontype != 0 && unsigned(uint16_t(s.kbchar)) == di.CtlID) {
             b = &s;
             break;
@@ -169,7 +169,7 @@ static void drawbutton(const DRAWITEMSTRUCT& di) {
 }
 
 static LRESULT buttoncolours(HDC dc, HWND control) {
-    for (auto& b : mybuttons) {
+    for (auto& b : shell.mybuttons) {
         if (b.buttontype != 0 && b.hwndbutton && b.hwndbutton == control) {
             SetBkColor(dc, getrealrgb(b.backcolor));
             SetTextColor(dc, getrealrgb(b.forecolor));
@@ -185,8 +185,8 @@ static LRESULT buttoncolours(HDC dc, HWND control) {
 static void hotareas() {
     unsigned fx = graphics.screenmode == 0 ? unsigned(console.charxsize) : 1u;
     unsigned fy = graphics.screenmode == 0 ? unsigned(console.charysize) : 1u;
-    unsigned x = uint16_t(mousex), y = uint16_t(mousey);
-    for (auto& b : mybuttons) {
+    unsigned x = uint16_t(shell.mousex), y = uint16_t(shell.mousey);
+    for (auto& b : shell.mybuttons) {
         if (b.buttontype != 3) continue;
         if (b.leftx * fx <= x && x <= (b.leftx + b.sizex) * fx && b.topy * fy <= y && y <= (b.topy + b.sizey) * fy) {
             injectkeystroke(uint16_t(b.kbchar));
@@ -196,18 +196,18 @@ static void hotareas() {
 }
 
 static void mouseposition(LPARAM lParam) {
-    mousex = int16_t(GET_X_LPARAM(lParam));
-    mousey = int16_t(GET_Y_LPARAM(lParam) >> (graphics.ymult & 15));
+    shell.mousex = int16_t(GET_X_LPARAM(lParam));
+    shell.mousey = int16_t(GET_Y_LPARAM(lParam) >> (graphics.ymult & 15));
 }
 
 // ---- palette -------------------------------------------------------------------------------
 
 static LRESULT querynewpalette(HWND hWnd) {
     if (!graphics.myhpalette) return DefWindowProc(hWnd, WM_QUERYNEWPALETTE, 0, 0);
-    HPALETTE old = SelectPalette(DChwnd, graphics.myhpalette, false);
-    UINT changed = RealizePalette(DChwnd);
-    if (old) SelectPalette(DChwnd, old, true);
-    RealizePalette(DChwnd);
+    HPALETTE old = SelectPalette(shell.DChwnd, graphics.myhpalette, false);
+    UINT changed = RealizePalette(shell.DChwnd);
+    if (old) SelectPalette(shell.DChwnd, old, true);
+    RealizePalette(shell.DChwnd);
     if (changed) InvalidateRect(hWnd, nullptr, true);
     return LRESULT(changed);
 }
@@ -219,16 +219,16 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         // The window goes away with the run still on (a close request that
         // reached default processing): the dumps are taken while it exists.
-        if (hWnd == savehWnd && bitready) writedumps();
+        if (hWnd == shell.savehWnd && shell.bitready) writedumps();
         PostQuitMessage(0);
         return 0;
     case WM_MOVE:
-        windowleft = int16_t(LOWORD(uintptr_t(lParam)));
-        windowtop = int16_t(HIWORD(uintptr_t(lParam)));
+        shell.windowleft = int16_t(LOWORD(uintptr_t(lParam)));
+        shell.windowtop = int16_t(HIWORD(uintptr_t(lParam)));
         return 0;
     case WM_SIZE:
-        totalxbits = LOWORD(uintptr_t(lParam));
-        totalybits = HIWORD(uintptr_t(lParam));
+        shell.totalxbits = LOWORD(uintptr_t(lParam));
+        shell.totalybits = HIWORD(uintptr_t(lParam));
         return 0;
     case WM_SETFOCUS:
         dosetfocus(hWnd);
@@ -256,7 +256,7 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             code = extendedkeycode(int(wParam), ctrl, shift);
             if (code == 0) return DefWindowProc(hWnd, message, wParam, lParam);
         }
-        if (kbcount >= 18) return DefWindowProc(hWnd, message, wParam, lParam);
+        if (shell.kbcount >= 18) return DefWindowProc(hWnd, message, wParam, lParam);
         kbputextended(uint8_t(code));
         return 0;
     }
@@ -264,7 +264,7 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         kbputchar(uint8_t(wParam));
         return 0;
     case WM_SYSKEYDOWN:
-        if (kbcount >= 18) return DefWindowProc(hWnd, message, wParam, lParam);
+        if (shell.kbcount >= 18) return DefWindowProc(hWnd, message, wParam, lParam);
         if (wParam == WPARAM(VK_F10)) {
             kbputextended(68);
             return 0;
@@ -276,15 +276,15 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             // The click gave the control the keyboard focus; it goes back to
             // the main window even while the mouse is off, or the program
             // would get no more keys.
-            if (mousestate == 0) {
-                if (GetFocus() != savehWnd && IsChild(savehWnd, GetFocus())) SetFocus(savehWnd);
+            if (shell.mousestate == 0) {
+                if (GetFocus() != shell.savehWnd && IsChild(shell.savehWnd, GetFocus())) SetFocus(shell.savehWnd);
                 break;
             }
-            SetFocus(savehWnd);
+            SetFocus(shell.savehWnd);
             injectkeystroke(id);
             return 0;
         }
-        if (id != 0 && mousestate != 0) {
+        if (id != 0 && shell.mousestate != 0) {
             injectkeystroke(id);
             return 0;
         }
@@ -313,35 +313,35 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_LBUTTONDOWN:
         mouseposition(lParam);
-        mousebstate |= 1;
-        if (buttoncount != 0) hotareas();
+        shell.mousebstate |= 1;
+        if (shell.buttoncount != 0) hotareas();
         return 0;
     case WM_LBUTTONUP:
-        mousebstate &= ~1;
+        shell.mousebstate &= ~1;
         return 0;
     case WM_RBUTTONDOWN:
         mouseposition(lParam);
-        mousebstate |= 2;
+        shell.mousebstate |= 2;
         return 0;
     case WM_RBUTTONUP:
         mouseposition(lParam);
-        mousebstate &= ~2;
+        shell.mousebstate &= ~2;
         return 0;
     case WM_MBUTTONDOWN:
         mouseposition(lParam);
-        mousebstate |= 4;
+        shell.mousebstate |= 4;
         return 0;
     case WM_MBUTTONUP:
         mouseposition(lParam);
-        mousebstate &= ~4;
+        shell.mousebstate &= ~4;
         return 0;
     case WM_QUERYNEWPALETTE:
-        if (hWnd != savehWnd) break;
+        if (hWnd != shell.savehWnd) break;
         return querynewpalette(hWnd);
     case WM_PALETTECHANGED:
         if (reinterpret_cast<HWND>(wParam) != hWnd && graphics.myhpalette) {
-            SelectPalette(DChwnd, graphics.myhpalette, false);
-            if (RealizePalette(DChwnd)) UpdateColors(DChwnd);
+            SelectPalette(shell.DChwnd, graphics.myhpalette, false);
+            if (RealizePalette(shell.DChwnd)) UpdateColors(shell.DChwnd);
         }
         return 0;
     default:
@@ -353,14 +353,14 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- ON PAINT -------------------------------------------------------------------------------------
 
 void proconpaint(int op) {
-    paintaddress = readaddress();
+    shell.paintaddress = readaddress();
     if (graphics.backflag == 1) {
         if (graphics.bitmaphandle) DeleteDC(graphics.bitmaphandle);
         if (graphics.hBitmap) DeleteObject(graphics.hBitmap);
         graphics.bitmaphandle = nullptr;
         graphics.hBitmap = nullptr;
     }
-    paintflag = 0;
+    shell.paintflag = 0;
     graphics.backflag = 2;
     pumpwake();
 }

@@ -27,5 +27,5 @@ TEST(Example, ConsoleProgram) {
     EXPECT_EQ(row(5), "Pears          3                 0.50 EUR");
     EXPECT_EQ(row(10), "    Your name? Ada");
     EXPECT_EQ(row(12), "    Hello, Ada!");
-    EXPECT_EQ(kbcount, 0);  // the key that ended the program was taken
+    EXPECT_EQ(shell.kbcount, 0);  // the key that ended the program was taken
 }

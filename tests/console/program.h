@@ -113,12 +113,12 @@ inline void feedkeys() {
     }
     while (!keys.empty()) {
         int k = keys.front();
-        if (k >= 1000 ? kbcount >= 18 : kbcount >= 19) break;
+        if (k >= 1000 ? shell.kbcount >= 18 : shell.kbcount >= 19) break;
         keys.pop_front();
         auto put = [](int v) {
-            kbbuf[kbinpos] = uint8_t(v);
-            kbinpos = int16_t((kbinpos + 1) % kbbufsize);
-            ++kbcount;
+            shell.kbbuf[shell.kbinpos] = uint8_t(v);
+            shell.kbinpos = int16_t((shell.kbinpos + 1) % kbbufsize);
+            ++shell.kbcount;
         };
         if (k >= 1000) {
             put(0);

@@ -105,9 +105,9 @@ void recordcaret() {
         core.done = 1;
         return;
     }
-    kbbuf[kbinpos] = 13;
-    kbinpos = int16_t((kbinpos + 1) % kbbufsize);
-    ++kbcount;
+    shell.kbbuf[shell.kbinpos] = 13;
+    shell.kbinpos = int16_t((shell.kbinpos + 1) % kbbufsize);
+    ++shell.kbcount;
 }
 
 TEST(Surface, LocateSwitchesTheCaret) {

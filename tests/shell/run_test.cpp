@@ -95,8 +95,8 @@ TEST(StartUp, MalformedTextAreasAreCutToTheScreen) {
 
 TEST(StartUp, FontSearchTakesTheLargestHeightNearTheSystemFont) {
     auto s = runscript(spin, "statements 2\nsyscommand close\n");
-    EXPECT_EQ(systemysize, 16);
-    EXPECT_EQ(console.charysize, deliverable(systemysize));
+    EXPECT_EQ(shell.systemysize, 16);
+    EXPECT_EQ(console.charysize, deliverable(shell.systemysize));
 }
 
 TEST(StartUp, StoredCellSizeIsUsedDirectly) {
@@ -171,8 +171,8 @@ TEST(Keys, ScriptKeysReachTheRingTranslated) {
                        "key F1\nkey Ctrl+F1\nkey Shift+F1\nkey F10\nkey Ctrl+Left\nkey Ctrl+PageUp\n"
                        "key Home\nkey a\nkey Enter\nstatements 60\nsyscommand close\n");
     const uint8_t expect[] = {0, 59, 0, 94, 0, 84, 0, 68, 0, 115, 0, 132, 0, 71, 'a', 13};
-    ASSERT_EQ(kbcount, int(sizeof expect));
-    for (size_t i = 0; i < sizeof expect; ++i) EXPECT_EQ(kbbuf[i], expect[i]) << i;
+    ASSERT_EQ(shell.kbcount, int(sizeof expect));
+    for (size_t i = 0; i < sizeof expect; ++i) EXPECT_EQ(shell.kbbuf[i], expect[i]) << i;
 }
 
 TEST(Keys, TypedLineReachesInput) {
@@ -229,13 +229,13 @@ TEST(Script, PollingInkeyCountsAsWaitingForTheUser) {
 
 TEST(Mouse, PositionAndButtonsAreRecorded) {
     auto s = runscript(spin, "move 30 41\ndown right 5 7\ndown middle 6 8\nup right 9 10\nstatements 20\nsyscommand close\n");
-    EXPECT_EQ(mousex, 9);
-    EXPECT_EQ(mousey, 10);
-    EXPECT_EQ(mousebstate, 4);
+    EXPECT_EQ(shell.mousex, 9);
+    EXPECT_EQ(shell.mousey, 10);
+    EXPECT_EQ(shell.mousebstate, 4);
     runscript(spin, "click 12 13\nstatements 10\nsyscommand close\n");
-    EXPECT_EQ(mousex, 12);
-    EXPECT_EQ(mousey, 13);
-    EXPECT_EQ(mousebstate, 0);
+    EXPECT_EQ(shell.mousex, 12);
+    EXPECT_EQ(shell.mousey, 13);
+    EXPECT_EQ(shell.mousebstate, 0);
 }
 
 // Runs a listing whose last statement is a stopping error (RETURN without
@@ -259,7 +259,7 @@ struct focusprobe {
     static int focused, caret;
     static CaretInfo info;
     static void look(const char*, const char*) {
-        focused = focus;
+        focused = shell.focus;
         caret = console.icaretonoff;
         info = GetCaretInfo();
     }
@@ -294,46 +294,46 @@ TEST(Focus, CaretFollowsTheFocus) {
 struct inputprobe {
     static std::vector<std::vector<uint8_t>> seen;
     static std::vector<uint8_t> take() {
-        std::vector<uint8_t> out(kbbuf, kbbuf + kbcount);
-        kbinpos = kboutpos = kbcount = 0;
+        std::vector<uint8_t> out(shell.kbbuf, shell.kbbuf + shell.kbcount);
+        shell.kbinpos = shell.kboutpos = shell.kbcount = 0;
         return out;
     }
     static void look(const char*, const char*) {
         seen.clear();
-        kbinpos = kboutpos = kbcount = 0;
+        shell.kbinpos = shell.kboutpos = shell.kbcount = 0;
         HWND control = mainwindow();  // any non-null window stands for a control
-        mousestate = 0;
-        ::WNDPROC(savehWnd, WM_COMMAND, 1059, reinterpret_cast<LPARAM>(control));
-        ::WNDPROC(savehWnd, WM_COMMAND, 65, 0);
+        shell.mousestate = 0;
+        ::WNDPROC(shell.savehWnd, WM_COMMAND, 1059, reinterpret_cast<LPARAM>(control));
+        ::WNDPROC(shell.savehWnd, WM_COMMAND, 65, 0);
         seen.push_back(take());  // mouse off: nothing
-        mousestate = 1;
-        ::WNDPROC(savehWnd, WM_COMMAND, 1059, reinterpret_cast<LPARAM>(control));
+        shell.mousestate = 1;
+        ::WNDPROC(shell.savehWnd, WM_COMMAND, 1059, reinterpret_cast<LPARAM>(control));
         seen.push_back(take());  // a button: 0, 59
-        ::WNDPROC(savehWnd, WM_COMMAND, 65, 0);
-        ::WNDPROC(savehWnd, WM_COMMAND, 0, 0);
+        ::WNDPROC(shell.savehWnd, WM_COMMAND, 65, 0);
+        ::WNDPROC(shell.savehWnd, WM_COMMAND, 0, 0);
         seen.push_back(take());  // a menu item: 'A'; identifier 0 nothing
         // A hot area over columns 3-5 of row 2 (cells from the window's edge).
-        mybuttons[0] = buttonlayout{};
-        mybuttons[0].kbchar = 'h';
-        mybuttons[0].buttontype = 3;
-        mybuttons[0].leftx = 2;
-        mybuttons[0].topy = 1;
-        mybuttons[0].sizex = 3;
-        mybuttons[0].sizey = 1;
-        mybuttons[1] = mybuttons[0];
-        mybuttons[1].kbchar = 1072;
-        buttoncount = 2;
+        shell.mybuttons[0] = buttonlayout{};
+        shell.mybuttons[0].kbchar = 'h';
+        shell.mybuttons[0].buttontype = 3;
+        shell.mybuttons[0].leftx = 2;
+        shell.mybuttons[0].topy = 1;
+        shell.mybuttons[0].sizex = 3;
+        shell.mybuttons[0].sizey = 1;
+        shell.mybuttons[1] = shell.mybuttons[0];
+        shell.mybuttons[1].kbchar = 1072;
+        shell.buttoncount = 2;
         int x = 5 * console.charxsize, y = 2 * console.charysize;
-        ::WNDPROC(savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));          // right and bottom edge
-        ::WNDPROC(savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2 * console.charxsize, console.charysize));  // top left
-        ::WNDPROC(savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x + 1, y));      // outside
-        ::WNDPROC(savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y + 1));      // outside
+        ::WNDPROC(shell.savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));          // right and bottom edge
+        ::WNDPROC(shell.savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2 * console.charxsize, console.charysize));  // top left
+        ::WNDPROC(shell.savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x + 1, y));      // outside
+        ::WNDPROC(shell.savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y + 1));      // outside
         seen.push_back(take());
-        mybuttons[0].buttontype = 0;
-        ::WNDPROC(savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        shell.mybuttons[0].buttontype = 0;
+        ::WNDPROC(shell.savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
         seen.push_back(take());  // the second slot reacts once the first is free
-        mybuttons[0] = mybuttons[1] = buttonlayout{};
-        buttoncount = 0;
+        shell.mybuttons[0] = shell.mybuttons[1] = buttonlayout{};
+        shell.buttoncount = 0;
     }
 };
 std::vector<std::vector<uint8_t>> inputprobe::seen;
@@ -356,14 +356,14 @@ struct repaintprobe {
     static int before, spoilt, after;
     static void look(const char*, const char*) {
         int x = 3, y = 5;  // inside the first character cell, or on the set pixel
-        before = GetPixelIndex(DChwnd, x, y);
+        before = GetPixelIndex(shell.DChwnd, x, y);
         HBRUSH b = CreateSolidBrush(RGB(255, 255, 255));
-        FillRect(DChwnd, RECT{0, 0, 40, 40}, b);
+        FillRect(shell.DChwnd, RECT{0, 0, 40, 40}, b);
         DeleteObject(b);
-        spoilt = GetPixelIndex(DChwnd, x, y);
-        InvalidateRect(savehWnd, nullptr, false);
-        UpdateWindow(savehWnd);
-        after = GetPixelIndex(DChwnd, x, y);
+        spoilt = GetPixelIndex(shell.DChwnd, x, y);
+        InvalidateRect(shell.savehWnd, nullptr, false);
+        UpdateWindow(shell.savehWnd);
+        after = GetPixelIndex(shell.DChwnd, x, y);
     }
 };
 int repaintprobe::before = -1, repaintprobe::spoilt = -1, repaintprobe::after = -1;
@@ -395,14 +395,14 @@ struct paletteprobe {
         PALETTEENTRY other[236];
         for (int i = 0; i < 236; ++i) other[i] = PALETTEENTRY{BYTE(i), BYTE(255 - i), BYTE(i * 7), PC_NOCOLLAPSE};
         HPALETTE intruder = CreatePalette(other);
-        HDC mem = CreateCompatibleDC(DChwnd);
+        HDC mem = CreateCompatibleDC(shell.DChwnd);
         SelectPalette(mem, intruder, false);
         RealizePalette(mem);
         if (graphics.myhpalette) UnrealizeObject(graphics.myhpalette);  // mapped afresh at the next realisation
-        ValidateRect(savehWnd, nullptr);
-        changed = ::WNDPROC(savehWnd, WM_QUERYNEWPALETTE, 0, 0);
+        ValidateRect(shell.savehWnd, nullptr);
+        changed = ::WNDPROC(shell.savehWnd, WM_QUERYNEWPALETTE, 0, 0);
         RECT r;
-        invalid = GetUpdateRect(savehWnd, &r, false);
+        invalid = GetUpdateRect(shell.savehWnd, &r, false);
         DeleteDC(mem);
         DeleteObject(intruder);
     }
@@ -446,9 +446,9 @@ struct paintprobe {
     static POINT pos;
     static void hook(const char*, const char*) {
         runs = values.runtimeintvars[2];
-        text = GetTextColor(DChwnd);
-        back = GetBkColor(DChwnd);
-        pos = GetCurrentPosition(DChwnd);
+        text = GetTextColor(shell.DChwnd);
+        back = GetBkColor(shell.DChwnd);
+        pos = GetCurrentPosition(shell.DChwnd);
     }
 };
 int paintprobe::runs = 0;
@@ -489,7 +489,7 @@ TEST(OnPaint, ExposeRunsTheHandlerAndRestoresTheProgramState) {
     EXPECT_EQ(console.forergb, setrgbcolor(14));  // the handler's COLOR stays for later statements
     EXPECT_EQ(paintprobe::pos.x, 0);
     EXPECT_EQ(paintprobe::pos.y, 1);      // one pixel below the saved point
-    EXPECT_EQ(paintflag, 0);
+    EXPECT_EQ(shell.paintflag, 0);
 }
 
 TEST(OnPaint, NoHandlerRunWithoutExposeAndNoneBeforeOnPaint) {
@@ -520,7 +520,7 @@ TEST(OnPaint, FullGosubStackLeavesNoRoomForTheHandler) {
     EXPECT_EQ(s.result.exitcode, 0);
     EXPECT_EQ(core.runtimegosubp, 50);
     EXPECT_EQ(values.runtimeintvars[2], 0);
-    EXPECT_EQ(paintflag, 0);
+    EXPECT_EQ(shell.paintflag, 0);
 }
 
 TEST(Errors, RunTimeErrorBoxAndExitCode) {

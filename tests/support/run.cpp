@@ -32,22 +32,6 @@ void capturebox(const char* caption, const char* text) {
 
 }  // namespace
 
-// The globals of the other subsystems that a fresh process starts with.
-void resetprocess() {
-    resetcore();
-    renewstate(console);
-    kbinpos = kboutpos = kbcount = 0;
-    files.currentfile = 0;
-    graphics.screenmode = 0;
-    graphics.backflag = 0;
-    graphics.ymult = 0;
-    messagecheckcount = 100;
-    paintflag = 0;
-    paintaddress = 0;
-    buttoncount = 0;
-    mousestate = 0;
-}
-
 namespace {
 
 std::string tempfilepath() {
