@@ -55,5 +55,6 @@ struct consolestate {
                 backcolor[r][c] = 0x0007;
             }
     }
+    bool operator==(const consolestate&) const = default;
 };
 extern consolestate console;

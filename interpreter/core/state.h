@@ -14,5 +14,7 @@ struct corestate {
     int16_t runtimegosubp = 0;            // entries of runtimegosubs in use
     int endfailure = 0;                   // the first failed flush found at the end of the run, 0 when none
     int stoppingerror = 0;                // the stopping error being reported, 0 when none
+
+    bool operator==(const corestate&) const = default;
 };
 extern corestate core;

@@ -14,5 +14,7 @@ struct exprstate {
     int64_t startlocal = 0;     // the set local time, in seconds of a day count
     int64_t startcalendar = 0;  // the calendar time that local time stands for
     double startreal = 0;       // host time when it was set
+
+    bool operator==(const exprstate&) const = default;
 };
 extern exprstate expression;

@@ -12,6 +12,7 @@ enum : uint8_t { attrreadonly = 1, attrhidden = 2, attrsystem = 4, attrvolume = 
 struct direntry {
     std::string name;
     uint8_t attribute;
+    bool operator==(const direntry&) const = default;
 };
 
 // Matches a DOS wildcard pattern (* and ?) without regard to case; "*.*"

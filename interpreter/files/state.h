@@ -30,6 +30,7 @@ struct fieldlayout {
     int16_t fieldend = 0;     // last byte of the range
     int32_t fieldnumber = 0;  // variable number, or element offset from the array's start
     int16_t sarnumber = 0;    // variable number, or array number
+    bool operator==(const fieldlayout&) const = default;
 };
 constexpr int maxfields = 128;
 
@@ -56,6 +57,7 @@ struct fcblayout {
     // stream open for update needs a seek between reading and writing.
     uint8_t fdirection = 0;
     int64_t fposition = -1;  // the stream's byte position, -1 when not known
+    bool operator==(const fcblayout&) const = default;
 };
 
 constexpr int fcbcount = 10;
@@ -73,5 +75,7 @@ struct filesstate {
     std::vector<direntry> dirlist;  // the names the last DIR$ search found
     size_t dirnext = 0;             // the next of them to deliver
     uint8_t dirselector = 0;        // the attribute the search selects
+
+    bool operator==(const filesstate&) const = default;
 };
 extern filesstate files;

@@ -31,5 +31,7 @@ struct graphicsstate {
     plat::HFONT basicfonta[maxfontslots] = {};  // the fonts of the slots
     int16_t topfont = 10;                       // highest font number
     int16_t fontindex = 0;                      // the selected slot
+
+    bool operator==(const graphicsstate&) const = default;
 };
 extern graphicsstate graphics;

@@ -7,5 +7,7 @@
 struct loadstate {
     bool loadedbefore = false;  // a program was loaded in this process (the tables may hold values)
     uint32_t loadedspan = 0;    // bytes of the byte-code block the last load wrote (the rest is zero)
+
+    bool operator==(const loadstate&) const = default;
 };
 extern loadstate load;

@@ -88,5 +88,7 @@ struct shellstate {
     int quitvalue = 0;          // that message's value
     bool cleanedup = false;     // cleanup has released the run's resources
     bool dumpswritten = false;  // the dumps the command line asked for are written
+
+    bool operator==(const shellstate&) const = default;
 };
 extern shellstate shell;

@@ -31,6 +31,7 @@ struct arrayheader {
     int32_t apointer = 0;     // offset of the array's first byte in freespace
     int32_t aend = 0;         // offset just past its last byte
     int16_t adimensions = 0;  // number of dimensions
+    bool operator==(const arrayheader&) const = default;
 };
 constexpr int maxarrays = 100;
 
@@ -96,5 +97,7 @@ struct valuesstate {
     // ---- nesting guards against malformed images ----
     int functiondepth = 0;   // built-in function calls under way
     int subscriptdepth = 0;  // subscript lists being read
+
+    bool operator==(const valuesstate&) const = default;
 };
 extern valuesstate values;
