@@ -1,11 +1,12 @@
 // The page: choose a program (a bundled example, ?run=NAME, or a compiled
-// program file dropped or picked), run it in a fresh module with its folder
-// as the current directory, and keep the folder's data files in IndexedDB.
+// program file or a BASIC source dropped or picked), compile a source with
+// kvbasic, run the program in a fresh module with its folder as the current
+// directory, and keep the folder's data files in IndexedDB.
 "use strict";
 
 const $ = id => document.getElementById(id);
 const page = {
-  state: "idle",     // idle, loading, running, ended
+  state: "idle",     // idle, loading, compiling, running, ended; refused when nothing runs
   exitcode: null,
   host: null,
   module: null,
@@ -24,6 +25,11 @@ window.addEventListener("error", e => { if (isexit(e.error)) e.preventDefault();
 window.addEventListener("unhandledrejection", e => { if (isexit(e.reason)) e.preventDefault(); });
 
 function status(text) { $("status").textContent = text; }
+// The compiler's messages (FILE:LINE:COLUMN: message), below the status line.
+function report(lines) {
+  $("report").textContent = lines.join("\n");
+  $("report").hidden = !lines.length;
+}
 
 // A folder name for a program: its file name in lower case, safe characters only.
 function folderof(name) {
@@ -97,7 +103,62 @@ function placeprogram(FS, path, data) {
   FS.writeFile(path, data);
 }
 
-// Runs a program: files is a list of {name, data}; main names the one to start.
+// What a file is, by its content ("program", "source" or words for anything
+// else), as the interpreter's loader would see it.
+function filekind(mod, file) {
+  const path = "/tmp/" + file.name;
+  mod.FS.writeFile(path, file.data);
+  const kind = mod.ccall("wkvfilekind", "string", ["string"], [path]);
+  mod.FS.unlink(path);
+  return kind;
+}
+
+let compilerscript = null;
+function loadcompiler() {
+  compilerscript = compilerscript || new Promise((resolve, reject) => {
+    const s = document.createElement("script");
+    s.src = "kvbasic.js";
+    s.onload = resolve;
+    s.onerror = () => { compilerscript = null; reject(new Error("kvbasic.js did not load")); };
+    document.head.appendChild(s);
+  });
+  return compilerscript;
+}
+
+// Compiles a BASIC source with kvbasic in a module of its own, as the
+// command line does with no launcher (zeros in its place, all the
+// interpreter needs). Gives the program file kvbasic named ({name, data}, or
+// null when the source has errors) and its messages.
+async function compile(source) {
+  await loadcompiler();
+  const messages = [];
+  const kv = await createKvbasic({ print: s => messages.push(s), printErr: s => messages.push(s) });
+  kv.FS.mkdir("/source");
+  kv.FS.chdir("/source");
+  kv.FS.writeFile(source.name, source.data);
+  // A name that starts with "-" is still a file name.
+  const code = kv.callMain(["--launcher", "/dev/null", (source.name.startsWith("-") ? "./" : "") + source.name]);
+  const made = kv.FS.readdir(".").filter(n => n !== "." && n !== ".." && n !== source.name);
+  const program = code === 0 && made.length === 1 ? { name: made[0], data: kv.FS.readFile(made[0]) } : null;
+  if (!program && !messages.length) messages.push(`${source.name}: kvbasic ended with status ${code}`);
+  return { program, messages };
+}
+
+// Nothing runs: the reason on the status line, no program in the window.
+function refuse(text) {
+  page.state = "refused";
+  page.module = null;
+  listfiles();
+  status(text);
+  $("title").textContent = "No program";
+  const screen = $("screen");
+  screen.getContext("2d").clearRect(0, 0, screen.width, screen.height);
+}
+
+// Runs a program: files is a list of {name, data}; main names the one to
+// start. A BASIC source is compiled first: the main file when its content
+// says so, the others when they are named .bas; the compiled programs join
+// the files.
 async function run(files, main) {
   if (page.host) {
     page.host.detach();
@@ -106,6 +167,7 @@ async function run(files, main) {
   page.state = "loading";
   page.exitcode = null;
   page.output = [];
+  report([]);
   status(`Loading ${main}…`);
   const host = new WkvHost($("screen"), $("msgbox"));
   host.ontitle = t => { $("title").textContent = t; document.title = `${t} - wkvlib12`; };
@@ -131,6 +193,38 @@ async function run(files, main) {
     },
   });
   if (page.host !== host) return;
+
+  let source = null;
+  const kind = filekind(mod, files.find(f => f.name === main));
+  if (kind === "source") {
+    source = main;
+  } else if (kind !== "program") {
+    refuse(`${main} cannot run: it is ${kind}.`);
+    return;
+  }
+  const sources = files.filter(f => f.name === main ? source !== null : /\.bas$/i.test(f.name) && filekind(mod, f) === "source");
+  if (sources.length) {
+    page.state = "compiling";
+    status(`Compiling ${sources.map(f => f.name).join(", ")}…`);
+    const results = [];
+    let trouble = [];
+    try {
+      for (const f of sources) results.push(await compile(f));
+    } catch (e) {
+      trouble = [`kvbasic: ${e.message}`];
+    }
+    if (page.host !== host) return;
+    report(results.flatMap(r => r.messages).concat(trouble));
+    const failed = sources.filter((f, i) => !(results[i] && results[i].program));
+    if (failed.length) {
+      refuse(`${failed.map(f => f.name).join(", ")} did not compile: nothing runs.`);
+      return;
+    }
+    const programs = results.map(r => r.program);
+    files = files.filter(f => !programs.some(p => p.name === f.name)).concat(programs);
+    if (source) main = programs[sources.findIndex(f => f.name === source)].name;
+  }
+
   page.module = mod;
   page.folder = folder;
   const FS = mod.FS;
@@ -143,7 +237,7 @@ async function run(files, main) {
   FS.chdir(folder);
   listfiles();
   page.state = "running";
-  status(`Running ${main}.`);
+  status(source ? `Running ${main}, compiled from ${source}.` : `Running ${main}.`);
   $("title").textContent = main;
   page.runtime = null;
   started = performance.now();

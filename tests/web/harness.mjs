@@ -1,7 +1,7 @@
 // What the browser tests and the browser benchmark share: the command line
 // (--site DIR --bin DIR), the check that the page, Chromium and
-// playwright-core are there, compiled programs from listings, native
-// headless reference runs, and a static server for the page.
+// playwright-core are there, compiled programs from listings and sources,
+// native headless reference runs, and a static server for the page.
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
@@ -49,6 +49,15 @@ export function assemble(listing) {
   const r = run(path.join(bin, "kvasm"), ["--launcher", path.join(bin, "kvstub"), "-o", out, listing]);
   if (r.status !== 0) throw new Error(`kvasm ${listing}: ${r.stderr}`);
   return out;
+}
+// Compiles a BASIC source with kvbasic in the work folder, as the file name
+// it has there, into the program output there; gives the program's path
+// (null when the source has errors) and kvbasic's messages, one per line.
+export function compile(source, name = path.basename(source), output = name.replace(/\.[^.]*$/, "") + ".native") {
+  fs.copyFileSync(source, path.join(work, name));
+  const out = path.join(work, output);
+  const r = run(path.join(bin, "kvbasic"), ["--launcher", path.join(bin, "kvstub"), "-o", out, name], work);
+  return { program: r.status === 0 ? out : null, messages: r.stderr.split("\n").filter(l => l !== "") };
 }
 // Runs a program natively headless with an event script; the screenshot is
 // served as /native/NAME.png.

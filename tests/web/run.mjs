@@ -11,7 +11,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { assemble as assemblelisting, bin, last as which, launch, native, serve, work } from "./harness.mjs";
+import { assemble as assemblelisting, bin, compile, last as which, launch, native, serve, work } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const assemble = name => assemblelisting(path.join(here, "programs", name + ".kvs"));
@@ -30,9 +30,34 @@ async function settle(page) {
 }
 const blur = page => page.evaluate(() => document.getElementById("screen").blur());
 // Uploads compiled programs through the page's file picker; the first runs.
+// A file is a path or {name, buffer}.
 async function upload(page, files) {
-  await page.setInputFiles("#pick", files.map(f => ({ name: path.basename(f), mimeType: "application/octet-stream",
-    buffer: fs.readFileSync(f) })));
+  await page.setInputFiles("#pick", files.map(f => typeof f === "string"
+    ? { name: path.basename(f), mimeType: "application/octet-stream", buffer: fs.readFileSync(f) }
+    : { mimeType: "application/octet-stream", ...f }));
+}
+// Every text the status line shows from now on, in window.statuslog.
+const logstatus = page => page.evaluate(() => {
+  window.statuslog = [];
+  const line = document.getElementById("status");
+  new MutationObserver(records => {
+    for (const r of records) for (const n of r.addedNodes) window.statuslog.push(n.textContent);
+  }).observe(line, { childList: true });
+});
+// A file that must not run: the page refuses it, saying why, and never
+// claims to run it.
+async function refused(page, file, why) {
+  const name = file.name || path.basename(file);
+  await logstatus(page);
+  await upload(page, [file]);
+  // The state of an earlier refusal holds until this run has begun.
+  await page.waitForFunction(n => window.statuslog.includes(`Loading ${n}…`) && window.wkvPage.state === "refused",
+    name, { timeout: 20000 });
+  const log = await page.evaluate(() => window.statuslog);
+  check(why.test(log[log.length - 1]), `${name}: status '${log[log.length - 1]}'`);
+  check(!log.some(t => /^Running/.test(t)), `${name}: the status said '${log.find(t => /^Running/.test(t))}'`);
+  check(await page.textContent("#title") === "No program", `${name}: the title names a program`);
+  check(await page.evaluate(() => window.wkvPage.module === null), `${name}: a module was started`);
 }
 // Pixels of the canvas below the menu bar that differ from the PNG.
 async function differences(page, png, menuheight) {
@@ -163,6 +188,90 @@ const cases = {
     await page.reload();
     await settle(page);
     check(await height() === larger, `after the reload ${await height()} rows of pixels, before ${before}, stored ${larger}`);
+  },
+
+  // A BASIC source picked in the page is compiled there with kvbasic and
+  // runs: the same pixels as the natively compiled program with the same
+  // input, and kvbasic's warning shown as on the command line.
+  async source(page) {
+    const source = path.join(here, "programs", "guess.bas");
+    const { program, messages } = compile(source);
+    check(program && messages.length === 1 && messages[0].includes("warning"), `kvbasic: ${messages}`);
+    const png = native(program, ["text 3", "key Enter", "text 8", "key Enter", "text 7", "key Enter"], "guess");
+    await page.goto(base);
+    await logstatus(page);
+    await upload(page, [source]);
+    await waitstate(page, "running");
+    check(await page.evaluate(() => window.statuslog.some(t => t === "Compiling guess.bas…")), "no compiling step shown");
+    check(await page.textContent("#status") === "Running guess.exe, compiled from guess.bas.",
+      `status '${await page.textContent("#status")}'`);
+    const shown = await page.textContent("#report");
+    check(await page.isVisible("#report") && shown === messages[0], `the page shows '${shown}', kvbasic says '${messages}'`);
+    for (const guess of ["3", "8", "7"]) {
+      await settle(page);
+      await page.focus("#screen");
+      await page.keyboard.type(guess);
+      await page.keyboard.press("Enter");
+    }
+    await waitstate(page, "ended");
+    check(await page.evaluate(() => window.wkvPage.exitcode) === 0, "exit status");
+    await matches(page, png, 0, "guess");
+  },
+
+  // Two sources picked together are both compiled, and the first CHAINs to
+  // the second by the name kvbasic gave it, keeping a COMMON string.
+  async chainsources(page) {
+    const sources = ["chainfrom", "chainto"].map(n => path.join(here, "programs", n + ".bas"));
+    const [first] = sources.map(s => compile(s, path.basename(s), path.basename(s, ".bas") + ".exe").program);
+    const png = native(first, [], "chainsources");
+    await page.goto(base);
+    await upload(page, sources);
+    await settle(page);
+    check(await page.textContent("#status") === "Running chainfrom.exe, compiled from chainfrom.bas.",
+      `status '${await page.textContent("#status")}'`);
+    await matches(page, png, 0, "chained sources");
+  },
+
+  // A source with errors, recognised by its content under another name:
+  // kvbasic's FILE:LINE:COLUMN messages in the page, as on the command line,
+  // and nothing runs.
+  async compileerror(page) {
+    const name = "typo.txt";
+    const { program, messages } = compile(path.join(here, "programs", "typo.bas"), name);
+    check(!program && messages.length === 2, `kvbasic compiled the mistakes: ${messages}`);
+    await page.goto(base + "?run=hello");
+    await waitstate(page, "ended");
+    await refused(page, { name, buffer: fs.readFileSync(path.join(here, "programs", "typo.bas")) },
+      /^typo\.txt did not compile: nothing runs\.$/);
+    const shown = await page.textContent("#report");
+    check(shown === messages.join("\n"), `the page shows '${shown}', kvbasic says '${messages.join("\n")}'`);
+    check(/^typo\.txt:3:9: /.test(shown), `'${shown}' does not start with FILE:LINE:COLUMN`);
+  },
+
+  // Files that are neither a program nor a source are named in plain words;
+  // after them a compiled program still runs.
+  async notprogram(page) {
+    const program = fs.readFileSync(path.join(bin, "hello"));
+    // The string variable count (image offset 86) one beyond what the loader takes.
+    const strings = Buffer.from(program);
+    strings.writeUInt16BE(0xffff, 19995 + 88);
+    const junk = Buffer.alloc(300);
+    for (let i = 0, x = 12345; i < junk.length; i++) junk[i] = (x = (x * 1103515245 + 12345) % 2147483648) >> 16;
+    const cases = [
+      [{ name: "empty.exe", buffer: Buffer.alloc(0) }, /^empty\.exe cannot run: it is an empty file\.$/],
+      [{ name: "junk.exe", buffer: junk }, /^junk\.exe cannot run: it is 300 bytes of binary data, not a compiled program\.$/],
+      [{ name: "photo.exe", buffer: Buffer.from("89504e470d0a1a0a0000000d49484452", "hex") }, /^photo\.exe cannot run: it is a PNG image\.$/],
+      [{ name: "cut.exe", buffer: program.subarray(0, 20040) },
+        /^cut\.exe cannot run: it is a compiled program with a damaged image \(.*, in a file of 20040 bytes\)\.$/],
+      [{ name: "strings.exe", buffer: strings },
+        /^strings\.exe cannot run: it is a compiled program whose image asks for more string variables than there can be\.$/],
+      [path.join(bin, "kvstub"), /^kvstub cannot run: it is a launcher without a program image behind it\.$/],
+    ];
+    await page.goto(base);
+    for (const [file, why] of cases) await refused(page, file, why);
+    await upload(page, [path.join(bin, "hello")]);
+    await waitstate(page, "ended");
+    check(await page.evaluate(() => window.wkvPage.exitcode) === 0, "hello after the refused files");
   },
 
   // CHAIN from one uploaded program to the other: the second one's pixels.

@@ -1,0 +1,2 @@
+/* An empty program: start-up and shut-down only. */
+int main(void) { return 0; }
