@@ -31,6 +31,8 @@ void setprinter(const char* spec, const char* programpath);
 bool closeprinter();
 
 // ---- writers ----------------------------------------------------------------------
+// Writes one character at the cursor (control characters move it) in the
+// current colours; cprint is the same operation under its other name.
 void cprint2(uint8_t c);
 inline void cprint(uint8_t c) { cprint2(c); }
 void printstring(int32_t len, const char* s);

@@ -41,8 +41,8 @@ void reportendfailure(int n);
 // the number of a signal that ended the run, then 0.
 int runexitstatus(int code);
 
-// Shows "Error #N" captioned "Initialization Error". Its callers end the
-// process themselves.
+// The loader's error report: shows "Error #N" captioned "Initialization
+// Error". Its callers end the process themselves.
 void bberror(int n);
 
 // Ends the process with the given exit code. Tests replace the way it ends
@@ -65,6 +65,7 @@ constexpr int absentexitcode = 70;
 constexpr int errforstackfull = 527;    // a FOR would open a 50th frame
 constexpr int errgosubstackfull = 528;  // a GOSUB would push a 51st entry
 constexpr int errnextwithoutfor = 529;  // NEXT with no open FOR frame
+constexpr int errreturnwithoutgosub = 526;  // RETURN with an empty GOSUB stack
 
 // ---- statement trace ----------------------------------------------------------
 // While tracing is on, the dispatcher's check before every statement takes

@@ -288,7 +288,7 @@ void procfor(uint8_t, activation& a) { forstatement(a.frames, a.forp); }
 void procnext(uint8_t, activation& a) { nextstatement(a.frames, a.forp); }
 void procreturn(uint8_t, activation& a) {
     if (core.runtimegosubp <= 0) {
-        displayrterror(526);
+        displayrterror(errreturnwithoutgosub);
         return;
     }
     if (core.runtimegosubp > maxgosubs) core.runtimegosubp = maxgosubs;

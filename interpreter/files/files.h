@@ -61,7 +61,7 @@ void rtget(int op);
 void rtput(int op);
 void rtfinput(int op);
 void rtflineinput(int op);
-void rtfilestuff(int op);
+void rtfilestuff(int op);  // MKDIR, RMDIR and KILL: the directory and file statements
 void rtsetcom(int op);
 
 double rtfeof(int token);       // tokens 18 and 26

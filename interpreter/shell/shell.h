@@ -152,8 +152,11 @@ void proconpaint(int op);
 // The keyboard ring: a character is one entry, an extended key two (0, then
 // its code). The window procedure writes at kbinpos, the readers take from
 // kboutpos; both wrap from 19 to 0.
-// Stores a character (while fewer than 19 bytes are held) or an extended
-// key (while fewer than 18); false when it was dropped.
+// Whether the keyboard ring has room for an entry of bytes bytes (a
+// character 1, an extended key 2).
+inline bool kbroom(int bytes) { return shell.kbcount + bytes <= kbmaxheld; }
+// Stores a character or an extended key while the ring has room for it;
+// false when it was dropped.
 bool kbputchar(uint8_t c);
 bool kbputextended(uint8_t code);
 // The extended code of a virtual key with the Ctrl and Shift states; 0 for

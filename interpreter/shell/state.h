@@ -27,6 +27,7 @@ struct buttonlayout {
 constexpr int maxbuttons = 20;
 constexpr int maxsubmenus = 6;
 constexpr int kbbufsize = 20;
+constexpr int kbmaxheld = kbbufsize - 1;  // bytes the keyboard ring holds at most
 
 // The command line's and the settings files' options of a run.
 struct runoptions {

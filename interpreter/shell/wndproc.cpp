@@ -20,13 +20,13 @@ static void kbstore(uint8_t b) {
 }
 
 bool kbputchar(uint8_t c) {
-    if (shell.kbcount >= 19) return false;
+    if (!kbroom(1)) return false;
     kbstore(c);
     return true;
 }
 
 bool kbputextended(uint8_t code) {
-    if (shell.kbcount >= 18) return false;
+    if (!kbroom(2)) return false;
     kbstore(0);
     kbstore(code);
     return true;
@@ -256,7 +256,7 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             code = extendedkeycode(int(wParam), ctrl, shift);
             if (code == 0) return DefWindowProc(hWnd, message, wParam, lParam);
         }
-        if (shell.kbcount >= 18) return DefWindowProc(hWnd, message, wParam, lParam);
+        if (!kbroom(2)) return DefWindowProc(hWnd, message, wParam, lParam);
         kbputextended(uint8_t(code));
         return 0;
     }
@@ -264,9 +264,9 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         kbputchar(uint8_t(wParam));
         return 0;
     case WM_SYSKEYDOWN:
-        if (shell.kbcount >= 18) return DefWindowProc(hWnd, message, wParam, lParam);
+        if (!kbroom(2)) return DefWindowProc(hWnd, message, wParam, lParam);
         if (wParam == WPARAM(VK_F10)) {
-            kbputextended(68);
+            kbputextended(uint8_t(extendedkeycode(VK_F10, false, false)));
             return 0;
         }
         return DefWindowProc(hWnd, message, wParam, lParam);

@@ -44,7 +44,7 @@ struct valuesstate {
     // ---- numeric tables ----
     int16_t runtimeintvars[tablespan] = {};   // integer variables
     int32_t runtimelongvars[tablespan] = {};  // long variables
-    float runtimedvars[tablespan] = {};       // single variables (the name is the loader's)
+    float runtimedvars[tablespan] = {};       // single-precision variables
     int16_t runtimeintc[tablespan] = {};      // integer constants
     int32_t runtimelongc[tablespan] = {};     // long constants
     float runtimefloatc[tablespan] = {};      // single constants
