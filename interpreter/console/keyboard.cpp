@@ -96,7 +96,7 @@ int getonechar() {
             // Waiting for the user: the pump sleeps until a message comes.
             messagewait();
             if (core.done) {
-                cleanup();
+                cleanuphook();
                 endprocess(0);
             }
         }

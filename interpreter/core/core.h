@@ -2,6 +2,7 @@
 // run-time errors.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -40,6 +41,9 @@ void reportendfailure(int n);
 // as it is; otherwise the error of a failed flush at the end, then 128 plus
 // the number of a signal that ended the run, then 0.
 int runexitstatus(int code);
+// The number of the signal that is ending the run (SIGTERM, SIGINT, SIGHUP),
+// 0 when none: set by the shell's signal handler (shell.h).
+extern volatile std::sig_atomic_t stopsignal;
 
 // The loader's error report: shows "Error #N" captioned "Initialization
 // Error". Its callers end the process themselves.
@@ -51,9 +55,17 @@ void bberror(int n);
 extern void (*endprocesshook)(int code);
 
 // Message boxes of the error reports go through showmessage: to the hook
-// when one is set (the tests capture them), otherwise to messagebox().
+// when one is set (the tests capture them), otherwise to the window's
+// message box.
 extern void (*messageboxhook)(const char* caption, const char* text);
 void showmessage(const char* caption, const char* text);
+
+// What the window shell installs for the floors below it: its message box
+// (captioned, with OK) and its clean-up of the run (cleanup: buttons,
+// files, bitmap, fonts, palette), run before a stopping error ends the
+// process.
+extern void (*windowmessagebox)(const char* caption, const char* text);
+extern void (*cleanuphook)();
 
 // A statement or function whose subsystem is not built yet: stops the run
 // with an internal message naming it (caption "Internal Error", exit code

@@ -23,7 +23,7 @@
 
 #include "values/bytecode.h"
 #include "expr/expr.h"
-#include "shell/shell.h"
+#include "core/pump.h"
 #include "values/values.h"
 
 // How a micro-operation reads one operand: from its cell, or (acc...) the

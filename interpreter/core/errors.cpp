@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "core/core.h"
-#include "shell/shell.h"
 #include "values/values.h"
 
 void (*endprocesshook)(int code) = nullptr;
@@ -11,10 +10,11 @@ void (*messageboxhook)(const char* caption, const char* text) = nullptr;
 
 void showmessage(const char* caption, const char* text) {
     if (messageboxhook) messageboxhook(caption, text);
-    else messagebox(caption, text);
+    else windowmessagebox(caption, text);
 }
 
 corestate core;
+volatile std::sig_atomic_t stopsignal = 0;
 
 int runexitstatus(int code) {
     if (code != 0) return code;
@@ -45,7 +45,7 @@ void displayrterror(int n) {
     core.stoppingerror = n;
     traceerror(n);
     showrterror(n);
-    cleanup();
+    cleanuphook();
     endprocess(n);
 }
 
@@ -65,6 +65,6 @@ void absent(const char* what) {
     char text[256];
     std::snprintf(text, sizeof text, "%s is not available in this build (at %u)", what, unsigned(values.runpoint));
     showmessage("Internal Error", text);
-    cleanup();
+    cleanuphook();
     endprocess(absentexitcode);
 }

@@ -391,7 +391,7 @@ void execute(int level) {
         values.firstemptyblock = 0;
         values.runpoint = 0;
         forgetdecoded();  // the byte-code may have been loaded since the last run
-        shell.pumpgrant = 0;    // a run ended by an error report leaves nothing to count
+        core.pumpgrant = 0;    // a run ended by an error report leaves nothing to count
     }
     activation act;
     forframe* const frames = act.frames;

@@ -15,6 +15,15 @@ struct corestate {
     int endfailure = 0;                   // the first failed flush found at the end of the run, 0 when none
     int stoppingerror = 0;                // the stopping error being reported, 0 when none
 
+    // The message pump's fast test (core/pump.h): the number of calls so
+    // far and the call count at which the slow path must run next (a
+    // message may be pending, a yield is due, a paint request or an
+    // event-script barrier waits), kept together so that the common path is
+    // one increment and one comparison.
+    uint64_t pumpcalls = 0;
+    uint64_t pumpnext = 0;
+    uint32_t pumpgrant = 0;  // statements granted to the dispatcher and not yet counted
+
     bool operator==(const corestate&) const = default;
 };
 extern corestate core;

@@ -10,7 +10,7 @@
 #include "files/comport.h"
 #include "files/dosnames.h"
 #include "files/files.h"
-#include "shell/shell.h"
+#include "core/pump.h"
 #include "values/values.h"
 
 
@@ -91,7 +91,7 @@ int32_t cominput(int32_t count, fcblayout& f, char* buffer) {
     while (n < count) {
         // Keep the window alive; a close request ends the program here.
         if (messagecheck() > 0 || core.done) {
-            cleanup();
+            cleanuphook();
             endprocess(0);
         }
         uint8_t b;

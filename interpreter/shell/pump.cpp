@@ -13,11 +13,11 @@ using namespace plat;
 
 void pumpwake() {
     uint64_t next = std::numeric_limits<uint64_t>::max();
-    if (shell.paintflag == 1 || tracing) next = shell.pumpcalls + 1;
+    if (shell.paintflag == 1 || tracing) next = core.pumpcalls + 1;
     if (scriptholduntil < next) next = scriptholduntil;
-    shell.pumpnext = next;
+    core.pumpnext = next;
     // A signal that came while next was worked out is not lost.
-    if (stopsignal != 0) shell.pumpnext = 0;
+    if (stopsignal != 0) core.pumpnext = 0;
 }
 
 // The paint handler runs as a nested activation at a statement boundary;
@@ -66,7 +66,7 @@ static void runpainthandler() {
     }
 }
 
-int16_t messagecheckslow() {
+static int16_t pumpslow() {
     // A stop signal ends the run before the next statement.
     if (takestopsignal()) {
         pumpwake();
@@ -102,8 +102,8 @@ int16_t messagecheckslow() {
     return takestopsignal() ? 1 : 0;
 }
 
-int16_t statementcheckslow() {
-    int16_t r = messagecheckslow();
+static int16_t pumpslowstatement() {
+    int16_t r = pumpslow();
     if (r <= 0 && tracing) tracestatement(values.runpoint);
     return r;
 }
@@ -125,7 +125,12 @@ bool userinput(scriptstate state) {
 bool userwait() { return userinput(scriptstate::blocked); }
 bool userpoll() { return userinput(scriptstate::polling); }
 
-int16_t messagewait() {
+static int16_t pumpwait() {
     if (detail::pending == 0 && userwait() && detail::pending == 0 && !core.done) WaitMessage();
-    return messagecheckslow();
+    return pumpslow();
 }
+
+// The slow path in the core's hooks (core/pump.h), set before any code runs.
+int16_t (*messagecheckslow)() = pumpslow;
+int16_t (*statementcheckslow)() = pumpslowstatement;
+int16_t (*messagewait)() = pumpwait;

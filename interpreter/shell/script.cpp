@@ -403,12 +403,12 @@ void feedscript(scriptstate state) {
         } else if (e.kind == ev::statements) {
             if (!holding) {
                 holding = true;
-                scriptholduntil = shell.pumpcalls + uint64_t(e.a);
+                scriptholduntil = core.pumpcalls + uint64_t(e.a);
                 pumpwake();
             }
             // A program waiting for the user runs no statements: the hold
             // ends there too.
-            if (shell.pumpcalls < scriptholduntil && state != scriptstate::blocked) return;
+            if (core.pumpcalls < scriptholduntil && state != scriptstate::blocked) return;
             holding = false;
             scriptholduntil = std::numeric_limits<uint64_t>::max();
             pumpwake();

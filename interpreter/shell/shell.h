@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/pump.h"
 #include "platform/platform.h"
 #include "shell/state.h"
 
@@ -59,69 +60,11 @@ void messagebox(const char* caption, const char* text);
 void messagebeep();
 
 // ---- the message pump -----------------------------------------------------------
-
-// The pump's fast test: the number of calls so far and the call count at
-// which the slow path must run next (a message may be pending, a yield is
-// due, a paint request or an event-script barrier waits). Kept together so
-// the common path is one increment and one comparison.
-int16_t messagecheckslow();
+// The pump's fast test and the dispatcher's grant are the core's
+// (core/pump.h); its slow path, installed there, is the shell's.
 // Recomputes pumpnext after anything that may need the slow path.
 void pumpwake();
 
-// The pump's fast test: counts the call and is true while nothing is due.
-// pumpnext is read anew each time: a signal handler may clear it.
-inline bool pumpquiet() {
-    return ++shell.pumpcalls < __atomic_load_n(&shell.pumpnext, __ATOMIC_RELAXED) && !plat::messagemaybepending();
-}
-// Called before every statement and by the waiting loops: handles at most
-// one pending message and runs the paint handler when a repaint is due;
-// returns 1 (and sets done) when the application has been told to quit.
-inline int16_t messagecheck() {
-    if (pumpquiet()) return 0;
-    return messagecheckslow();
-}
-// The dispatcher's check before every statement: messagecheck, whose slow
-// path (taken at every statement while tracing) also writes the trace.
-int16_t statementcheckslow();
-inline int16_t statementcheck() {
-    if (pumpquiet()) return 0;
-    return statementcheckslow();
-}
-
-// The dispatcher's grant: a number of statements after a messagecheck that
-// are sure to take its fast path (nothing pending, no host poll, no wake-up
-// due), so the dispatcher counts them down in a register instead of calling
-// messagecheck for each. pumpgrant is the number granted and not yet
-// counted into pumpcalls and the poll countdown; pumpsettle(left) counts
-// the statements used with 'left' still to go and ends the grant (the
-// caller's count starts again from a messagecheck). It must run before
-// anything else may call or look at the pump (a handler, an error report,
-// the evaluator's functions). The grant is capped so that a stop signal, which
-// clears pumpnext from its handler, still ends a run of fast statements
-// within a few microseconds.
-constexpr uint32_t maxpumpgrant = 4096;
-inline uint32_t pumpgrantnext() {
-    uint64_t next = __atomic_load_n(&shell.pumpnext, __ATOMIC_RELAXED);
-    int quiet = plat::quietpolls();
-    uint64_t k = next > shell.pumpcalls + 1 ? next - shell.pumpcalls - 1 : 0;
-    if (quiet < 0) quiet = 0;
-    if (k > uint64_t(quiet)) k = uint64_t(quiet);
-    if (k > maxpumpgrant) k = maxpumpgrant;
-    return shell.pumpgrant = uint32_t(k);
-}
-inline void pumpsettle(uint32_t left) {
-    uint32_t used = shell.pumpgrant - left;
-    shell.pumpcalls += used;
-    plat::countquietpolls(int(used));
-    shell.pumpgrant = 0;
-}
-
-// The loops that wait for the user (a key) call this instead of
-// messagecheck when they have nothing to do: the event script may go on (or,
-// headless with the script used up, the close box's command is posted), a
-// real window sleeps until a message arrives, and then one message is
-// handled as by messagecheck (same result).
-int16_t messagewait();
 // The platform's wait hook: called when the program waits for the user (the
 // key wait's WaitMessage, a message loop) with nothing queued. It lets the
 // event script go on; headless with nothing left to come, it posts the
@@ -136,7 +79,6 @@ bool userpoll();
 // ends the run as the close box does, before the next statement, and the
 // run's exit status is 128 plus that number. SIGPIPE is ignored, so that a
 // write to a closed pipe fails as a write instead of ending the process.
-extern volatile std::sig_atomic_t stopsignal;
 void catchstopsignals();
 void releasestopsignals();  // the handlers that were there before
 // True (with done set) once a stop signal has arrived.

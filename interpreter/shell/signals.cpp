@@ -11,8 +11,6 @@
 #include "core/core.h"
 #include "shell/shell.h"
 
-volatile std::sig_atomic_t stopsignal = 0;
-
 namespace {
 
 constexpr int stopsignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -20,7 +18,7 @@ struct sigaction previous[std::size(stopsignals)];
 bool caught = false;
 
 #ifndef __EMSCRIPTEN__
-static_assert(__atomic_always_lock_free(sizeof shell.pumpnext, &shell.pumpnext), "the pump's wake-up is stored from a signal handler");
+static_assert(__atomic_always_lock_free(sizeof core.pumpnext, &core.pumpnext), "the pump's wake-up is stored from a signal handler");
 #endif
 
 void onstop(int sig) {
@@ -31,7 +29,7 @@ void onstop(int sig) {
     }
     stopsignal = sig;
     // The pump's next fast test takes its slow path.
-    __atomic_store_n(&shell.pumpnext, uint64_t(0), __ATOMIC_RELAXED);
+    __atomic_store_n(&core.pumpnext, uint64_t(0), __ATOMIC_RELAXED);
 }
 
 }  // namespace

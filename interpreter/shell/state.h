@@ -55,9 +55,6 @@ struct shellstate {
     int16_t messagecheckcount = 100;  // the pump's count of calls between host polls
     int16_t paintflag = 0;            // 0 none, 1 repaint requested, 2 paint handler running
     uint32_t paintaddress = 0;        // ON PAINT handler offset
-    uint64_t pumpcalls = 0;           // calls of the pump's fast test so far
-    uint64_t pumpnext = 0;            // the call count at which its slow path must run next
-    uint32_t pumpgrant = 0;           // statements granted to the dispatcher and not yet counted
 
     // The keyboard ring: a character is one entry, an extended key two (0,
     // then its code).

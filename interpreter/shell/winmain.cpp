@@ -206,7 +206,7 @@ int WINMAIN(const char* cmdline, int nCmdShow) {
 
     shell.bitready = 1;
     // The first pump call looks at the queue and starts the event script.
-    shell.pumpnext = 0;
+    core.pumpnext = 0;
     execute(0);
     cleanup();
 
@@ -335,6 +335,10 @@ void makefontdefault() {
 }
 
 // ---- message boxes and beeps ------------------------------------------------------------
+
+// The shell's services in the hooks of the floors below (core/core.h).
+void (*windowmessagebox)(const char* caption, const char* text) = messagebox;
+void (*cleanuphook)() = cleanup;
 
 void messagebox(const char* caption, const char* text) {
     MessageBox(shell.savehWnd && IsWindow(shell.savehWnd) ? shell.savehWnd : nullptr, text, caption, MB_OK | MB_ICONSTOP);

@@ -13,7 +13,6 @@
 #include "values/bytecode.h"
 #include "core/core.h"
 #include "expr/expr.h"
-#include "load/load.h"
 #include "values/values.h"
 
 namespace {

@@ -329,8 +329,8 @@ TEST(Decoded, ThePumpCountsEveryStatementOnce) {
             p.c.end();
             RunResult r = runimage(image(p.c, p.im));  // from a fresh process's counters
             EXPECT_EQ(r.exitcode, 0) << k.name;
-            EXPECT_EQ(shell.pumpgrant, 0u) << k.name;
-            return int64_t(shell.pumpcalls);
+            EXPECT_EQ(core.pumpgrant, 0u) << k.name;
+            return int64_t(core.pumpcalls);
         };
         // 2900 more passes of the statement and NEXT: grants run out on
         // both
@@ -350,29 +350,29 @@ TEST(Decoded, ThePumpGrantEndsWhereTheSlowPathIsDue) {
         {0, 1 << 30, ~0ull >> 1}, {0, 5, ~0ull >> 1}, {0, 1, ~0ull >> 1}, {0, 0, ~0ull >> 1},
         {0, 1 << 30, 3},          {0, 1 << 30, 1},    {0, 1 << 30, 0},    {1, 1 << 30, ~0ull >> 1},
     };
-    uint64_t savedcalls = shell.pumpcalls, savednext = shell.pumpnext;
+    uint64_t savedcalls = core.pumpcalls, savednext = core.pumpnext;
     unsigned savedpending = plat::detail::pending;
     int savedcountdown = plat::detail::pollcountdown;
     for (const Case& k : cases) {
-        shell.pumpcalls = 1000;
-        shell.pumpnext = k.next == 0 ? 0 : shell.pumpcalls + k.next;
+        core.pumpcalls = 1000;
+        core.pumpnext = k.next == 0 ? 0 : core.pumpcalls + k.next;
         plat::detail::pending = k.pending;
         plat::detail::pollcountdown = k.countdown;
         // The fast test's own answer, call by call.
         uint64_t quiet = 0;
-        while (quiet < maxpumpgrant + 10 && shell.pumpcalls + quiet + 1 < shell.pumpnext && k.pending == 0 &&
+        while (quiet < maxpumpgrant + 10 && core.pumpcalls + quiet + 1 < core.pumpnext && k.pending == 0 &&
                k.countdown - int(quiet) - 1 > 0)
             ++quiet;
         uint32_t granted = pumpgrantnext();
         EXPECT_EQ(granted, std::min<uint64_t>(quiet, maxpumpgrant)) << k.countdown << " " << k.next;
         if (granted == 0) continue;
         pumpsettle(1);  // all but one used
-        EXPECT_EQ(shell.pumpcalls, 1000 + granted - 1);
+        EXPECT_EQ(core.pumpcalls, 1000 + granted - 1);
         EXPECT_EQ(plat::detail::pollcountdown, k.countdown - int(granted) + 1);
-        EXPECT_EQ(shell.pumpgrant, 0u);
+        EXPECT_EQ(core.pumpgrant, 0u);
     }
-    shell.pumpcalls = savedcalls;
-    shell.pumpnext = savednext;
+    core.pumpcalls = savedcalls;
+    core.pumpnext = savednext;
     plat::detail::pending = savedpending;
     plat::detail::pollcountdown = savedcountdown;
 }

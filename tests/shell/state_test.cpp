@@ -106,9 +106,6 @@ TEST(State, ChainKeepsTheWindowTheScreenTheFilesAndTheSeed) {
     EXPECT_TRUE(graphics == *endedgraphics);
     EXPECT_TRUE(files == *endedfiles);
     EXPECT_TRUE(expression == *endedexpression);
-    // The pump counted the two statements of the CHAIN run more.
-    shell.pumpcalls = endedshell->pumpcalls;
-    shell.pumpnext = endedshell->pumpnext;
     EXPECT_TRUE(shell == *endedshell);
     // What CHAIN resets: the trap level (the first run's END left 7) and the
     // program's own values.
