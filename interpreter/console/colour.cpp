@@ -3,7 +3,6 @@
 // the COLOR statement.
 #include "console/internal.h"
 #include "core/core.h"
-#include "shell/shell.h"
 #include "values/values.h"
 
 using namespace consolelocal;
@@ -54,20 +53,20 @@ void selectcolours(bool bitmapback, bool windowback) {
         plat::SetTextColor(graphics.bitmaphandle, console.forergb);
         plat::SelectObject(graphics.bitmaphandle, graphics.mybrush);
     }
-    if (windowback) plat::SetBkColor(shell.DChwnd, console.backrgb);
-    plat::SetTextColor(shell.DChwnd, console.forergb);
-    plat::SelectObject(shell.DChwnd, graphics.mybrush);
+    if (windowback) plat::SetBkColor(graphics.DChwnd, console.backrgb);
+    plat::SetTextColor(graphics.DChwnd, console.forergb);
+    plat::SelectObject(graphics.DChwnd, graphics.mybrush);
     dropbrush(old);
 }
 
 void rebuildpen() {
     if (!graphics.mypen) return;
     plat::HPEN black = plat::GetStockPen(plat::BLACK_PEN);
-    plat::SelectObject(shell.DChwnd, black);
+    plat::SelectObject(graphics.DChwnd, black);
     if (graphics.backflag == 1) plat::SelectObject(graphics.bitmaphandle, black);
     plat::DeleteObject(graphics.mypen);
     graphics.mypen = plat::CreatePen(plat::PS_SOLID, 1, console.forergb);
-    plat::SelectObject(shell.DChwnd, graphics.mypen);
+    plat::SelectObject(graphics.DChwnd, graphics.mypen);
     if (graphics.backflag == 1) plat::SelectObject(graphics.bitmaphandle, graphics.mypen);
 }
 
@@ -82,11 +81,11 @@ uint32_t setrgbcolor(int32_t n) {
 }
 
 uint32_t getrgbcolor(int32_t n, int mode) {
-    if (plat::GetDeviceCaps(shell.DChwnd, plat::BITSPIXEL) < 5 && plat::GetDeviceCaps(shell.DChwnd, plat::SIZEPALETTE) < 5) {
+    if (plat::GetDeviceCaps(graphics.DChwnd, plat::BITSPIXEL) < 5 && plat::GetDeviceCaps(graphics.DChwnd, plat::SIZEPALETTE) < 5) {
         // A 16-colour display: its own first 16 entries, in the adapter order.
         static constexpr uint8_t order[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
         plat::PALETTEENTRY sys[16] = {};
-        plat::GetSystemPaletteEntries(shell.DChwnd, 0, 16, sys);
+        plat::GetSystemPaletteEntries(graphics.DChwnd, 0, 16, sys);
         const plat::PALETTEENTRY& e = sys[order[n & 15]];
         return entry(e.peRed, e.peGreen, e.peBlue, 0);
     }
@@ -120,8 +119,8 @@ void rtcolor(double value, int background, int op) {
         if (withback) console.backrgb = setrgbcolor(b);
         bool caret = caretpresent();
         if (caret) carethide();
-        if (withback) plat::SetBkColor(shell.DChwnd, console.backrgb);
-        plat::SetTextColor(shell.DChwnd, console.forergb);
+        if (withback) plat::SetBkColor(graphics.DChwnd, console.backrgb);
+        plat::SetTextColor(graphics.DChwnd, console.forergb);
         if (caret) {
             caretmove();
             caretshow();

@@ -41,7 +41,7 @@ bool buttonhas(int code) {
 void caretforkey(bool on) {
     if (graphics.screenmode <= 0 || shell.focus != 1) return;
     if (on) {
-        if (!plat::GetCaretInfo().owner) plat::CreateCaret(shell.savehWnd, true, console.charxsize, console.charysize);
+        if (!plat::GetCaretInfo().owner) plat::CreateCaret(graphics.savehWnd, true, console.charxsize, console.charysize);
         caretmove();
         console.iwantcaretyesno = console.icaretonoff = 1;
         caretshow();

@@ -77,9 +77,9 @@ void scrollbuffers() {
 }
 
 void scroll(int bottom) {
-    shell.messagecheckcount = 100;
+    core.messagecheckcount = 100;
     plat::RECT area = arearect();
-    plat::ScrollDC(shell.DChwnd, 0, -console.charysize, &area, &area);
+    plat::ScrollDC(graphics.DChwnd, 0, -console.charysize, &area, &area);
     bool pixel = pixelmode();
     if (graphics.backflag == 1) {
         plat::RECT rest{area.left, area.top, graphics.imybitx, graphics.imybity};
@@ -87,7 +87,7 @@ void scroll(int bottom) {
         console.currentrow = int16_t(pixel ? bottom - console.charysize : bottom);
         fillrect(graphics.bitmaphandle, {0, graphics.imybity - console.charysize, graphics.imybitx, graphics.imybity}, console.backrgb);
         int top = area.bottom - 2 * console.charysize;
-        plat::BitBlt(shell.DChwnd, 0, top, 80 * console.charxsize, 2 * console.charysize, graphics.bitmaphandle, 0, top, plat::SRCCOPY);
+        plat::BitBlt(graphics.DChwnd, 0, top, 80 * console.charxsize, 2 * console.charysize, graphics.bitmaphandle, 0, top, plat::SRCCOPY);
         return;
     }
     console.currentcol = console.imincol;
@@ -95,12 +95,12 @@ void scroll(int bottom) {
         // Only the window holds pixel-mode text: blank the line the move
         // uncovered in the background colour.
         console.currentrow = int16_t(console.imaxrow - console.charysize);
-        fillrect(shell.DChwnd, {area.left, area.bottom - console.charysize, area.right, area.bottom}, console.backrgb);
+        fillrect(graphics.DChwnd, {area.left, area.bottom - console.charysize, area.right, area.bottom}, console.backrgb);
         return;
     }
     console.currentrow = console.imaxrow;
     scrollbuffers();
-    redraw(console.currentrow, console.currentrow, shell.DChwnd, console.imincol, console.imaxcol);
+    redraw(console.currentrow, console.currentrow, graphics.DChwnd, console.imincol, console.imaxcol);
 }
 
 // Draws one printable character at the cursor and advances, wrapping at the
@@ -113,14 +113,14 @@ void drawchar(uint8_t c) {
     int x = cursorx(), y = cursory();
     if (graphics.backflag == 1) {
         drawtext(graphics.bitmaphandle, x, y, width, &ch, 1);
-        plat::BitBlt(shell.DChwnd, x, y, width, console.charysize, graphics.bitmaphandle, x, y, plat::SRCCOPY);
+        plat::BitBlt(graphics.DChwnd, x, y, width, console.charysize, graphics.bitmaphandle, x, y, plat::SRCCOPY);
     } else if (graphics.backflag == 2) {
-        drawtext(shell.DChwnd, x, y, width, &ch, 1);
+        drawtext(graphics.DChwnd, x, y, width, &ch, 1);
     } else {
-        selectscreenfont(shell.DChwnd);
-        plat::SetBkColor(shell.DChwnd, console.backrgb);
-        plat::SetTextColor(shell.DChwnd, console.forergb);
-        drawtext(shell.DChwnd, x, y, width, &ch, 1);
+        selectscreenfont(graphics.DChwnd);
+        plat::SetBkColor(graphics.DChwnd, console.backrgb);
+        plat::SetTextColor(graphics.DChwnd, console.forergb);
+        drawtext(graphics.DChwnd, x, y, width, &ch, 1);
         if (!pixel) storecells(console.currentrow, console.currentcol, &ch, 1);
     }
     console.currentcol = int16_t(console.currentcol + advance);
@@ -148,7 +148,7 @@ void cleararea() {
             console.backdisplay[r][c] = ' ';
             console.backcolor[r][c] = pair;
         }
-    redraw(console.iminrow, console.imaxrow, shell.DChwnd, console.imincol, console.imaxcol);
+    redraw(console.iminrow, console.imaxrow, graphics.DChwnd, console.imincol, console.imaxcol);
     console.currentcol = console.imincol;
     console.currentrow = console.iminrow;
 }
@@ -158,8 +158,8 @@ void cleararea() {
 namespace consolelocal {
 
 void caretmove() { plat::SetCaretPos(cursorx(), cursory()); }
-void carethide() { plat::HideCaret(shell.savehWnd); }
-void caretshow() { plat::ShowCaret(shell.savehWnd); }
+void carethide() { plat::HideCaret(graphics.savehWnd); }
+void caretshow() { plat::ShowCaret(graphics.savehWnd); }
 
 void screennewline(int bottom) {
     console.currentcol = console.imincol;
@@ -176,7 +176,7 @@ int cursory() { return pixelmode() ? console.currentrow : celly(console.currentr
 
 int32_t measuretext(const char* s, int32_t len) {
     if (len <= 0) return 0;
-    return plat::GetTextExtent(shell.DChwnd, s, len).cx;
+    return plat::GetTextExtent(graphics.DChwnd, s, len).cx;
 }
 
 void cprint2(uint8_t c) {
@@ -253,12 +253,12 @@ void printstring(int32_t len, const char* s) {
         if (graphics.backflag == 1) {
             selectscreenfont(graphics.bitmaphandle);
             drawtext(graphics.bitmaphandle, x, y, w, s, len);
-            plat::BitBlt(shell.DChwnd, x, y, w, console.charysize, graphics.bitmaphandle, x, y, plat::SRCCOPY);
+            plat::BitBlt(graphics.DChwnd, x, y, w, console.charysize, graphics.bitmaphandle, x, y, plat::SRCCOPY);
         } else {
-            plat::SetBkColor(shell.DChwnd, console.backrgb);
-            plat::SetTextColor(shell.DChwnd, console.forergb);
-            selectscreenfont(shell.DChwnd);
-            drawtext(shell.DChwnd, x, y, w, s, len);
+            plat::SetBkColor(graphics.DChwnd, console.backrgb);
+            plat::SetTextColor(graphics.DChwnd, console.forergb);
+            selectscreenfont(graphics.DChwnd);
+            drawtext(graphics.DChwnd, x, y, w, s, len);
             if (graphics.backflag == 0 && !pixel) storecells(console.currentrow, console.currentcol, s, len);
         }
         console.currentcol = int16_t(console.currentcol + width);
@@ -336,9 +336,9 @@ void cls() {
         for (int slot = 0; slot < maxbuttons; ++slot)
             if (shell.mybuttons[slot].buttontype != 0) buttonstuff(slot, 12);
     bitcls(graphics.bitmaphandle);
-    if (graphics.backflag == 1) plat::BitBlt(shell.DChwnd, 0, 0, graphics.imybitx, graphics.imybity, graphics.bitmaphandle, 0, 0, plat::SRCCOPY);
-    else if (graphics.backflag == 2) fillrect(shell.DChwnd, {0, 0, graphics.imybitx, graphics.imybity}, setrgbcolor(0));
-    else redraw(console.toprow, console.bottomrow, shell.DChwnd, console.leftcol, console.rightcol);
+    if (graphics.backflag == 1) plat::BitBlt(graphics.DChwnd, 0, 0, graphics.imybitx, graphics.imybity, graphics.bitmaphandle, 0, 0, plat::SRCCOPY);
+    else if (graphics.backflag == 2) fillrect(graphics.DChwnd, {0, 0, graphics.imybitx, graphics.imybity}, setrgbcolor(0));
+    else redraw(console.toprow, console.bottomrow, graphics.DChwnd, console.leftcol, console.rightcol);
     if (pixelmode()) console.currentcol = console.currentrow = 0;
     else console.currentcol = console.currentrow = 1;
     if (caret) {
@@ -367,7 +367,7 @@ void setcursor(int f) {
     // window. focus also covers a window that regained the focus while the
     // caret was switched off.
     if ((caretpresent() || shell.focus == 1) && graphics.screenmode == 0) {
-        plat::CreateCaret(shell.savehWnd, true, console.charxsize, console.charysize);
+        plat::CreateCaret(graphics.savehWnd, true, console.charxsize, console.charysize);
         caretmove();
         caretshow();
         console.iwantcaretyesno = 1;

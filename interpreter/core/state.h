@@ -23,6 +23,7 @@ struct corestate {
     uint64_t pumpcalls = 0;
     uint64_t pumpnext = 0;
     uint32_t pumpgrant = 0;  // statements granted to the dispatcher and not yet counted
+    int16_t messagecheckcount = 100;  // the slow path's calls since it last let other programs run
 
     bool operator==(const corestate&) const = default;
 };

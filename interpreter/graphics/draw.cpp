@@ -35,8 +35,8 @@ void temptools(int32_t colour) {
     uint32_t c = setrgbcolor(colour);
     temppen = CreatePen(PS_SOLID, 1, c);
     tempbrush = CreateSolidBrush(c);
-    SelectObject(shell.DChwnd, tempbrush);
-    SelectObject(shell.DChwnd, temppen);
+    SelectObject(graphics.DChwnd, tempbrush);
+    SelectObject(graphics.DChwnd, temppen);
     if (graphics.backflag == 1) {
         SelectObject(graphics.bitmaphandle, temppen);
         SelectObject(graphics.bitmaphandle, tempbrush);
@@ -44,8 +44,8 @@ void temptools(int32_t colour) {
 }
 
 void restoretools() {
-    SelectObject(shell.DChwnd, graphics.mybrush);
-    SelectObject(shell.DChwnd, graphics.mypen);
+    SelectObject(graphics.DChwnd, graphics.mybrush);
+    SelectObject(graphics.DChwnd, graphics.mypen);
     if (graphics.backflag == 1) {
         SelectObject(graphics.bitmaphandle, graphics.mybrush);
         SelectObject(graphics.bitmaphandle, graphics.mypen);
@@ -64,8 +64,8 @@ void rtpset(int op) {
     if (graphics.screenmode == 0) return errormode0();
     y <<= graphics.ymult;
     uint32_t c = colour != 32001 ? setrgbcolor(colour) : op == 26 ? console.backrgb : console.forergb;
-    SetPixel(shell.DChwnd, x, y, c);
-    if (graphics.ymult > 0) SetPixel(shell.DChwnd, x, y + 1, c);
+    SetPixel(graphics.DChwnd, x, y, c);
+    if (graphics.ymult > 0) SetPixel(graphics.DChwnd, x, y + 1, c);
     if (graphics.backflag == 1) {
         SetPixel(graphics.bitmaphandle, x, y, c);
         if (graphics.ymult > 0) SetPixel(graphics.bitmaphandle, x, y + 1, c);
@@ -81,7 +81,7 @@ struct lineargs {
 };
 
 void onbothlinedraw(const POINT& p, const POINT& q, int box) {
-    HDC dcs[2] = {shell.DChwnd, graphics.bitmaphandle};
+    HDC dcs[2] = {graphics.DChwnd, graphics.bitmaphandle};
     const int count = graphics.backflag == 1 ? 2 : 1;
     for (int i = 0; i < count; ++i) {
         HDC dc = dcs[i];
@@ -188,7 +188,7 @@ void rtcircle(int op) {
     const int y3 = y - radial(std::sin(double(start)), ry + 2);
     const int x4 = x + radial(std::cos(double(end)), rx + 2);
     const int y4 = y - radial(std::sin(double(end)), ry + 2);
-    HDC dcs[2] = {shell.DChwnd, graphics.bitmaphandle};
+    HDC dcs[2] = {graphics.DChwnd, graphics.bitmaphandle};
     const int count = graphics.backflag == 1 ? 2 : 1;
     for (int i = 0; i < count; ++i) {
         Arc(dcs[i], x - rx, y - ry, x + rx, y + ry, x3, y3, x4, y4);
@@ -224,7 +224,7 @@ void rtpaint(int op) {
     if (temp) temptools(fillcolour);
     uint32_t bordercolour = border != 32001 ? setrgbcolor(border) : temp ? setrgbcolor(fillcolour) : console.forergb;
     y <<= graphics.ymult;
-    FloodFill(shell.DChwnd, x, y, bordercolour);
+    FloodFill(graphics.DChwnd, x, y, bordercolour);
     if (graphics.backflag == 1) FloodFill(graphics.bitmaphandle, x, y, bordercolour);
     if (temp) restoretools();
 }
@@ -241,7 +241,7 @@ double rtfpoint(int token) {
     int x = toint16(readnumber());
     int y = toint16(readnumber());
     y <<= graphics.ymult;
-    COLORREF c = GetPixel(shell.DChwnd, x, y);
+    COLORREF c = GetPixel(graphics.DChwnd, x, y);
     if (c == CLR_INVALID) return -1;
     if (graphics.myhpalette) return GetNearestPaletteIndex(graphics.myhpalette, c);
     // Without a logical palette the pixel is looked up in the default
@@ -252,6 +252,6 @@ double rtfpoint(int token) {
 
 double rtfpoint1(int token) {
     int n = toint16(readnumber());
-    POINT c = GetCurrentPosition(shell.DChwnd);
+    POINT c = GetCurrentPosition(graphics.DChwnd);
     return n == 0 ? c.x : c.y >> graphics.ymult;
 }

@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "core/core.h"
 #include "graphics/common.h"
-#include "shell/shell.h"
+#include "core/pump.h"
 
 using namespace plat;
 
@@ -19,7 +19,7 @@ HFONT orphan = nullptr;
 HDC orphandc = nullptr;
 
 void releaseorphan() {
-    if (orphan && orphandc != shell.DChwnd) orphan = nullptr;
+    if (orphan && orphandc != graphics.DChwnd) orphan = nullptr;
     if (orphan && DeleteObject(orphan)) orphan = nullptr;
 }
 
@@ -28,21 +28,21 @@ void releasefont(HFONT f) {
     releaseorphan();
     if (orphan) return;  // at most one font waits; the older one is still in use
     orphan = f;
-    orphandc = shell.DChwnd;
+    orphandc = graphics.DChwnd;
 }
 
 void loadgraphicsfont(int height) {
     HFONT f = CreateFont(height, 8, 0, 0, 400, 0, 0, 0, OEM_CHARSET, 0, 0, DRAFT_QUALITY, FIXED_PITCH,
                          height == 14 ? FACE_8X14 : FACE_8X8);
     graphics.basicfonta[0] = f;
-    SelectObject(shell.DChwnd, f);
+    SelectObject(graphics.DChwnd, f);
 }
 
 }  // namespace
 
 void makegraphicsfont(int height) {
     if (graphics.basicfonta[0]) {
-        SelectObject(shell.DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
+        SelectObject(graphics.DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
         releasefont(graphics.basicfonta[0]);
         graphics.basicfonta[0] = nullptr;
     }
@@ -50,16 +50,16 @@ void makegraphicsfont(int height) {
     // font file to register.
     loadgraphicsfont(height);
     TEXTMETRIC tm{};
-    GetTextMetrics(shell.DChwnd, tm);
+    GetTextMetrics(graphics.DChwnd, tm);
     if (tm.tmAveCharWidth != 8) {
         for (int i = 0; i < 50; ++i) {
-            shell.messagecheckcount = 100;
+            core.messagecheckcount = 100;
             messagecheck();
         }
-        SelectObject(shell.DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
+        SelectObject(graphics.DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
         releasefont(graphics.basicfonta[0]);
         loadgraphicsfont(height);
-        GetTextMetrics(shell.DChwnd, tm);
+        GetTextMetrics(graphics.DChwnd, tm);
     }
     console.charysize = int16_t(tm.tmHeight);
     console.charxsize = int16_t(tm.tmAveCharWidth);
@@ -93,19 +93,19 @@ void rtselectfont(int op) {
     if (n < 0 || n > graphics.topfont) return displayrterror(1030);
     if (!graphics.basicfonta[n]) return displayrterror(1031);
     graphics.fontindex = int16_t(n);
-    SelectObject(shell.DChwnd, graphics.basicfonta[n]);
+    SelectObject(graphics.DChwnd, graphics.basicfonta[n]);
     releaseorphan();
     TEXTMETRIC tm{};
-    GetTextMetrics(shell.DChwnd, tm);
+    GetTextMetrics(graphics.DChwnd, tm);
     console.charysize = int16_t(tm.tmHeight);
     console.charxsize = int16_t(tm.tmAveCharWidth);
-    CreateCaret(shell.savehWnd, true, console.charxsize, console.charysize);
+    CreateCaret(graphics.savehWnd, true, console.charxsize, console.charysize);
 }
 
 double rtffont(int token) {
     int n = toint16(readnumber());
     TEXTMETRIC tm{};
-    GetTextMetrics(shell.DChwnd, tm);
+    GetTextMetrics(graphics.DChwnd, tm);
     switch (n) {
         case 1: return tm.tmHeight >> graphics.ymult;
         case 2: return tm.tmAscent >> graphics.ymult;
@@ -133,7 +133,7 @@ double rtffont(int token) {
 
 int32_t rtffontd(int token, char* buf) {
     readnumber();  // read and not used
-    int n = GetTextFace(shell.DChwnd, 128, buf);
+    int n = GetTextFace(graphics.DChwnd, 128, buf);
     if (n < 0) n = 0;
     buf[n] = 0;
     return n;

@@ -7,9 +7,9 @@
 #include "graphics/state.h"
 #include "platform/platform.h"
 
-// The window's device context DChwnd, the main window and the client
-// geometry of the last size and move messages are the shell's (shell.h); the
-// current colours forergb and backrgb are the console's (console.h).
+// The client geometry of the last size and move messages is the shell's
+// (shell.h); the current colours forergb and backrgb are the console's
+// (console.h).
 
 // ---- fonts --------------------------------------------------------------------------
 // Loads the graphics font of the fixed modes into slot 0 (height 14 or 16).

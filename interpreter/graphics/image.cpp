@@ -38,12 +38,12 @@ int readelement(int op, int32_t& at, int32_t& room) {
 int64_t imagebytes(int w, int h) { return (int64_t(w) + 1) / 2 * 2 * h; }
 
 HDC imagecontext(HBITMAP bm) {
-    HDC dc = CreateCompatibleDC(shell.DChwnd);
+    HDC dc = CreateCompatibleDC(graphics.DChwnd);
     if (graphics.myhpalette) SelectPalette(dc, graphics.myhpalette, false);
     SelectObject(dc, bm);
     SelectObject(dc, graphics.mybrush);
     SetTextColor(dc, console.backrgb);
-    SetMapMode(dc, GetMapMode(shell.DChwnd));
+    SetMapMode(dc, GetMapMode(graphics.DChwnd));
     if (graphics.myhpalette) RealizePalette(dc);
     return dc;
 }
@@ -87,10 +87,10 @@ void rtgetg(int op) {
     const int64_t rowbytes = imagebytes(w, 1);
     const int rows = int(std::min<int64_t>(h, (room - 6 + rowbytes - 1) / rowbytes));
     if (rows <= 0) return;
-    HBITMAP bm = CreateCompatibleBitmap(shell.DChwnd, w, rows);
+    HBITMAP bm = CreateCompatibleBitmap(graphics.DChwnd, w, rows);
     if (!bm) return;
     HDC dc = imagecontext(bm);
-    BitBlt(dc, 0, 0, w, rows, shell.DChwnd, x1, y1, SRCCOPY);
+    BitBlt(dc, 0, 0, w, rows, graphics.DChwnd, x1, y1, SRCCOPY);
     BITMAP info{};
     GetObject(bm, info);
     int64_t size = int64_t(info.bmWidthBytes) * info.bmHeight * std::max<int>(1, info.bmPlanes);
@@ -115,7 +115,7 @@ void rtputg(int op) {
     const int w = src[2] << 8 | src[3];
     const int h = src[4] << 8 | src[5];
     if (w == 0 || h == 0 || 6 + imagebytes(w, h) > room) return;
-    HBITMAP bm = CreateCompatibleBitmap(shell.DChwnd, w, h);
+    HBITMAP bm = CreateCompatibleBitmap(graphics.DChwnd, w, h);
     if (!bm) return;
     BITMAP info{};
     GetObject(bm, info);
@@ -123,7 +123,7 @@ void rtputg(int op) {
     SetBitmapBits(bm, long(std::min<int64_t>(size, room - 6)), src + 6);
     HDC dc = imagecontext(bm);
     DWORD rop = action == 0 ? SRCCOPY : action == 1 ? NOTSRCCOPY : action == 2 ? SRCAND : action == 3 ? SRCPAINT : SRCINVERT;
-    BitBlt(shell.DChwnd, x, y, w, h, dc, 0, 0, rop);
+    BitBlt(graphics.DChwnd, x, y, w, h, dc, 0, 0, rop);
     if (graphics.backflag == 1) BitBlt(graphics.bitmaphandle, x, y, w, h, dc, 0, 0, rop);
     DeleteDC(dc);
     DeleteObject(bm);

@@ -19,14 +19,14 @@ void setpalettemode0(int mode, int fake) {
     const bool ega = mode == 9 || (mode == 1000 && fake == 9);
     for (int i = 0; i < 16; ++i) entries[i] = entryof(getrgbcolor(ega && i >= 8 ? i + 48 : i, mode), PC_RESERVED);
     graphics.myhpalette = CreatePalette(entries);
-    SelectPalette(shell.DChwnd, graphics.myhpalette, false);
-    RealizePalette(shell.DChwnd);
+    SelectPalette(graphics.DChwnd, graphics.myhpalette, false);
+    RealizePalette(graphics.DChwnd);
 }
 
 void droppalette() {
     if (graphics.myhpalette) UnrealizeObject(graphics.myhpalette);
-    SelectPalette(shell.DChwnd, GetStockPalette(DEFAULT_PALETTE), false);
-    RealizePalette(shell.DChwnd);
+    SelectPalette(graphics.DChwnd, GetStockPalette(DEFAULT_PALETTE), false);
+    RealizePalette(graphics.DChwnd);
     if (graphics.myhpalette) DeleteObject(graphics.myhpalette);
     graphics.myhpalette = nullptr;
 }

@@ -31,18 +31,18 @@ void bitmappalette() {
 
 }  // namespace
 
-plat::POINT steppoint() { return GetCurrentPosition(graphics.backflag == 1 ? graphics.bitmaphandle : shell.DChwnd); }
+plat::POINT steppoint() { return GetCurrentPosition(graphics.backflag == 1 ? graphics.bitmaphandle : graphics.DChwnd); }
 
 void moveboth(int x, int y) {
-    MoveToEx(shell.DChwnd, x, y);
+    MoveToEx(graphics.DChwnd, x, y);
     if (graphics.backflag == 1) MoveToEx(graphics.bitmaphandle, x, y);
 }
 
 void sizewindow(int x, int y, int w, int h, unsigned flags) {
     int outerw = w + 2 * GetSystemMetrics(SM_CXFRAME);
-    int outerh = h + GetSystemMetrics(SM_CYCAPTION) + (GetMenu(shell.savehWnd) ? GetSystemMetrics(SM_CYMENU) : 0) +
+    int outerh = h + GetSystemMetrics(SM_CYCAPTION) + (GetMenu(graphics.savehWnd) ? GetSystemMetrics(SM_CYMENU) : 0) +
                  2 * GetSystemMetrics(SM_CYFRAME);
-    SetWindowPos(shell.savehWnd, nullptr, x, y, outerw, outerh, flags);
+    SetWindowPos(graphics.savehWnd, nullptr, x, y, outerw, outerh, flags);
 }
 
 void deletebitmap() {
@@ -86,19 +86,19 @@ void rtscreen(int op) {
     graphics.fontindex = 0;
 
     if (mode == 0) {
-        if (shell.focus) dosetfocus(shell.savehWnd);
+        if (shell.focus) dosetfocus(graphics.savehWnd);
         if (previous != 0) {
             droppalette();
             graphics.palettetype = int16_t(ptype);
             if (graphics.palettetype) setpalettemode0(0, graphics.fakemode);
-            SelectObject(shell.DChwnd, GetStockPen(BLACK_PEN));
+            SelectObject(graphics.DChwnd, GetStockPen(BLACK_PEN));
             // The brush is deselected too, so that it can be deleted.
-            SelectObject(shell.DChwnd, GetStockBrush(WHITE_BRUSH));
+            SelectObject(graphics.DChwnd, GetStockBrush(WHITE_BRUSH));
             if (graphics.mypen) DeleteObject(graphics.mypen);
             if (graphics.mybrush) DeleteObject(graphics.mybrush);
             graphics.mypen = nullptr;
             graphics.mybrush = nullptr;
-            setspecialsystemmenu(shell.savehWnd);
+            setspecialsystemmenu(graphics.savehWnd);
         }
         graphics.imybitx = 640;
         graphics.imybity = 200;
@@ -118,8 +118,8 @@ void rtscreen(int op) {
     }
 
     console.iwantcaretyesno = 0;
-    HideCaret(shell.savehWnd);
-    clearspecialsystemmenu(shell.savehWnd);
+    HideCaret(graphics.savehWnd);
+    clearspecialsystemmenu(graphics.savehWnd);
     graphics.ymult = 0;
     if (mode != 1000) {
         makegraphicsfont(mode == 9 ? 14 : 16);
@@ -132,8 +132,8 @@ void rtscreen(int op) {
     graphics.palettetype = int16_t(ptype);
     if (graphics.palettetype) setpalettemode0(mode, graphics.fakemode);
     if (graphics.backflag == 1) {
-        graphics.bitmaphandle = CreateCompatibleDC(shell.DChwnd);
-        graphics.hBitmap = CreateCompatibleBitmap(shell.DChwnd, graphics.imybitx, graphics.imybity);
+        graphics.bitmaphandle = CreateCompatibleDC(graphics.DChwnd);
+        graphics.hBitmap = CreateCompatibleBitmap(graphics.DChwnd, graphics.imybitx, graphics.imybity);
         if (!graphics.bitmaphandle || !graphics.hBitmap) nobitmap();
         SelectObject(graphics.bitmaphandle, graphics.hBitmap);
         bitmappalette();
@@ -144,7 +144,7 @@ void rtscreen(int op) {
     if (graphics.backflag == 1) {
         SetBkColor(graphics.bitmaphandle, console.backrgb);
         SetTextColor(graphics.bitmaphandle, console.forergb);
-        SetMapMode(graphics.bitmaphandle, GetMapMode(shell.DChwnd));
+        SetMapMode(graphics.bitmaphandle, GetMapMode(graphics.DChwnd));
         if (graphics.basicfonta[graphics.fontindex]) SelectObject(graphics.bitmaphandle, graphics.basicfonta[graphics.fontindex]);
     }
     cls();
@@ -164,9 +164,9 @@ void rtscreen(int op) {
             graphics.topcolorb = 33554431;
             break;
         default: {
-            int bits = std::clamp(GetDeviceCaps(shell.DChwnd, COLORRES), 4, 30);
+            int bits = std::clamp(GetDeviceCaps(graphics.DChwnd, COLORRES), 4, 30);
             graphics.topcolorb = int32_t((1u << bits) - 1);
-            graphics.topcolorf = std::max({GetDeviceCaps(shell.DChwnd, SIZEPALETTE), GetDeviceCaps(shell.DChwnd, BITSPIXEL), 15});
+            graphics.topcolorf = std::max({GetDeviceCaps(graphics.DChwnd, SIZEPALETTE), GetDeviceCaps(graphics.DChwnd, BITSPIXEL), 15});
         }
     }
     if (mode != 1000) {
@@ -189,16 +189,16 @@ void rtscreen(int op) {
     HBRUSH oldbrush = graphics.mybrush;
     graphics.mypen = CreatePen(PS_SOLID, 1, console.forergb);
     graphics.mybrush = CreateSolidBrush(console.forergb);
-    SelectObject(shell.DChwnd, graphics.mypen);
-    SelectObject(shell.DChwnd, graphics.mybrush);
+    SelectObject(graphics.DChwnd, graphics.mypen);
+    SelectObject(graphics.DChwnd, graphics.mybrush);
     if (graphics.backflag == 1) {
         SelectObject(graphics.bitmaphandle, graphics.mypen);
         SelectObject(graphics.bitmaphandle, graphics.mybrush);
     }
     if (oldpen) DeleteObject(oldpen);
     if (oldbrush) DeleteObject(oldbrush);
-    SetBkColor(shell.DChwnd, console.backrgb);
-    SetTextColor(shell.DChwnd, console.forergb);
+    SetBkColor(graphics.DChwnd, console.backrgb);
+    SetTextColor(graphics.DChwnd, console.forergb);
 }
 
 void rtposition(int op) {
@@ -235,8 +235,8 @@ void rtposition(int op) {
     HDC temp = nullptr;
     HBITMAP fresh = nullptr;
     if (graphics.backflag == 1) {
-        temp = CreateCompatibleDC(shell.DChwnd);
-        fresh = CreateCompatibleBitmap(shell.DChwnd, graphics.imybitx, graphics.imybity);
+        temp = CreateCompatibleDC(graphics.DChwnd);
+        fresh = CreateCompatibleBitmap(graphics.DChwnd, graphics.imybitx, graphics.imybity);
         if (!temp || !fresh) {
             if (temp) DeleteDC(temp);
             nobitmap();
@@ -251,7 +251,7 @@ void rtposition(int op) {
         HBITMAP old = SelectObject(graphics.bitmaphandle, fresh);
         if (old) DeleteObject(old);
         graphics.hBitmap = fresh;
-        BitBlt(shell.DChwnd, 0, 0, graphics.imybitx, graphics.imybity, graphics.bitmaphandle, 0, 0, SRCCOPY);
+        BitBlt(graphics.DChwnd, 0, 0, graphics.imybitx, graphics.imybity, graphics.bitmaphandle, 0, 0, SRCCOPY);
     }
 }
 

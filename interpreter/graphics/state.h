@@ -1,5 +1,6 @@
 // The state of the graphics subsystem: the screen mode, the drawing surface
-// and its tools, the palette and the fonts. One instance, `graphics`; its
+// and its tools (the main window and its device context among them), the
+// palette and the fonts. One instance, `graphics`; its
 // default member initializers are the start state of a process.
 #pragma once
 
@@ -10,6 +11,8 @@
 constexpr int maxfontslots = 11;  // font slots 0 (the screen font) to 10
 
 struct graphicsstate {
+    plat::HWND savehWnd = nullptr;  // the main window (created by the shell)
+    plat::HDC DChwnd = nullptr;     // the main window's own device context, kept for the whole run
     int16_t screenmode = 0;  // 0 text; 2, 8, 9, 12 cell modes; 1000 pixel mode
     int16_t fakemode = 12;   // mode 1000: the fixed mode (8, 9, 12) whose colour rules it follows
     int16_t backflag = 0;    // how the window is repainted: 0 from the text buffers, 1 from the off-screen bitmap, 2 by the ON PAINT handler

@@ -108,14 +108,14 @@ static void makecontrol(int slot, bool pad) {
         style = b.buttontype == 1 ? BS_PUSHBUTTON : BS_RADIOBUTTON;
         if (b.buttontype == 1 && shell.systemysize - 2 > console.charysize) extra = 1;
     }
-    if (shell.savehWnd)
+    if (graphics.savehWnd)
         b.hwndbutton = CreateWindow("BUTTON", shown, WS_CHILD | WS_VISIBLE | style, b.leftx * ux, b.topy * uy,
-                                    b.sizex * ux, b.sizey * uy + extra, shell.savehWnd, uint16_t(b.kbchar));
-    if (graphics.myhpalette) SelectPalette(shell.DChwnd, graphics.myhpalette, false);
+                                    b.sizex * ux, b.sizey * uy + extra, graphics.savehWnd, uint16_t(b.kbchar));
+    if (graphics.myhpalette) SelectPalette(graphics.DChwnd, graphics.myhpalette, false);
     b.buttonbrush = CreateSolidBrush(getrealrgb(b.backcolor));
     // Let the new control paint itself at once.
     for (int i = 0; i < 5; ++i) {
-        shell.messagecheckcount = 100;
+        core.messagecheckcount = 100;
         if (messagecheck()) {
             cleanup();
             endprocess(0);

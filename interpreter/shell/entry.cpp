@@ -443,7 +443,7 @@ void writedumps() {
         if (!f) std::fprintf(stderr, "wkvlib12: cannot write %s\n", shell.options.dumpscreen.c_str());
     }
     if (!shell.options.screenshot.empty()) {
-        if (!shell.savehWnd || !IsWindow(shell.savehWnd) || !savescreenshot(shell.savehWnd, shell.options.screenshot))
+        if (!graphics.savehWnd || !IsWindow(graphics.savehWnd) || !savescreenshot(graphics.savehWnd, shell.options.screenshot))
             std::fprintf(stderr, "wkvlib12: cannot write %s\n", shell.options.screenshot.c_str());
     }
 }

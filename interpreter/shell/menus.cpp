@@ -50,8 +50,8 @@ void rtmainmenu(int op) {
         int32_t len = readtext(op);
         shell.onbar[i] = len > 0 && shell.mysubmenu[i] && AppendMenu(shell.mymainmenu, MF_POPUP, shell.mysubmenu[i], menutext);
     }
-    SetMenu(shell.savehWnd, shell.mymainmenu);
-    DrawMenuBar(shell.savehWnd);
+    SetMenu(graphics.savehWnd, shell.mymainmenu);
+    DrawMenuBar(graphics.savehWnd);
 }
 
 void rtaddsubmenu(int op) {
@@ -63,12 +63,12 @@ void rtaddsubmenu(int op) {
         AppendMenu(shell.mysubmenu[m - 1], MF_STRING | MF_ENABLED, UINT(uint16_t(code)), menutext);
     else
         AppendMenu(shell.mysubmenu[m - 1], MF_SEPARATOR, 0u, nullptr);
-    if (shell.onbar[m - 1]) DrawMenuBar(shell.savehWnd);
+    if (shell.onbar[m - 1]) DrawMenuBar(graphics.savehWnd);
 }
 
 void rtmenuitem(int op) {
     int16_t code = readintarg(op);
     if (!shell.mymainmenu) return;
     EnableMenuItem(shell.mymainmenu, UINT(uint16_t(code)), MF_BYCOMMAND | (op == 18 ? MF_GRAYED : MF_ENABLED));
-    DrawMenuBar(shell.savehWnd);
+    DrawMenuBar(graphics.savehWnd);
 }

@@ -30,7 +30,7 @@ static void runpainthandler() {
         shell.paintflag = 0;
         return;
     }
-    HDC dc = shell.DChwnd;
+    HDC dc = graphics.DChwnd;
     int level = SaveDC(dc);
     HBRUSH fill = CreateSolidBrush(console.backrgb);
     FillRect(dc, RECT{0, 0, graphics.imybitx, graphics.imybity}, fill);
@@ -77,11 +77,11 @@ static int16_t pumpslow() {
     // call while the caret is shown, every 7th otherwise.
     int threshold = 5 * (3 * console.icaretonoff + 1);
     UINT flags = PM_REMOVE;
-    if (shell.messagecheckcount > threshold) {
-        shell.messagecheckcount = 0;
+    if (core.messagecheckcount > threshold) {
+        core.messagecheckcount = 0;
     } else {
         flags |= PM_NOYIELD;
-        ++shell.messagecheckcount;
+        ++core.messagecheckcount;
     }
     MSG m;
     if (PeekMessage(m, nullptr, 0, 0, flags)) {

@@ -295,7 +295,7 @@ void post(const scriptevent& e) {
         // window. A code without a control is ignored.
         for (const auto& b : shell.mybuttons) {
             if (b.buttontype != 0 && b.hwndbutton && uint16_t(b.kbchar) == e.a) {
-                PostMessage(shell.savehWnd, WM_COMMAND, WPARAM(e.a), reinterpret_cast<LPARAM>(b.hwndbutton));
+                PostMessage(graphics.savehWnd, WM_COMMAND, WPARAM(e.a), reinterpret_cast<LPARAM>(b.hwndbutton));
                 break;
             }
         }
@@ -303,23 +303,23 @@ void post(const scriptevent& e) {
     case ev::menu:
         // Only an item that can be chosen: on the window's menu bar, in one
         // of its menus, and not greyed.
-        if (menuitemchoosable(GetMenu(shell.savehWnd), unsigned(e.a), 0))
-            PostMessage(shell.savehWnd, WM_COMMAND, WPARAM(e.a), 0);
+        if (menuitemchoosable(GetMenu(graphics.savehWnd), unsigned(e.a), 0))
+            PostMessage(graphics.savehWnd, WM_COMMAND, WPARAM(e.a), 0);
         break;
     case ev::syscommand:
         if (e.a < 0) {
             injectclose();
         } else {
             // The font items are in the system menu in text mode only.
-            for (const MenuItemInfo& it : GetMenuItems(GetSystemMenu(shell.savehWnd, false)))
+            for (const MenuItemInfo& it : GetMenuItems(GetSystemMenu(graphics.savehWnd, false)))
                 if (it.id == unsigned(e.a) && !(it.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))) {
-                    PostMessage(shell.savehWnd, WM_SYSCOMMAND, WPARAM(e.a), 0);
+                    PostMessage(graphics.savehWnd, WM_SYSCOMMAND, WPARAM(e.a), 0);
                     break;
                 }
         }
         break;
     case ev::close:
-        PostMessage(shell.savehWnd, WM_CLOSE, 0, 0);
+        PostMessage(graphics.savehWnd, WM_CLOSE, 0, 0);
         break;
     case ev::focusin:
         injectfocus(true);
@@ -395,7 +395,7 @@ bool scriptusedup() { return scriptpos >= events.size(); }
 
 void feedscript(scriptstate state) {
     // Posting waits until the window exists.
-    if (!shell.savehWnd || !shell.bitready) return;
+    if (!graphics.savehWnd || !shell.bitready) return;
     while (scriptpos < events.size()) {
         const scriptevent& e = events[scriptpos];
         if (e.kind == ev::wait) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/pump.h"
+#include "graphics/state.h"  // the main window savehWnd and its device context DChwnd
 #include "platform/platform.h"
 #include "shell/state.h"
 

@@ -44,15 +44,12 @@ struct runoptions {
 };
 
 struct shellstate {
-    plat::HWND savehWnd = nullptr;       // the main window
-    plat::HDC DChwnd = nullptr;          // the main window's own device context, kept for the whole run
     plat::HMENU mysystemmenu = nullptr;  // its system menu while the font items are in it
     char estring[4096] = {};             // the program file's path
     int16_t systemysize = 16;            // height of the system fixed font
     int16_t systemxsize = 8;             // its average width
     int16_t bitready = 0;                // 1 once window, font and caret are ready
 
-    int16_t messagecheckcount = 100;  // the pump's count of calls between host polls
     int16_t paintflag = 0;            // 0 none, 1 repaint requested, 2 paint handler running
     uint32_t paintaddress = 0;        // ON PAINT handler offset
 

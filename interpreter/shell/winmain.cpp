@@ -25,10 +25,10 @@ static HFONT makescreenfont(int height) {
 // The height (and average width) a font actually delivers, measured on the
 // window's device context without disturbing its selection.
 static int deliveredheight(HFONT f, int* width = nullptr) {
-    HFONT old = SelectObject(shell.DChwnd, f);
+    HFONT old = SelectObject(graphics.DChwnd, f);
     TEXTMETRIC tm;
-    GetTextMetrics(shell.DChwnd, tm);
-    if (old) SelectObject(shell.DChwnd, old);
+    GetTextMetrics(graphics.DChwnd, tm);
+    if (old) SelectObject(graphics.DChwnd, old);
     if (width) *width = tm.tmAveCharWidth;
     return tm.tmHeight;
 }
@@ -39,18 +39,18 @@ static int replacescreenfont(int height) {
     HFONT f = makescreenfont(height);
     if (!f) return console.charysize;
     HFONT old = graphics.basicfonta[graphics.fontindex];
-    SelectObject(shell.DChwnd, f);
+    SelectObject(graphics.DChwnd, f);
     if (old) DeleteObject(old);
     graphics.basicfonta[graphics.fontindex] = f;
     TEXTMETRIC tm;
-    GetTextMetrics(shell.DChwnd, tm);
+    GetTextMetrics(graphics.DChwnd, tm);
     return tm.tmHeight;
 }
 
 // Takes the cell size from the font selected into the window's context.
 static void takecellsize() {
     TEXTMETRIC tm;
-    if (GetTextMetrics(shell.DChwnd, tm)) {
+    if (GetTextMetrics(graphics.DChwnd, tm)) {
         console.charysize = int16_t(tm.tmHeight);
         console.charxsize = int16_t(tm.tmAveCharWidth);
     }
@@ -81,9 +81,9 @@ void clearspecialsystemmenu(HWND hWnd) {
 // Start values of every subsystem's globals, as before the first load.
 static void startvalues() {
     shell.kbinpos = shell.kboutpos = shell.kbcount = 0;
-    shell.messagecheckcount = 100;
+    core.messagecheckcount = 100;
     console.icaretonoff = console.iwantcaretyesno = 0;
-    shell.DChwnd = nullptr;
+    graphics.DChwnd = nullptr;
     graphics.bitmaphandle = nullptr;
     graphics.hBitmap = nullptr;
     graphics.myhpalette = nullptr;
@@ -152,14 +152,14 @@ int WINMAIN(const char* cmdline, int nCmdShow) {
     HWND hWnd = CreateWindow(szClassName, title, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX,
                              CW_USEDEFAULT, 0, w, h);
     if (!hWnd) return 0;
-    shell.savehWnd = hWnd;
+    graphics.savehWnd = hWnd;
     ShowWindow(hWnd, nCmdShow);
     UpdateWindow(hWnd);
 
-    shell.DChwnd = GetDC(hWnd);
-    SelectObject(shell.DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
+    graphics.DChwnd = GetDC(hWnd);
+    SelectObject(graphics.DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
     TEXTMETRIC tm;
-    GetTextMetrics(shell.DChwnd, tm);
+    GetTextMetrics(graphics.DChwnd, tm);
     shell.systemysize = int16_t(tm.tmHeight);
     shell.systemxsize = int16_t(tm.tmAveCharWidth);
 
@@ -187,20 +187,20 @@ int WINMAIN(const char* cmdline, int nCmdShow) {
         chosen = console.charysize;
     }
     graphics.basicfonta[graphics.fontindex] = makescreenfont(chosen);
-    SelectObject(shell.DChwnd, graphics.basicfonta[graphics.fontindex]);
+    SelectObject(graphics.DChwnd, graphics.basicfonta[graphics.fontindex]);
     takecellsize();
 
-    SetWindowSize(shell.savehWnd);
-    setspecialsystemmenu(shell.savehWnd);
+    SetWindowSize(graphics.savehWnd);
+    setspecialsystemmenu(graphics.savehWnd);
 
     graphics.backflag = 0;
-    bitcls(shell.DChwnd);
-    redraw(console.toprow, console.bottomrow, shell.DChwnd, console.leftcol, console.rightcol);
+    bitcls(graphics.DChwnd);
+    redraw(console.toprow, console.bottomrow, graphics.DChwnd, console.leftcol, console.rightcol);
     console.currentrow = console.currentcol = 1;
 
-    CreateCaret(shell.savehWnd, true, console.charxsize, console.charysize);
+    CreateCaret(graphics.savehWnd, true, console.charxsize, console.charysize);
     SetCaretPos(0, 0);
-    ShowCaret(shell.savehWnd);
+    ShowCaret(graphics.savehWnd);
     console.icaretonoff = 1;
     console.iwantcaretyesno = 1;
 
@@ -214,7 +214,7 @@ int WINMAIN(const char* cmdline, int nCmdShow) {
     // is destroyed. If the pump took the quit message already, the window
     // is gone and there is nothing to wait for.
     if (shell.quittaken) return 0;
-    DestroyWindow(shell.savehWnd);
+    DestroyWindow(graphics.savehWnd);
     MSG m;
     while (GetMessage(m)) {
         TranslateMessage(m);
@@ -257,9 +257,9 @@ void cleanup() {
     // Fonts and the palette are deselected first: a selected object cannot
     // be deleted. From here on the window paints nothing of the run.
     shell.bitready = 0;
-    if (shell.DChwnd) {
-        SelectObject(shell.DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
-        SelectPalette(shell.DChwnd, GetStockPalette(DEFAULT_PALETTE), true);
+    if (graphics.DChwnd) {
+        SelectObject(graphics.DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
+        SelectPalette(graphics.DChwnd, GetStockPalette(DEFAULT_PALETTE), true);
     }
     for (int i = 0; i <= graphics.topfont && i < int(std::size(graphics.basicfonta)); ++i) {
         if (graphics.basicfonta[i]) DeleteObject(graphics.basicfonta[i]);
@@ -269,7 +269,7 @@ void cleanup() {
         DeleteObject(graphics.myhpalette);
         graphics.myhpalette = nullptr;
     }
-    if (shell.DChwnd) ReleaseDC(shell.savehWnd, shell.DChwnd);
+    if (graphics.DChwnd) ReleaseDC(graphics.savehWnd, graphics.DChwnd);
 }
 
 
@@ -280,7 +280,7 @@ static void fontcommandend(int requested) {
     replacescreenfont(requested);
     takecellsize();
     buttonoff();
-    SetWindowSize(shell.savehWnd);
+    SetWindowSize(graphics.savehWnd);
     buttonsize();
 }
 
@@ -341,7 +341,7 @@ void (*windowmessagebox)(const char* caption, const char* text) = messagebox;
 void (*cleanuphook)() = cleanup;
 
 void messagebox(const char* caption, const char* text) {
-    MessageBox(shell.savehWnd && IsWindow(shell.savehWnd) ? shell.savehWnd : nullptr, text, caption, MB_OK | MB_ICONSTOP);
+    MessageBox(graphics.savehWnd && IsWindow(graphics.savehWnd) ? graphics.savehWnd : nullptr, text, caption, MB_OK | MB_ICONSTOP);
     // The box waited for the user: an event script may go on.
     feedscript(scriptstate::blocked);
 }

@@ -54,9 +54,9 @@ int extendedkeycode(int vk, bool ctrl, bool shift) {
 
 void injectkeystroke(unsigned id) {
     if (id >= 1000)
-        SendMessage(shell.savehWnd, WM_KEYDOWN, id - 1000, injectmarker);
+        SendMessage(graphics.savehWnd, WM_KEYDOWN, id - 1000, injectmarker);
     else
-        SendMessage(shell.savehWnd, WM_CHAR, id, 0);
+        SendMessage(graphics.savehWnd, WM_CHAR, id, 0);
 }
 
 // ---- focus and caret --------------------------------------------------------------------
@@ -91,8 +91,8 @@ void dokillfocus(HWND hWnd) {
 
 void Paint(HWND hWnd) {
     HPALETTE pal = graphics.myhpalette ? graphics.myhpalette : GetStockPalette(DEFAULT_PALETTE);
-    SelectPalette(shell.DChwnd, pal, false);
-    RealizePalette(shell.DChwnd);
+    SelectPalette(graphics.DChwnd, pal, false);
+    RealizePalette(graphics.DChwnd);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hWnd, ps);
     if (shell.bitready == 1) {
@@ -204,10 +204,10 @@ static void mouseposition(LPARAM lParam) {
 
 static LRESULT querynewpalette(HWND hWnd) {
     if (!graphics.myhpalette) return DefWindowProc(hWnd, WM_QUERYNEWPALETTE, 0, 0);
-    HPALETTE old = SelectPalette(shell.DChwnd, graphics.myhpalette, false);
-    UINT changed = RealizePalette(shell.DChwnd);
-    if (old) SelectPalette(shell.DChwnd, old, true);
-    RealizePalette(shell.DChwnd);
+    HPALETTE old = SelectPalette(graphics.DChwnd, graphics.myhpalette, false);
+    UINT changed = RealizePalette(graphics.DChwnd);
+    if (old) SelectPalette(graphics.DChwnd, old, true);
+    RealizePalette(graphics.DChwnd);
     if (changed) InvalidateRect(hWnd, nullptr, true);
     return LRESULT(changed);
 }
@@ -219,7 +219,7 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         // The window goes away with the run still on (a close request that
         // reached default processing): the dumps are taken while it exists.
-        if (hWnd == shell.savehWnd && shell.bitready) writedumps();
+        if (hWnd == graphics.savehWnd && shell.bitready) writedumps();
         PostQuitMessage(0);
         return 0;
     case WM_MOVE:
@@ -277,10 +277,10 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             // the main window even while the mouse is off, or the program
             // would get no more keys.
             if (shell.mousestate == 0) {
-                if (GetFocus() != shell.savehWnd && IsChild(shell.savehWnd, GetFocus())) SetFocus(shell.savehWnd);
+                if (GetFocus() != graphics.savehWnd && IsChild(graphics.savehWnd, GetFocus())) SetFocus(graphics.savehWnd);
                 break;
             }
-            SetFocus(shell.savehWnd);
+            SetFocus(graphics.savehWnd);
             injectkeystroke(id);
             return 0;
         }
@@ -336,12 +336,12 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         shell.mousebstate &= ~4;
         return 0;
     case WM_QUERYNEWPALETTE:
-        if (hWnd != shell.savehWnd) break;
+        if (hWnd != graphics.savehWnd) break;
         return querynewpalette(hWnd);
     case WM_PALETTECHANGED:
         if (reinterpret_cast<HWND>(wParam) != hWnd && graphics.myhpalette) {
-            SelectPalette(shell.DChwnd, graphics.myhpalette, false);
-            if (RealizePalette(shell.DChwnd)) UpdateColors(shell.DChwnd);
+            SelectPalette(graphics.DChwnd, graphics.myhpalette, false);
+            if (RealizePalette(graphics.DChwnd)) UpdateColors(graphics.DChwnd);
         }
         return 0;
     default:

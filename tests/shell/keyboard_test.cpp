@@ -13,8 +13,8 @@ struct KeyboardTest : ::testing::Test {
         shell.kbinpos = shell.kboutpos = shell.kbcount = 0;
         for (auto& b : shell.kbbuf) b = 0xEE;
     }
-    static void chr(int c) { ::WNDPROC(shell.savehWnd, WM_CHAR, WPARAM(c), 0); }
-    static void injected(int code) { ::WNDPROC(shell.savehWnd, WM_KEYDOWN, WPARAM(code), injectmarker); }
+    static void chr(int c) { ::WNDPROC(graphics.savehWnd, WM_CHAR, WPARAM(c), 0); }
+    static void injected(int code) { ::WNDPROC(graphics.savehWnd, WM_KEYDOWN, WPARAM(code), injectmarker); }
 };
 
 TEST_F(KeyboardTest, CharactersStopAtNineteenBytes) {
@@ -55,17 +55,17 @@ TEST_F(KeyboardTest, WritePositionWrapsAfterNineteen) {
 }
 
 TEST_F(KeyboardTest, SystemF10StoresSixtyEightAndOtherSystemKeysAreIgnored) {
-    ::WNDPROC(shell.savehWnd, WM_SYSKEYDOWN, VK_F10, 0);
+    ::WNDPROC(graphics.savehWnd, WM_SYSKEYDOWN, VK_F10, 0);
     EXPECT_EQ(shell.kbcount, 2);
     EXPECT_EQ(shell.kbbuf[0], 0);
     EXPECT_EQ(shell.kbbuf[1], 68);
-    ::WNDPROC(shell.savehWnd, WM_SYSKEYDOWN, 'X', KF_ALTDOWN);
+    ::WNDPROC(graphics.savehWnd, WM_SYSKEYDOWN, 'X', KF_ALTDOWN);
     EXPECT_EQ(shell.kbcount, 2);
 }
 
 TEST_F(KeyboardTest, KeysWithoutExtendedCodeStoreNothing) {
-    ::WNDPROC(shell.savehWnd, WM_KEYDOWN, VK_RETURN, 0);
-    ::WNDPROC(shell.savehWnd, WM_KEYDOWN, VK_F11, 0);
+    ::WNDPROC(graphics.savehWnd, WM_KEYDOWN, VK_RETURN, 0);
+    ::WNDPROC(graphics.savehWnd, WM_KEYDOWN, VK_F11, 0);
     EXPECT_EQ(shell.kbcount, 0);
 }
 

@@ -303,14 +303,14 @@ struct inputprobe {
         shell.kbinpos = shell.kboutpos = shell.kbcount = 0;
         HWND control = mainwindow();  // any non-null window stands for a control
         shell.mousestate = 0;
-        ::WNDPROC(shell.savehWnd, WM_COMMAND, 1059, reinterpret_cast<LPARAM>(control));
-        ::WNDPROC(shell.savehWnd, WM_COMMAND, 65, 0);
+        ::WNDPROC(graphics.savehWnd, WM_COMMAND, 1059, reinterpret_cast<LPARAM>(control));
+        ::WNDPROC(graphics.savehWnd, WM_COMMAND, 65, 0);
         seen.push_back(take());  // mouse off: nothing
         shell.mousestate = 1;
-        ::WNDPROC(shell.savehWnd, WM_COMMAND, 1059, reinterpret_cast<LPARAM>(control));
+        ::WNDPROC(graphics.savehWnd, WM_COMMAND, 1059, reinterpret_cast<LPARAM>(control));
         seen.push_back(take());  // a button: 0, 59
-        ::WNDPROC(shell.savehWnd, WM_COMMAND, 65, 0);
-        ::WNDPROC(shell.savehWnd, WM_COMMAND, 0, 0);
+        ::WNDPROC(graphics.savehWnd, WM_COMMAND, 65, 0);
+        ::WNDPROC(graphics.savehWnd, WM_COMMAND, 0, 0);
         seen.push_back(take());  // a menu item: 'A'; identifier 0 nothing
         // A hot area over columns 3-5 of row 2 (cells from the window's edge).
         shell.mybuttons[0] = buttonlayout{};
@@ -324,13 +324,13 @@ struct inputprobe {
         shell.mybuttons[1].kbchar = 1072;
         shell.buttoncount = 2;
         int x = 5 * console.charxsize, y = 2 * console.charysize;
-        ::WNDPROC(shell.savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));          // right and bottom edge
-        ::WNDPROC(shell.savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2 * console.charxsize, console.charysize));  // top left
-        ::WNDPROC(shell.savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x + 1, y));      // outside
-        ::WNDPROC(shell.savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y + 1));      // outside
+        ::WNDPROC(graphics.savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));          // right and bottom edge
+        ::WNDPROC(graphics.savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2 * console.charxsize, console.charysize));  // top left
+        ::WNDPROC(graphics.savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x + 1, y));      // outside
+        ::WNDPROC(graphics.savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y + 1));      // outside
         seen.push_back(take());
         shell.mybuttons[0].buttontype = 0;
-        ::WNDPROC(shell.savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        ::WNDPROC(graphics.savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
         seen.push_back(take());  // the second slot reacts once the first is free
         shell.mybuttons[0] = shell.mybuttons[1] = buttonlayout{};
         shell.buttoncount = 0;
@@ -356,14 +356,14 @@ struct repaintprobe {
     static int before, spoilt, after;
     static void look(const char*, const char*) {
         int x = 3, y = 5;  // inside the first character cell, or on the set pixel
-        before = GetPixelIndex(shell.DChwnd, x, y);
+        before = GetPixelIndex(graphics.DChwnd, x, y);
         HBRUSH b = CreateSolidBrush(RGB(255, 255, 255));
-        FillRect(shell.DChwnd, RECT{0, 0, 40, 40}, b);
+        FillRect(graphics.DChwnd, RECT{0, 0, 40, 40}, b);
         DeleteObject(b);
-        spoilt = GetPixelIndex(shell.DChwnd, x, y);
-        InvalidateRect(shell.savehWnd, nullptr, false);
-        UpdateWindow(shell.savehWnd);
-        after = GetPixelIndex(shell.DChwnd, x, y);
+        spoilt = GetPixelIndex(graphics.DChwnd, x, y);
+        InvalidateRect(graphics.savehWnd, nullptr, false);
+        UpdateWindow(graphics.savehWnd);
+        after = GetPixelIndex(graphics.DChwnd, x, y);
     }
 };
 int repaintprobe::before = -1, repaintprobe::spoilt = -1, repaintprobe::after = -1;
@@ -395,14 +395,14 @@ struct paletteprobe {
         PALETTEENTRY other[236];
         for (int i = 0; i < 236; ++i) other[i] = PALETTEENTRY{BYTE(i), BYTE(255 - i), BYTE(i * 7), PC_NOCOLLAPSE};
         HPALETTE intruder = CreatePalette(other);
-        HDC mem = CreateCompatibleDC(shell.DChwnd);
+        HDC mem = CreateCompatibleDC(graphics.DChwnd);
         SelectPalette(mem, intruder, false);
         RealizePalette(mem);
         if (graphics.myhpalette) UnrealizeObject(graphics.myhpalette);  // mapped afresh at the next realisation
-        ValidateRect(shell.savehWnd, nullptr);
-        changed = ::WNDPROC(shell.savehWnd, WM_QUERYNEWPALETTE, 0, 0);
+        ValidateRect(graphics.savehWnd, nullptr);
+        changed = ::WNDPROC(graphics.savehWnd, WM_QUERYNEWPALETTE, 0, 0);
         RECT r;
-        invalid = GetUpdateRect(shell.savehWnd, &r, false);
+        invalid = GetUpdateRect(graphics.savehWnd, &r, false);
         DeleteDC(mem);
         DeleteObject(intruder);
     }
@@ -446,9 +446,9 @@ struct paintprobe {
     static POINT pos;
     static void hook(const char*, const char*) {
         runs = values.runtimeintvars[2];
-        text = GetTextColor(shell.DChwnd);
-        back = GetBkColor(shell.DChwnd);
-        pos = GetCurrentPosition(shell.DChwnd);
+        text = GetTextColor(graphics.DChwnd);
+        back = GetBkColor(graphics.DChwnd);
+        pos = GetCurrentPosition(graphics.DChwnd);
     }
 };
 int paintprobe::runs = 0;
