@@ -1,5 +1,5 @@
-// Writes the fuzzers' dictionaries from the instruction-set tables that
-// kvasm and kvdis share, so they follow the instruction set by themselves:
+// Writes the fuzzers' dictionaries from the instruction-set tables (isa/)
+// that kvasm and kvdis share, so they follow the instruction set by themselves:
 //   wkvdictgen PROGRAM.dict LISTING.dict [LISTING.kvs...]
 // PROGRAM.dict holds byte-code pieces (opcodes, operand references of every
 // value kind, function references, expression operators, block and address
@@ -13,9 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "listing/tables.h"
+#include "isa/isa.h"
 
-using namespace wkvlisting;
+using namespace isa;
 
 namespace {
 
@@ -53,29 +53,29 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::set<std::string> program;  // entries, already escaped
-    for (const Opcode& o : opcodes()) program.insert(bytes({o.code}));
+    for (const opcodeinfo& o : opcodetable) program.insert(bytes({o.code}));
     for (int k = 0; k < 256; ++k) {
-        bool numbered = kindname(uint8_t(k)) != nullptr;
+        bool numbered = numberedkindname(uint8_t(k)) != nullptr;
         bool pooled = k == ksingleconst || k == kintconst || k == klongconst || k == kliteral;
         if (!numbered && !pooled) continue;
         program.insert(bytes({k, 0, 0}));
         program.insert(bytes({k, 0, 1}));
         if (isarraykind(uint8_t(k))) program.insert(bytes({k, 0, 0, 1}));  // one subscript follows
     }
-    for (const Function& f : functions()) program.insert(bytes({kfunction, f.token >> 8, f.token}));
+    for (const functioninfo& f : functiontable) program.insert(bytes({kfunction, f.token >> 8, f.token}));
     for (int c = 0; c < 256; ++c)
         if (operatorname(uint8_t(c))) program.insert(bytes({c}));
-    program.insert(bytes({0, 0xFE}));        // an empty expression block
-    program.insert(bytes({0xFE}));           // the end of a block
+    program.insert(bytes({0, kexprend}));        // an empty expression block
+    program.insert(bytes({kexprend}));           // the end of a block
     program.insert(bytes({0, 0, 0, 0}));     // an address field, a zero header record
     program.insert(bytes({0, 0, 0, 1}));     // a header record of 1
     program.insert(bytes({0, 0, 0x7F, 0xFF}));
 
     std::set<std::string> listing;
-    for (const Opcode& o : opcodes()) listing.insert(o.name);
+    for (const opcodeinfo& o : opcodetable) listing.insert(o.name);
     for (int k = 0; k < 256; ++k)
-        if (const char* n = kindname(uint8_t(k))) listing.insert(n);
-    for (const Function& f : functions()) listing.insert(f.name);
+        if (const char* n = numberedkindname(uint8_t(k))) listing.insert(n);
+    for (const functioninfo& f : functiontable) listing.insert(f.name);
     for (int c = 0; c < 256; ++c)
         if (const char* n = operatorname(uint8_t(c))) listing.insert(n);
     for (int i = 3; i < argc; ++i) {

@@ -118,6 +118,10 @@ struct Settings {
   // pixels, without the work for lines scrolled away); false draws them at
   // once.
   bool deferdrawing = true;
+  // terminal: when the run ends, the main window's last text screen is
+  // written to the terminal's normal screen, as a command-line program
+  // leaves its output; false leaves only what was there before the run.
+  bool keeplastscreen = true;
 };
 
 // Applies settings; the backend choice takes effect at init(). The display
@@ -132,6 +136,11 @@ Backend init();
 Backend activebackend();  // automatic before init()
 // Destroys every window and object and closes the backend.
 void shutdown();
+// Shows a message box on the display, with no window of a program behind
+// it, for a failure before any backend is open (a run that cannot start,
+// as from a file manager): when a display can be opened; false otherwise.
+// The texts are UTF-8.
+bool displaymessagebox(const std::string& caption, const std::string& text);
 // Parses "sdl", "terminal", "headless" or "auto"; false for anything else.
 bool parsebackend(const std::string& name, Backend& out);
 

@@ -109,7 +109,7 @@ uint32_t getrealrgb(int32_t n) {
 void rtcolor(double value, int background, int op) {
     int32_t f = toint32(value);
     int32_t b = background;
-    bool withback = op == 228;
+    bool withback = op == opcolorback;
     switch (graphics.screenmode) {
     case 0: {
         if (b > 7) b -= 8 * ((b - 8) / 8 + 1);
@@ -135,7 +135,7 @@ void rtcolor(double value, int background, int op) {
     case 8:
     case 9:
         if (f > graphics.topcolorf) {
-            displayrterror(1029);
+            displayrterror(errcolornumber);
             return;
         }
         console.forergb = setrgbcolor(f);
@@ -151,12 +151,12 @@ void rtcolor(double value, int background, int op) {
     case 12:
         console.forergb = setrgbcolor(f);
         if (f > graphics.topcolorf) {
-            displayrterror(1029);
+            displayrterror(errcolornumber);
             return;
         }
         selectcolours(withback, false);
         break;
-    default: displayrterror(265); break;
+    default: displayrterror(errcolormode); break;
     }
     rebuildpen();
 }

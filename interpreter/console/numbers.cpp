@@ -199,7 +199,7 @@ void rtprintuc(int op) {
 
     console.usingp = int16_t(at + L);
     writeliteral();
-    if (op == 230) {
+    if (op == opusingend) {
         if (console.cprinterflag) docrlf(console.bottomrow);
         else cprint2(10);
     }

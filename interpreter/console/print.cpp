@@ -44,17 +44,17 @@ void rtprint(int op, int type, double value, const char* text, int32_t len, uint
     else printfloat(float(value));
 
     if (screen) {
-        if (op == 200) {
+        if (op == opprint) {
             docrlf(console.imaxrow);
             console.currentcol = console.imincol;
-        } else if (op == 209 && !pixelmode()) {
+        } else if (op == opprintcomma && !pixelmode()) {
             int target = nextzone(console.currentcol);
             // Each space advances the cursor by one; a wrap ends the padding.
             while (target != 0 && console.currentcol < target && console.pendingscroll == 0) cprint2(' ');
         }
     } else {
-        if (op == 200) printernewline();
-        else if (op == 209) {
+        if (op == opprint) printernewline();
+        else if (op == opprintcomma) {
             int target = nextzone(console.pcurrentcol);
             if (target != 0 && console.pcurrentcol < target) spaces(target - console.pcurrentcol);
         }

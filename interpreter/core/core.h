@@ -25,11 +25,10 @@ constexpr uint32_t paintmarker = 0xFFFFFFFFu;  // the paint handler's GOSUB entr
 // process with exit code n.
 void displayrterror(int n);
 
-// A write that the host refused (a full disk, a closed pipe): what the file
-// subsystem raises when output to a file cannot be done. Files and the
-// printer raise it when a write or a flush fails, CLOSE when the last flush
+// The error numbers are the instruction set's (isa/errors.h). A write that
+// the host refused (a full disk, a closed pipe) raises errwritefailed: files
+// and the printer when a write or a flush fails, CLOSE when the last flush
 // fails.
-constexpr int errwritefailed = 1009;
 
 // A failed flush found while the run ends (its files and the printer being
 // closed), when no statement is left to trap it: shown as a stopping error
@@ -73,11 +72,6 @@ extern void (*cleanuphook)();
 constexpr int absentexitcode = 70;
 [[noreturn]] void absent(const char* what);
 
-// Run-time errors of the fixed stacks (numbers not used by any other error).
-constexpr int errforstackfull = 527;    // a FOR would open a 50th frame
-constexpr int errgosubstackfull = 528;  // a GOSUB would push a 51st entry
-constexpr int errnextwithoutfor = 529;  // NEXT with no open FOR frame
-constexpr int errreturnwithoutgosub = 526;  // RETURN with an empty GOSUB stack
 
 // ---- statement trace ----------------------------------------------------------
 // While tracing is on, the dispatcher's check before every statement takes

@@ -57,19 +57,19 @@ struct written {
 
 uint16_t intcode(uint8_t op) {
     switch (op) {
-    case 43: return miadd;
-    case 45: return misub;
-    case 42: return mimul;
-    case 47: case 92: return midiv;
-    case 94: return mipow;
-    case 61: return mieq;
-    case 60: return milt;
-    case 62: return migt;
-    case 219: return mile;
-    case 217: return mige;
-    case 220: return mine;
-    case 218: return miand;
-    case 216: return mior;
+    case binadd: return miadd;
+    case binsub: return misub;
+    case binmul: return mimul;
+    case bindiv: case binidiv: return midiv;
+    case binpow: return mipow;
+    case bineq: return mieq;
+    case binlt: return milt;
+    case bingt: return migt;
+    case binle: return mile;
+    case binge: return mige;
+    case binne: return mine;
+    case binand: return miand;
+    case binor: return mior;
     default: return mnop;
     }
 }
@@ -80,20 +80,20 @@ uint16_t floatcode(uint8_t op, uint8_t k1, uint8_t k2) {
     bool bothint = isintkind(k1) && isintkind(k2);
     bool bothvar = k1 == kintvar && k2 == kintvar;
     switch (op) {
-    case 43: return bothint ? mfaddi : mfadd;
-    case 45: return bothvar ? mfsubi : mfsub;
-    case 42: return bothvar ? mfmuli : mfmul;
-    case 47: return bothvar ? mfdivi : mfdiv;
-    case 92: return mfidiv;
-    case 94: return mfpow;
-    case 61: return mfeq;
-    case 60: return mflt;
-    case 62: return mfgt;
-    case 219: return mfle;
-    case 217: return mfge;
-    case 220: return mfne;
-    case 218: return mfand;
-    case 216: return mfior;
+    case binadd: return bothint ? mfaddi : mfadd;
+    case binsub: return bothvar ? mfsubi : mfsub;
+    case binmul: return bothvar ? mfmuli : mfmul;
+    case bindiv: return bothvar ? mfdivi : mfdiv;
+    case binidiv: return mfidiv;
+    case binpow: return mfpow;
+    case bineq: return mfeq;
+    case binlt: return mflt;
+    case bingt: return mfgt;
+    case binle: return mfle;
+    case binge: return mfge;
+    case binne: return mfne;
+    case binand: return mfand;
+    case binor: return mfior;
     default: return mnop;
     }
 }
@@ -110,18 +110,18 @@ bool decodeinstruction(const uint8_t* code, uint32_t p, microop& m, written& las
     uint8_t k1 = code[p + 3], k2 = code[p + 6];
     uint8_t t1, t2;
     if (!cellof(k1, be16(code + p + 4), m.a, t1) || !cellof(k2, be16(code + p + 7), m.b, t2)) return false;
-    if (mode == 1 && (t1 != tagint || t2 != tagint)) return false;  // never emitted; the general path decides
-    uint16_t base = mode == 1 ? intcode(op) : floatcode(op, k1, k2);
+    if (mode == intmode && (t1 != tagint || t2 != tagint)) return false;  // never emitted; the general path decides
+    uint16_t base = mode == intmode ? intcode(op) : floatcode(op, k1, k2);
     t1 = last.tag(m.a, t1);
     t2 = last.tag(m.b, t2);
     m.t1 = 0;
     m.slot = slot;
-    m.at = uint16_t(p + 9);
+    m.at = uint16_t(p + instructionsize);
     m.target = 0;
     bool floating = base == mfadd || base == mfsub || base == mfmul || base == mfdiv || base == mfpow;
     m.r = floating ? static_cast<void*>(&values.statementarea[slot]) : &values.istatementarea[slot];
     if (base == mnop) m.code = mnop;
-    else if (mode == 1) m.code = uint16_t(base + 2 * (t1 == tagaccint) + (t2 == tagaccint));
+    else if (mode == intmode) m.code = uint16_t(base + 2 * (t1 == tagaccint) + (t2 == tagaccint));
     else m.code = uint16_t(base + tags * t1 + t2);
     if (writesalways(base)) last = written{m.r, !floating};
     else last = written{};
@@ -137,11 +137,11 @@ uint32_t decodeblockat(const uint8_t* code, uint32_t& q, microop* ops, uint32_t 
     for (;;) {
         // The general evaluator ends a block that runs past the code; leave
         // it to that.
-        if (q > values.runpointmax || q + 9 > decodelimit || n + 1 >= room) return 0;
+        if (q > values.runpointmax || q + instructionsize > decodelimit || n + 1 >= room) return 0;
         if (code[q] == kexprend) return q + 1;
         if (!decodeinstruction(code, q, ops[n], last)) return 0;
         ++n;
-        q += 9;
+        q += instructionsize;
     }
 }
 
@@ -169,8 +169,8 @@ void forgetdecoded() {
 uint32_t decodestatement(uint16_t pc) {
     anydecoded = true;
     const uint8_t op = values.runtime[pc];
-    if (op == 0xF0) return decodedat[pc] = decodednext;
-    if (op != 0x3D && op != 0xCA) return decodedat[pc] = decodedbytes;
+    if (op == opnext) return decodedat[pc] = decodednext;
+    if (op != oplet && op != opif) return decodedat[pc] = decodedbytes;
     const uint8_t* code = values.runtime;
     // The instructions go straight into the store; the final operation
     // needs one more entry.
@@ -179,7 +179,7 @@ uint32_t decodestatement(uint16_t pc) {
     if (room < 1) return decodedat[pc] = decodedbytes;
     uint32_t n = 0;
     microop final{};
-    final.code = op == 0x3D ? mletgeneral : mifgeneral;
+    final.code = op == oplet ? mletgeneral : mifgeneral;
     uint32_t lead = uint32_t(pc) + 1;
     uint32_t s = 0;  // the result reference, once the block is decoded
     written last;
@@ -191,17 +191,17 @@ uint32_t decodestatement(uint16_t pc) {
         if (s == 0) final.at = uint16_t(q);
     }
     if (s != 0) {
-        final.code = op == 0x3D ? mletrest : mifrest;
+        final.code = op == oplet ? mletrest : mifrest;
         final.at = uint16_t(s);
         const void* cell;
         uint8_t tag;
         bool plain = s + 8 < decodelimit && cellof(code[s], be16(code + s + 1), cell, tag);
-        if (plain && op == 0xCA && tag == tagint) {
+        if (plain && op == opif && tag == tagint) {
             final.code = mif;
             final.a = cell;
             final.target = be16(code + s + 5);
             final.at = uint16_t(s + 7);
-        } else if (plain && op == 0x3D && code[s + 4] == kexprend) {
+        } else if (plain && op == oplet && code[s + 4] == kexprend) {
             uint16_t tn = be16(code + s + 6);
             uint8_t t = last.tag(cell, tag);
             final.a = cell;

@@ -7,7 +7,6 @@
 #include "console/console.h"
 #include "core/core.h"
 #include "core/decoded.h"
-#include "core/opcodes.h"
 #include "expr/expr.h"
 #include "files/files.h"
 #include "graphics/graphics.h"
@@ -103,17 +102,17 @@ inline void jumpto(uint16_t target, forframe* frames, int& forp) {
         putdata(tt, tn, isint ? double(ival) : dval);
         return;
     case kstringvar:
-        if (op == 0x3D) putstring(tn, text, slen);
+        if (op == oplet) putstring(tn, text, slen);
         else putsbuffer(kstringvar, tn, 0, text, slen);
         return;
     case kstringelem: {
         int32_t off = pointtoarrayelement(kstringelem, tn);
-        if (op == 0x3D) putastring(text, slen, off);
+        if (op == oplet) putastring(text, slen, off);
         else putsbuffer(kstringelem, tn, off, text, slen);
         return;
     }
     case kfunction:
-        if (tn == 104) rtsmid(text, slen);
+        if (tn == fnmid) rtsmid(text, slen);
         return;
     default: return;
     }
@@ -126,14 +125,14 @@ void input(uint8_t op, char* text) {
     switch (type) {
     case kstringvar: case kstringelem: {
         int32_t len = std::min<int32_t>(std::max<int32_t>(rtinputstring(text, 1), 0), maxstringlen);
-        if (op == 0xD2) cprint2(13);
+        if (op == opinput) cprint2(13);
         if (type == kstringvar) putstring(number, text, len);
         else putastring(text, len, pointtoarrayelement(kstringelem, number));
         return;
     }
     case ksinglevar: case ksingleelem: case kintvar: case kintelem: case klongvar: case klongelem: {
         int32_t len = std::min<int32_t>(std::max<int32_t>(rtinputstring(text, 0), 0), maxstringlen);
-        if (op == 0xD2) cprint2(13);
+        if (op == opinput) cprint2(13);
         // The reply converts as VAL converts: rounded to single precision
         // before the store gives it the target's own kind.
         putdata(type, number, tosingle(decimalvalue(text, len)));
@@ -149,8 +148,8 @@ void chain(uint8_t op, char* text) {
     getstringresult(text, &len);
     // A name with a zero byte inside cannot name the file it spells.
     if (std::memchr(text, 0, std::size_t(len))) {
-        bberror(235);
-        endprocess(235);
+        bberror(errprogramfile);
+        endprocess(errprogramfile);
     }
     readrt(text, 1);
     forgetdecoded();  // the byte-code is the new program's
@@ -162,9 +161,9 @@ void forstatement(forframe* frames, int& forp) {
         return;
     }
     forframe& f = frames[++forp];
-    operandblock(0xEF);
+    operandblock(opfor);
     float start = tosingle(getdresult());
-    operandblock(0xEF);
+    operandblock(opfor);
     if (isintegerkind(peekbyte())) {
         f.fortoptype = 1;
         f.fortopi = getintresult();
@@ -172,7 +171,7 @@ void forstatement(forframe* frames, int& forp) {
         f.fortoptype = 0;
         f.fortop = tosingle(getdresult());
     }
-    operandblock(0xEF);
+    operandblock(opfor);
     if (isintegerkind(peekbyte())) {
         f.forsteptype = 1;
         f.forstepi = getintresult();
@@ -300,7 +299,7 @@ void proccolor(uint8_t op, activation& a) {
     operandblock(op);
     operandlayout item = readoperand(a.text);
     int background = 0;  // COLOR with one value leaves the background as it is
-    if (op == 0xE4) {
+    if (op == opcolorback) {
         operandblock(op);
         background = getintresult();
     }
@@ -347,7 +346,7 @@ void proctraplevel(uint8_t op, activation&) {
     int16_t v = getintresult();
     core.debuglevel = (v == 5 || v == 7) ? v : 7;
 }
-void procbad(uint8_t, activation&) { displayrterror(999); }
+void procbad(uint8_t, activation&) { displayrterror(errbadopcode); }
 
 using handlerfn = void (*)(uint8_t op, activation& a);
 
@@ -361,7 +360,7 @@ void runhandler(uint8_t op, activation& a) {
 constexpr std::array<handlerfn, 256> makehandlers() {
     std::array<handlerfn, 256> table{};
     for (handlerfn& h : table) h = procbad;
-#define WKV_HANDLER(code, mnemonic, layout, handler) table[code] = runhandler<handler>;
+#define WKV_HANDLER(code, name, mnemonic, layout, handler) table[code] = runhandler<handler>;
     WKV_OPCODES(WKV_HANDLER)
 #undef WKV_HANDLER
     return table;
@@ -438,7 +437,7 @@ void execute(int level) {
                 values.runpoint = m->at;
                 if (code == mletgeneral || code == mifgeneral) evaluatefrom(values.runpoint);
                 if (code == mletrest || code == mletgeneral) {
-                    assignrest(0x3D, text);
+                    assignrest(oplet, text);
                 } else {
                     int16_t cond = getintresult();  // any kind, with its tail
                     uint16_t target = readaddress();
@@ -473,7 +472,7 @@ void execute(int level) {
         uint8_t op = code[pc];
         pc = uint16_t(pc + 1);
         switch (op) {
-        case 0xF0: {
+        case opnext: {
             // Loops on a single or long variable, or on an integer one with
             // a single step or limit; array elements go through getdata and
             // putdata.
@@ -494,7 +493,7 @@ void execute(int level) {
             pc = values.runpoint;
             break;
         }
-        case 0xC9: {
+        case opgoto: {
             uint16_t target = uint16_t(code[uint16_t(pc + 2)] << 8 | code[uint16_t(pc + 3)]);
             values.runpoint = uint16_t(pc + 4);
             jumpto(target, frames, forp);

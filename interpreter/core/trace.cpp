@@ -19,10 +19,7 @@
 
 #include "core/core.h"
 #include "files/files.h"
-#include "image/image.h"
-#include "listing/kvdis.h"
-#include "listing/pools.h"
-#include "listing/tables.h"
+#include "isa/isa.h"
 #include "values/values.h"
 
 bool tracing = false;
@@ -35,7 +32,7 @@ uint64_t limit = 0;       // 0: no bound
 uint64_t written = 0;
 long from = -1;           // run point still to be reached, -1 when none
 bool started = false;     // lines are being written (from reached)
-std::unique_ptr<wkvdis::Statements> statements;
+std::unique_ptr<isa::statementtexts> statements;  // null: no texts (none installed, or unreadable)
 std::string line;         // the current statement's line, without its end
 bool pending = false;
 
@@ -67,7 +64,7 @@ std::string stringvalue(uint32_t n) {
     return std::string(reinterpret_cast<char*>(buf), len);
 }
 
-std::string name(uint8_t kind, uint32_t n) { return std::string(wkvlisting::kindname(kind)) + " " + std::to_string(n); }
+std::string name(uint8_t kind, uint32_t n) { return std::string(isa::numberedkindname(kind)) + " " + std::to_string(n); }
 
 // The shortest decimal text that reads back as the same single.
 std::string number(float v) {
@@ -108,7 +105,7 @@ std::string elementvalue(int kind, int32_t off) {
     uint8_t buf[stringbufsize];
     const uint8_t* d = stringelemdesc(off);
     uint32_t len = d ? readdescriptor(d, true, buf, maxstringlen) : 0;
-    return wkvlisting::quote(buf, len);
+    return isa::quote(buf, len);
 }
 
 bool samearray(const arrayheader& a, const arrayheader& b) {
@@ -181,16 +178,16 @@ std::string changes() {
     std::string s;
     auto add = [&](const std::string& what) { s += (s.empty() ? "  ; " : ", ") + what; };
     for (uint32_t n = 0; n < ints.size() && n < values.intvarcount; ++n)
-        if (values.runtimeintvars[n] != ints[n]) add(name(wkvlisting::kintvar, n) + " = " + std::to_string(values.runtimeintvars[n]));
+        if (values.runtimeintvars[n] != ints[n]) add(name(kintvar, n) + " = " + std::to_string(values.runtimeintvars[n]));
     for (uint32_t n = 0; n < longs.size() && n < values.longvarcount; ++n)
-        if (values.runtimelongvars[n] != longs[n]) add(name(wkvlisting::klongvar, n) + " = " + std::to_string(values.runtimelongvars[n]));
+        if (values.runtimelongvars[n] != longs[n]) add(name(klongvar, n) + " = " + std::to_string(values.runtimelongvars[n]));
     for (uint32_t n = 0; n < singles.size() && n < values.floatvarcount; ++n)
         if (std::memcmp(&values.runtimedvars[n], &singles[n], sizeof(float)) != 0)
-            add(name(wkvlisting::ksinglevar, n) + " = " + number(values.runtimedvars[n]));
+            add(name(ksinglevar, n) + " = " + number(values.runtimedvars[n]));
     if (descriptors != values.svindex || heap != values.svdata) {
         for (uint32_t n = 0; n < values.svindexmax; ++n) {
             std::string v = stringvalue(n);
-            if (n >= strings.size() || v != strings[n]) add(name(wkvlisting::kstringvar, n) + " = " + wkvlisting::quote(v));
+            if (n >= strings.size() || v != strings[n]) add(name(kstringvar, n) + " = " + isa::quote(v));
         }
     }
     elementchanges(add);
@@ -223,17 +220,13 @@ void traceprogram(const char* path) {
     if (!tracing) return;
     finish(false);
     statements.reset();
-    std::vector<uint8_t> file;
-    wkvimage::Image im;
-    std::string err;
-    if (path && wkvimage::readfile(path, file) && wkvimage::parse(file, im, err))
-        statements = std::make_unique<wkvdis::Statements>(im);
+    if (isa::readstatements) statements = isa::readstatements(path);
     if (started) emit(std::string("; program ") + (path ? path : "") + "\n");
     // A run point in the middle of a statement begins the trace at that
     // statement.
     if (!started && statements) {
-        std::ptrdiff_t i = statements->holding(std::size_t(from));
-        if (i >= 0) from = long(statements->all()[std::size_t(i)].offset);
+        long start = statements->start(std::size_t(from));
+        if (start >= 0) from = start;
     }
     descriptors.clear();
     space.clear();

@@ -11,12 +11,6 @@
 
 namespace {
 
-enum : uint8_t {
-    opadd = 43, opsub = 45, opmul = 42, opdiv = 47, opidiv = 92, oppow = 94,
-    opeq = 61, oplt = 60, opgt = 62, ople = 219, opge = 217, opne = 220,
-    opand = 218, opor = 216,
-};
-
 // Operand kinds that the floating-mode integer rules single out.
 inline bool intvarorelem(int k) { return k == kintvar || k == kintelem; }
 
@@ -45,12 +39,12 @@ inline int16_t truth(bool b) { return b ? -1 : 0; }
 
 bool relational(uint8_t op, double d1, double d2, int16_t* out) {
     switch (op) {
-    case opeq: *out = truth(d1 == d2); return true;
-    case oplt: *out = truth(d1 < d2); return true;
-    case opgt: *out = truth(d1 > d2); return true;
-    case ople: *out = truth(d1 <= d2); return true;
-    case opge: *out = truth(d1 >= d2); return true;
-    case opne: *out = truth(d1 != d2); return true;
+    case bineq: *out = truth(d1 == d2); return true;
+    case binlt: *out = truth(d1 < d2); return true;
+    case bingt: *out = truth(d1 > d2); return true;
+    case binle: *out = truth(d1 <= d2); return true;
+    case binge: *out = truth(d1 >= d2); return true;
+    case binne: *out = truth(d1 != d2); return true;
     default: return false;
     }
 }
@@ -60,24 +54,24 @@ void floatop(uint8_t op, uint8_t slot, int k1, int k2, double d1, double d2) {
     bool bothint = intvarorelem(k1) && intvarorelem(k2);
     int16_t r;
     switch (op) {
-    case opadd:
+    case binadd:
         if (isintegerkind(k1) && isintegerkind(k2)) values.istatementarea[slot] = toint16(d1 + d2);
         else values.statementarea[slot] = d1 + d2;
         return;
-    case opsub:
+    case binsub:
         if (bothint) values.istatementarea[slot] = toint16(d1 - d2);
         else values.statementarea[slot] = d1 - d2;
         return;
-    case opmul:
+    case binmul:
         if (bothint) values.istatementarea[slot] = toint16(d1 * d2);
         else values.statementarea[slot] = d1 * d2;
         return;
-    case opdiv:
+    case bindiv:
         if (d2 == 0) { divisionbyzero(slot); return; }
         if (bothint) values.istatementarea[slot] = toint16(d1 / d2);
         else values.statementarea[slot] = d1 / d2;
         return;
-    case opidiv: {
+    case binidiv: {
         // Both operands are truncated first; a divisor that truncates to 0
         // is a division by zero as well.
         int i2 = toint16(d2);
@@ -85,11 +79,11 @@ void floatop(uint8_t op, uint8_t slot, int k1, int k2, double d1, double d2) {
         values.istatementarea[slot] = int16_t(uint16_t(toint16(d1) / i2));
         return;
     }
-    case oppow:
+    case binpow:
         values.statementarea[slot] = power(d1, d2);
         return;
-    case opand: values.istatementarea[slot] = int16_t(toint16(d1) & toint16(d2)); return;
-    case opor: values.istatementarea[slot] = int16_t(toint16(d1) | toint16(d2)); return;
+    case binand: values.istatementarea[slot] = int16_t(toint16(d1) & toint16(d2)); return;
+    case binor: values.istatementarea[slot] = int16_t(toint16(d1) | toint16(d2)); return;
     default:
         if (relational(op, d1, d2, &r)) values.istatementarea[slot] = r;
         return;  // an operator outside the table computes nothing
@@ -107,7 +101,7 @@ void floatop(uint8_t op, uint8_t slot, int k1, int k2, double d1, double d2) {
     uint8_t k2 = readbyte();
     uint16_t n2 = readword();
     getdata(k2, n2, &v2, buf2, &len2, &e2);
-    if (op == opadd) {
+    if (op == binadd) {
         // A string read that stopped short of maxstringlen holds exactly the
         // characters the copy would gather from the descriptor again, so
         // the copy takes them from the buffer (as a function result). Not
@@ -135,7 +129,7 @@ void floatop(uint8_t op, uint8_t slot, int k1, int k2, double d1, double d2) {
 }  // namespace
 
 void divisionbyzero(uint8_t slot) {
-    displayrterror(1005);
+    displayrterror(errdivisionbyzero);
     values.istatementarea[slot] = 0;
     values.statementarea[slot] = 0;
 }
@@ -152,7 +146,7 @@ double power(double x, double y) {
     return r;
 }
 
-void matherr(int kind) { displayrterror(2000 + kind); }
+void matherr(int kind) { displayrterror(matherrorbase + kind); }
 
 // A block that runs past the end of the code (its end marker missing) ends
 // the program as the END after the code would: the rest of the statement
@@ -197,7 +191,7 @@ void evaluatefrom(uint16_t pc) {
         }
         uint8_t mode = byte();
         uint8_t slot = byte();
-        if (mode == 1) {
+        if (mode == intmode) {
             int i[2];
             for (int& x : i) {
                 uint8_t k = byte();
@@ -211,11 +205,11 @@ void evaluatefrom(uint16_t pc) {
             }
             int i1 = i[0], i2 = i[1];
             switch (op) {
-            case opadd: values.istatementarea[slot] = int16_t(uint16_t(i1 + i2)); break;
-            case opsub: values.istatementarea[slot] = int16_t(uint16_t(i1 - i2)); break;
-            case opmul: values.istatementarea[slot] = int16_t(uint16_t(i1 * i2)); break;
-            case opdiv:
-            case opidiv:
+            case binadd: values.istatementarea[slot] = int16_t(uint16_t(i1 + i2)); break;
+            case binsub: values.istatementarea[slot] = int16_t(uint16_t(i1 - i2)); break;
+            case binmul: values.istatementarea[slot] = int16_t(uint16_t(i1 * i2)); break;
+            case bindiv:
+            case binidiv:
                 if (i2 == 0) {
                     values.runpoint = pc;
                     divisionbyzero(slot);
@@ -223,21 +217,21 @@ void evaluatefrom(uint16_t pc) {
                     values.istatementarea[slot] = int16_t(uint16_t(i1 / i2));
                 }
                 break;
-            case oppow: {
+            case binpow: {
                 values.runpoint = pc;
                 double p = power(i1, i2);
                 values.statementarea[slot] = p;
                 values.istatementarea[slot] = toint16(p);
                 break;
             }
-            case opeq: values.istatementarea[slot] = truth(i1 == i2); break;
-            case oplt: values.istatementarea[slot] = truth(i1 < i2); break;
-            case opgt: values.istatementarea[slot] = truth(i1 > i2); break;
-            case ople: values.istatementarea[slot] = truth(i1 <= i2); break;
-            case opge: values.istatementarea[slot] = truth(i1 >= i2); break;
-            case opne: values.istatementarea[slot] = truth(i1 != i2); break;
-            case opand: values.istatementarea[slot] = int16_t(i1 & i2); break;
-            case opor: values.istatementarea[slot] = int16_t(i1 | i2); break;
+            case bineq: values.istatementarea[slot] = truth(i1 == i2); break;
+            case binlt: values.istatementarea[slot] = truth(i1 < i2); break;
+            case bingt: values.istatementarea[slot] = truth(i1 > i2); break;
+            case binle: values.istatementarea[slot] = truth(i1 <= i2); break;
+            case binge: values.istatementarea[slot] = truth(i1 >= i2); break;
+            case binne: values.istatementarea[slot] = truth(i1 != i2); break;
+            case binand: values.istatementarea[slot] = int16_t(i1 & i2); break;
+            case binor: values.istatementarea[slot] = int16_t(i1 | i2); break;
             default: break;  // computes nothing
             }
             continue;

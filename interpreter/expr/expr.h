@@ -34,7 +34,7 @@ double power(double x, double y);
 // both temporaries of the slot.
 void divisionbyzero(uint8_t slot);
 
-// ---- built-in functions (kind 253) -------------------------------------------
+// ---- built-in functions (kind kfunction) -------------------------------------
 // Numeric functions return their result; string functions fill buf
 // (stringbufsize bytes, zero-terminated) and return the length. Each reads its
 // own argument references at runpoint.

@@ -147,7 +147,7 @@ double rtfasc(int token) {
     char s[stringbufsize];
     int32_t len = readstring(s);
     if (len == 0) {
-        displayrterror(1004);
+        displayrterror(errascempty);
         return 0;  // when trapped
     }
     return static_cast<unsigned char>(s[0]);
@@ -156,7 +156,7 @@ double rtfasc(int token) {
 double rtflen(int token) {
     char s[stringbufsize];
     int32_t len = readstring(s);
-    if (token == 36) return double(uint16_t(measuretext(s, len)));
+    if (token == fntextwidth) return double(uint16_t(measuretext(s, len)));
     return len;
 }
 
@@ -168,7 +168,7 @@ double rtfval(int token) {
 
 double rtfinstr(int token) {
     double start = 1;
-    if (token == 22) start = readnumber();
+    if (token == fninstrfrom) start = readnumber();
     char s[stringbufsize], t[stringbufsize];
     int32_t slen = readstring(s);
     int32_t tlen = readstring(t);

@@ -116,7 +116,7 @@ fcblayout* currentfileblock(unsigned modes, int wrongmode, bool endcheck) {
 fcblayout* functionfileblock(double number) {
     int i = findfcbd(number);
     if (i < 0) {
-        displayrterror(1012);
+        displayrterror(errfunctionfile);
         return nullptr;
     }
     return &files.fcbs[i];
@@ -171,12 +171,12 @@ void rtopen(int op) {
     for (int i = 0; i < fcbcount; i++) {
         if (slot < 0 && files.fcbs[i].usernumber == 0) slot = i;
         if (files.fcbs[i].usernumber == number) {
-            displayrterror(1007);
+            displayrterror(erralreadyopen);
             return;
         }
     }
     if (slot < 0) {
-        displayrterror(1008);
+        displayrterror(errtoomanyfiles);
         return;
     }
     fcblayout& f = files.fcbs[slot];
@@ -190,7 +190,7 @@ void rtopen(int op) {
         case modeinput: {
             if (named) fp = openfile(path, "rb");
             if (!fp) {
-                displayrterror(1000);
+                displayrterror(errinputopen);
                 return;
             }
             int c = std::getc(fp);
@@ -227,7 +227,7 @@ void rtopen(int op) {
             break;
     }
     if (mode != modeserial && mode != modeinput && !fp) {
-        displayrterror(1009);
+        displayrterror(errwritefailed);
         return;
     }
     f.fcurrentcol = 1;
@@ -235,7 +235,7 @@ void rtopen(int op) {
     if (mode == moderandom) {
         if (reclen < 0) {
             std::fclose(fp);
-            displayrterror(1017);
+            displayrterror(errbufferalloc);
             return;
         }
         f.fbuffer.assign(size_t(reclen), 0);
@@ -295,15 +295,15 @@ void rtfilestuff(int op) {
     std::string path;
     bool named = hostpath(name, path);
     switch (op) {
-        case 0xF6:
-            if (!named || mkdir(path.c_str(), 0777) != 0) displayrterror(1015);
+        case opmkdir:
+            if (!named || mkdir(path.c_str(), 0777) != 0) displayrterror(errmkdir);
             break;
-        case 0xF7:
-            if (!named || rmdir(path.c_str()) != 0) displayrterror(1014);
+        case oprmdir:
+            if (!named || rmdir(path.c_str()) != 0) displayrterror(errrmdir);
             break;
         default:
             // KILL deletes files only, as on DOS.
-            if (!named || unlink(path.c_str()) != 0) displayrterror(1016);
+            if (!named || unlink(path.c_str()) != 0) displayrterror(errkill);
             break;
     }
 }

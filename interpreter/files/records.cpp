@@ -106,16 +106,16 @@ void rtfield(int op) {
     int32_t element;
     readtarget(op, type, number, element);
 
-    fcblayout* block = currentfileblock(modebit(moderandom), 1010, true);
+    fcblayout* block = currentfileblock(modebit(moderandom), errwrongmode, true);
     if (!block) return;
     fcblayout& f = *block;
-    if (op == 3) f.fieldpos = 0;
+    if (op == opfield) f.fieldpos = 0;
     if (type != kstringvar && type != kstringelem) {
-        displayrterror(1018);
+        displayrterror(errfieldnotstring);
         return;
     }
     if (width < 0 || f.fieldpos + width > f.flength) {
-        displayrterror(1019);
+        displayrterror(errfieldtoolong);
         return;
     }
     if (width > 0) {
@@ -127,7 +127,7 @@ void rtfield(int op) {
         e.fieldnumber = number;
         if (type == kstringelem) {
             if (number >= maxarrays) {
-                displayrterror(1018);
+                displayrterror(errfieldnotstring);
                 return;
             }
             e.fieldnumber = element - values.arrayindex[number].apointer;
@@ -145,7 +145,7 @@ void rtfield(int op) {
             f.fieldcount--;
         }
         if (f.fieldcount >= maxfields) {
-            displayrterror(1019);
+            displayrterror(errfieldtoolong);
             return;
         }
         f.myfields[size_t(f.fieldcount)] = e;
@@ -199,25 +199,25 @@ void putsbuffer(int type, uint16_t number, int32_t element, const char* text, in
 }
 
 void rtget(int op) {
-    double r = readfileandrecord(op, 0xF4);
+    double r = readfileandrecord(op, opgetnext);
     int type = 0;
     uint16_t number = 0;
     int32_t element = 0, count = 0;
-    if (op == 8) {
+    if (op == opgetrecordvar) {
         readtarget(op, type, number, element);
         count = currentlength(type, number, element);
     }
-    if (op != 0xF4 && r == 0) {
-        displayrterror(1020);
+    if (op != opgetnext && r == 0) {
+        displayrterror(errrecordzero);
         return;
     }
-    fcblayout* block = currentfileblock(recordmodes, 1010, false);
+    fcblayout* block = currentfileblock(recordmodes, errwrongmode, false);
     if (!block) return;
     fcblayout& f = *block;
     if (!f.filenumber) return;
     if (f.opentype == modebinary) {
         position(f, r > 0, toint32(r - 1), 1);
-        if (op != 8 || (type != kstringvar && type != kstringelem)) return;
+        if (op != opgetrecordvar || (type != kstringvar && type != kstringelem)) return;
         if (count == 0) {
             if (type == kstringvar)
                 putstring(number, "", 0);
@@ -255,25 +255,25 @@ void rtget(int op) {
 }
 
 void rtput(int op) {
-    float r = float(readfileandrecord(op, 0xF5));
+    float r = float(readfileandrecord(op, opputnext));
     static char text[stringbufsize];
     int32_t textlen = 0;
-    if (op == 6) {
+    if (op == opputrecordtext) {
         evaluate(op);
         getstringresult(text, &textlen);
     }
-    if (op != 0xF5 && r == 0) {
-        displayrterror(1020);
+    if (op != opputnext && r == 0) {
+        displayrterror(errrecordzero);
         return;
     }
-    if (op == 6 && textlen <= 0) return;
-    fcblayout* block = currentfileblock(recordmodes, 1010, true);
+    if (op == opputrecordtext && textlen <= 0) return;
+    fcblayout* block = currentfileblock(recordmodes, errwrongmode, true);
     if (!block) return;
     fcblayout& f = *block;
     if (!f.filenumber) return;
     if (f.opentype == modebinary) {
         position(f, r > 0, toint32(double(r) - 1), 2);
-        if (op == 6) moved(f, std::fwrite(text, 1, size_t(std::min(textlen, maxstringlen)), f.filenumber));
+        if (op == opputrecordtext) moved(f, std::fwrite(text, 1, size_t(std::min(textlen, maxstringlen)), f.filenumber));
         writefailed(f);
         return;
     }

@@ -142,7 +142,7 @@ int readinputtarget(int op, int& type, uint16_t& number, int& i) {
     evaluate(op);
     type = readbyte();
     number = readword();
-    return checkcurrentfile(i, modebit(modeinput), 1010, true);
+    return checkcurrentfile(i, modebit(modeinput), errwrongmode, true);
 }
 
 
@@ -159,7 +159,7 @@ void fputcharblock(fcblayout& f, uint8_t c) {
 }
 
 void rtfprint(int op, int type, float value, const char* text, int32_t len, uint16_t number) {
-    fcblayout* block = currentfileblock(modebit(modeoutput) | modebit(modeappend) | modebit(modeserial), 1011, false);
+    fcblayout* block = currentfileblock(modebit(modeoutput) | modebit(modeappend) | modebit(modeserial), errnotoutput, false);
     if (!block) return;
     fcblayout& f = *block;
     auto put = [&f](uint8_t c) {
@@ -173,10 +173,10 @@ void rtfprint(int op, int type, float value, const char* text, int32_t len, uint
         int n = formatnumber(num, type, value, true);
         for (int k = 0; k < n; k++) put(uint8_t(num[k]));
     }
-    if (op == 0xE8) {
+    if (op == opfprint) {
         fputcharblock(f, 10);
         f.fcurrentcol = 1;
-    } else if (op == 0xEB) {
+    } else if (op == opfprintcomma) {
         int zone = nextzone(f.fcurrentcol);
         while (zone != 0 && f.fcurrentcol < zone) put(' ');
     }
@@ -184,7 +184,7 @@ void rtfprint(int op, int type, float value, const char* text, int32_t len, uint
 }
 
 void rtfwrite(int op, int type, float value, const char* text, int32_t len, uint16_t number) {
-    fcblayout* block = currentfileblock(modebit(modeoutput) | modebit(modeappend), 1011, false);
+    fcblayout* block = currentfileblock(modebit(modeoutput) | modebit(modeappend), errnotoutput, false);
     if (!block) return;
     fcblayout& f = *block;
     if (isstringkind(type, number)) {
@@ -196,7 +196,7 @@ void rtfwrite(int op, int type, float value, const char* text, int32_t len, uint
         int n = formatnumber(num, type, value, false);
         for (int k = 0; k < n; k++) fputcharblock(f, uint8_t(num[k]));
     }
-    if (op == 0xFA) {
+    if (op == opfwrite) {
         fputcharblock(f, 10);
         f.fcurrentcol = 1;
     } else {
@@ -227,11 +227,11 @@ void rtfinput(int op) {
     itemresult r = readitem(f, isnumber, item, len);
     if (r == itemnoitem) {
         skiptail(type, number);
-        displayrterror(1001);
+        displayrterror(errpastend);
         return;
     }
     if (r == itemreadfailed) {
-        displayrterror(1003);
+        displayrterror(errreadfailed);
         len = 0;
         item[0] = 0;
     }
@@ -275,7 +275,7 @@ void rtflineinput(int op) {
     // the next line.
     if (ended && f.eofstatus == 0 && !skipseparators(f, 1, false)) failed = true;
     if (failed) {
-        displayrterror(1003);
+        displayrterror(errreadfailed);
         len = 0;
     }
     line[len] = 0;
@@ -286,7 +286,7 @@ double rtfeof(int token) {
     fcblayout* block = functionfileblock(readnumber());
     if (!block) return 0;
     fcblayout& f = *block;
-    if (token == 18) {
+    if (token == fneof) {
         if (f.opentype == modeserial) return 0;
         return f.eofstatus == 1 ? -1 : 0;
     }
@@ -299,7 +299,7 @@ double rtfeof(int token) {
 int32_t rtfinputd(int token, char* buf) {
     buf[0] = 0;
     double count = readnumber();
-    if (token != 116) return 0;
+    if (token != fninputfile) return 0;
     double n = readnumber();
     if (count == 0) return 0;
     fcblayout* block = functionfileblock(n);
@@ -312,10 +312,10 @@ int32_t rtfinputd(int token, char* buf) {
 
 int32_t rtfdir(int token, char* buf) {
     buf[0] = 0;
-    if (token == 111 || token == 112) {
+    if (token == fndirpattern || token == fndirattributes) {
         char spec[stringbufsize];
         readstring(spec);
-        if (token == 112) {
+        if (token == fndirattributes) {
             double a = readnumber();
             static constexpr uint8_t selectors[] = {0, 1, 2, 4, 8, 16, 32};
             if (a > 6)

@@ -133,7 +133,7 @@ void rtsetcom(int op) {
     getstringresult(options, &len);
     int i = findfcb(number);
     if (i < 0) {
-        displayrterror(1012);
+        displayrterror(errfunctionfile);
         return;
     }
     fcblayout& f = files.fcbs[i];

@@ -27,7 +27,7 @@ int boundedradius(float r) {
 // trunc(f(angle) x r), the product rounded to single precision first.
 int radial(double f, int r) { return int(float(f * double(r))); }
 
-void errormode0() { displayrterror(1028); }
+void errormode0() { displayrterror(errgraphicsmode); }
 
 }  // namespace
 
@@ -63,7 +63,7 @@ void rtpset(int op) {
     int colour = intarg(op);
     if (graphics.screenmode == 0) return errormode0();
     y <<= graphics.ymult;
-    uint32_t c = colour != 32001 ? setrgbcolor(colour) : op == 26 ? console.backrgb : console.forergb;
+    uint32_t c = colour != 32001 ? setrgbcolor(colour) : op == oppreset ? console.backrgb : console.forergb;
     SetPixel(graphics.DChwnd, x, y, c);
     if (graphics.ymult > 0) SetPixel(graphics.DChwnd, x, y + 1, c);
     if (graphics.backflag == 1) {

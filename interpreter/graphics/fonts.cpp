@@ -72,9 +72,9 @@ void rtcreatefont(int op) {
     static char face[stringbufsize];
     int32_t facelen = 0;
     getstringresult(face, &facelen);
-    if (graphics.screenmode != 1000) return displayrterror(1028);
+    if (graphics.screenmode != 1000) return displayrterror(errgraphicsmode);
     const int n = v[0];
-    if (n < 1 || n > graphics.topfont) return displayrterror(1030);
+    if (n < 1 || n > graphics.topfont) return displayrterror(errfontnumber);
     // Face names longer than the platform's limit are cut to it.
     char name[LF_FACESIZE];
     size_t len = std::min<size_t>(size_t(facelen > 0 ? facelen : 0), LF_FACESIZE - 1);
@@ -82,7 +82,7 @@ void rtcreatefont(int op) {
     name[len] = 0;
     HFONT f = CreateFont(v[1], v[2], v[3], v[4], v[5], BYTE(v[6]), BYTE(v[7]), BYTE(v[8]), BYTE(v[9]), BYTE(v[10]),
                          BYTE(v[11]), BYTE(v[12]), BYTE(v[13]), name);
-    if (!f) return displayrterror(1027);
+    if (!f) return displayrterror(errcreatefont);
     releasefont(graphics.basicfonta[n]);
     graphics.basicfonta[n] = f;
 }
@@ -90,8 +90,8 @@ void rtcreatefont(int op) {
 void rtselectfont(int op) {
     int n = intarg(op);
     if (graphics.screenmode != 1000) return;
-    if (n < 0 || n > graphics.topfont) return displayrterror(1030);
-    if (!graphics.basicfonta[n]) return displayrterror(1031);
+    if (n < 0 || n > graphics.topfont) return displayrterror(errfontnumber);
+    if (!graphics.basicfonta[n]) return displayrterror(errnofont);
     graphics.fontindex = int16_t(n);
     SelectObject(graphics.DChwnd, graphics.basicfonta[n]);
     releaseorphan();

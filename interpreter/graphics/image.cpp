@@ -61,8 +61,8 @@ void rtgetg(int op) {
     int type = readelement(op, at, room);
     y1 <<= graphics.ymult;
     y2 <<= graphics.ymult;
-    if (graphics.screenmode == 0) return displayrterror(1028);
-    if (type != ksingleelem && type != kintelem) return displayrterror(1025);
+    if (graphics.screenmode == 0) return displayrterror(errgraphicsmode);
+    if (type != ksingleelem && type != kintelem) return displayrterror(errgetgarray);
     if (step1) moveboth(x1, y1);
     if (step2) {
         x2 += x1;
@@ -107,8 +107,8 @@ void rtputg(int op) {
     int type = readelement(op, at, room);
     uint8_t action = readbyte();
     y <<= graphics.ymult;
-    if (graphics.screenmode == 0) return displayrterror(1028);
-    if (type != ksingleelem && type != kintelem) return displayrterror(1026);
+    if (graphics.screenmode == 0) return displayrterror(errgraphicsmode);
+    if (type != ksingleelem && type != kintelem) return displayrterror(errputgarray);
     if (step) moveboth(x, y);
     if (room < 6) return;
     const uint8_t* src = values.freespace.data() + at;

@@ -35,7 +35,7 @@ void rtpalette(int op) {
     int attribute = intarg(op);
     evaluate(op);
     double colour = readnumber();
-    if (graphics.palettetype == 0) return displayrterror(1032);
+    if (graphics.palettetype == 0) return displayrterror(errnopalette);
     const int rule = graphics.screenmode == 1000 ? graphics.fakemode : graphics.screenmode;
     PALETTEENTRY e;
     if (rule == 8 || rule == 9) {

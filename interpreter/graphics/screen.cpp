@@ -24,9 +24,9 @@ void bitmappalette() {
 
 // The new bitmap of imybitx x imybity could not be made: the run cannot go on.
 [[noreturn]] void nobitmap() {
-    bberror(236);
+    bberror(errtablealloc);
     cleanup();
-    endprocess(236);
+    endprocess(errtablealloc);
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ void rtscreen(int op) {
     intarg(op);
     if (ptype == 32001) ptype = 0;
     if (mode != 0 && mode != 2 && mode != 8 && mode != 9 && mode != 12 && mode != 1000) {
-        displayrterror(1023);
+        displayrterror(errscreenmode);
         return;
     }
     const int displayheight = GetSystemMetrics(SM_CYSCREEN);
@@ -208,7 +208,7 @@ void rtposition(int op) {
     int h = intarg(op);
     int f = intarg(op);
     if (graphics.screenmode < 1000) {
-        displayrterror(1028);
+        displayrterror(errgraphicsmode);
         return;
     }
     unsigned flags = 0;

@@ -27,7 +27,7 @@ struct imagefile {
         endprocess(n);
     }
     void read(void* to, std::size_t n) {
-        if (n && std::fread(to, 1, n, f) != n) fail(235);
+        if (n && std::fread(to, 1, n, f) != n) fail(errprogramfile);
     }
     void skip(std::size_t n) {
         uint8_t piece[256];
@@ -109,7 +109,7 @@ void readrt(const char* name, int readtype) {
     // The path is used exactly as given, whatever its length.
     imagefile in;
     in.f = name && *name ? std::fopen(name, "rb") : nullptr;
-    if (!in.f) in.fail(235);
+    if (!in.f) in.fail(errprogramfile);
     in.skip(imageoffset);
 
     uint8_t r0[4];
@@ -149,7 +149,7 @@ void readrt(const char* name, int readtype) {
     uint16_t ns = in.record();
     if (first) {
         values.svindexmax = uint16_t(ns + 1);
-        if (values.svindexmax == 0) in.fail(236);
+        if (values.svindexmax == 0) in.fail(errtablealloc);
         values.svindex.assign(8 * std::size_t(values.svindexmax), 0);
     } else {
         // Strings of the variables that are not COMMON are released first.
@@ -161,7 +161,7 @@ void readrt(const char* name, int readtype) {
             }
         }
         values.svindexmax = uint16_t(ns + 1);
-        if (values.svindexmax == 0) in.fail(236);
+        if (values.svindexmax == 0) in.fail(errtablealloc);
         values.svindex.resize(8 * std::size_t(values.svindexmax), 0);
         for (uint32_t n = values.endcomstring; n < values.svindexmax; ++n) std::memset(&values.svindex[6 * n], 0, 6);
     }

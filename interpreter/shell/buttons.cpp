@@ -111,6 +111,7 @@ static void makecontrol(int slot, bool pad) {
     if (graphics.savehWnd)
         b.hwndbutton = CreateWindow("BUTTON", shown, WS_CHILD | WS_VISIBLE | style, b.leftx * ux, b.topy * uy,
                                     b.sizex * ux, b.sizey * uy + extra, graphics.savehWnd, uint16_t(b.kbchar));
+    scriptcontrolmade(uint16_t(b.kbchar));
     if (graphics.myhpalette) SelectPalette(graphics.DChwnd, graphics.myhpalette, false);
     b.buttonbrush = CreateSolidBrush(getrealrgb(b.backcolor));
     // Let the new control paint itself at once.
@@ -152,15 +153,15 @@ void buttonstuff(int slot, int action) {
     if (slot < 0 || slot >= maxbuttons) return;
     buttonlayout& b = shell.mybuttons[slot];
     switch (action) {
-    case 12:
+    case opremovebutton:
         if (b.buttontype != 3) destroycontrol(b);
         b.buttontype = 0;
         b.buttonbrush = nullptr;
         break;
-    case 13:
-    case 14: {
+    case opcheckbutton:
+    case opuncheckbutton: {
         if (b.buttontype != 2) break;
-        bool check = action == 13;
+        bool check = action == opcheckbutton;
         b.buttonstatus = check ? 1 : 0;
         if (b.hwndbutton) SendMessage(b.hwndbutton, BM_SETCHECK, check ? 1 : 0, 0);
         if (b.ownerdrawflag == 1) radiostuff(slot, check ? 4 : 'o');

@@ -28,6 +28,8 @@ static const char usage[] =
     "  --terminal              show the program in this text terminal (chosen when no\n"
     "                          display can be opened and input and output are a terminal)\n"
     "  --headless              no window and no terminal (chosen when neither can be used)\n"
+    "  --clear-at-end          in a terminal, leave nothing of the program's screen when it\n"
+    "                          ends (default: its last text screen stays, as output does)\n"
     "  --events FILE           input events script\n"
     "  --dump-screen FILE      at the end, write the 25 x 80 character screen as UTF-8\n"
     "  --screenshot FILE       at the end, write the client area as a PNG\n"
@@ -97,6 +99,16 @@ static bool splitwords(const char* text, std::vector<std::string>& out, bool com
 static int usageerror(const std::string& message) {
     std::fprintf(stderr, "wkvlib12: %s\nTry 'wkvlib12 --help' for more information.\n", message.c_str());
     return 2;
+}
+
+// A settings file that stops the run: a program started from a desktop has
+// no standard error to read, so the message is also shown in a message box
+// when there is a display (and the command line or WKVLIB_OPTIONS did not
+// ask for the terminal or for no display).
+static int settingserror(const std::string& message, bool box) {
+    int r = usageerror(message);
+    if (box) displaymessagebox("wkvlib12", message + "\n\nThe program was not started.");
+    return r;
 }
 
 static bool parsedisplay(const std::string& s, int& w, int& h) {
@@ -205,6 +217,8 @@ static int parseoptions(const std::vector<std::string>& words, origin from, std:
             shell.options.headless = true;
         } else if (w == "--terminal") {
             shell.options.terminal = true;
+        } else if (w == "--clear-at-end") {
+            shell.options.clearatend = true;
         } else if (takesvalue(w)) {
             if (i + 1 >= words.size()) {
                 err = "option '" + w + "' needs a value";
@@ -364,11 +378,12 @@ int wkvmain(int argc, char** argv) {
     int r = parsecommandline(args, path, err);
     if (r >= 0) return r == 2 ? usageerror(err) : r;
     if (!path.empty()) {
+        bool box = !shell.options.headless && !shell.options.terminal;
         shell.options = runoptions{};
         std::string user = usersettings(), own = programsettings(path);
         for (const std::string& file : {user, own}) {
             if (file.empty() || (file == own && file == path)) continue;
-            if (applysettings(file, err) >= 0) return usageerror(err);
+            if (applysettings(file, err) >= 0) return settingserror(err, box);
         }
         r = parsecommandline(args, path, err);
         if (r >= 0) return r == 2 ? usageerror(err) : r;
@@ -400,6 +415,7 @@ int wkvmain(int argc, char** argv) {
     s.backend = shell.options.headless ? Backend::headless : shell.options.terminal ? Backend::terminal : Backend::automatic;
     s.screenwidth = shell.options.displayw;
     s.screenheight = shell.options.displayh;
+    s.keeplastscreen = !shell.options.clearatend;
     configure(s);
     shell.options.headless = init() == Backend::headless;
     setwaithook(userwait);

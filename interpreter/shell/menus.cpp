@@ -59,9 +59,10 @@ void rtaddsubmenu(int op) {
     int32_t len = readtext(op);
     int16_t code = readintarg(op);
     if (m < 1 || m > maxsubmenus || !shell.mymainmenu || !shell.mysubmenu[m - 1]) return;
-    if (len > 0)
+    if (len > 0) {
         AppendMenu(shell.mysubmenu[m - 1], MF_STRING | MF_ENABLED, UINT(uint16_t(code)), menutext);
-    else
+        scriptcontrolmade(uint16_t(code));
+    } else
         AppendMenu(shell.mysubmenu[m - 1], MF_SEPARATOR, 0u, nullptr);
     if (shell.onbar[m - 1]) DrawMenuBar(graphics.savehWnd);
 }
@@ -69,6 +70,6 @@ void rtaddsubmenu(int op) {
 void rtmenuitem(int op) {
     int16_t code = readintarg(op);
     if (!shell.mymainmenu) return;
-    EnableMenuItem(shell.mymainmenu, UINT(uint16_t(code)), MF_BYCOMMAND | (op == 18 ? MF_GRAYED : MF_ENABLED));
+    EnableMenuItem(shell.mymainmenu, UINT(uint16_t(code)), MF_BYCOMMAND | (op == opmenugray ? MF_GRAYED : MF_ENABLED));
     DrawMenuBar(graphics.savehWnd);
 }

@@ -1,7 +1,9 @@
 // Event scripts: input for headless (and scripted windowed) runs, one event
 // per line, turned into platform messages in file order.
+#include <bitset>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -21,12 +23,30 @@ struct scriptevent {
     ev kind;
     int a = 0, b = 0, c = 0;      // key: vk, character, key state; mouse: button, x, y; codes; count
     std::vector<int> chars;       // text: code page 437 characters
+    int line = 0;                 // in the script
 };
 
 std::vector<scriptevent> events;
+std::string scriptname = "the event script";
 size_t scriptpos = 0;
 bool holding = false;      // a "statements" hold has started counting
 unsigned heldbuttons = 0;  // MK_* bits of the mouse buttons the script holds down
+
+// A script types like a person: the next key waits while the keyboard ring
+// has no room for it, so that none is dropped. typed counts the characters
+// of the current text line already sent.
+size_t typed = 0;
+bool lookingsoon = false;  // the pump was asked to look again at the next statement
+
+// A button or menu event waits until the program has made a control with
+// its code. The codes made so far in the run, and since when the current
+// event has waited.
+std::bitset<65536> controlsmade;
+bool controlheld = false;
+uint64_t controlheldsince = 0;
+// How long such an event may wait for its control, in statements; a
+// headless program that waits for the user without it ends the wait at once.
+constexpr uint64_t maxcontrolwait = 10'000'000;
 
 // Splits UTF-8 into code points (malformed bytes become U+FFFD).
 std::vector<uint32_t> codepoints(const std::string& s) {
@@ -267,10 +287,42 @@ constexpr UINT mousedown[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
 constexpr UINT mouseup[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
 constexpr UINT mousebit[3] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
 
+// True when a key that takes width entries of the keyboard ring would find
+// room there, counting the keys and commands still on their way to it.
+bool roomforkey(int width) {
+    MSG m;
+    if (PeekMessage(m, nullptr, WM_KEYDOWN, WM_SYSCHAR, PM_NOREMOVE | PM_NOYIELD) ||
+        PeekMessage(m, nullptr, WM_COMMAND, WM_COMMAND, PM_NOREMOVE | PM_NOYIELD))
+        return false;
+    return kbroom(width);
+}
+
+// The ring entries a key event or a control's code takes.
+int keywidth(const scriptevent& e) { return e.kind == ev::key ? (e.b >= 0 ? 1 : 2) : (e.a < 1000 ? 1 : 2); }
+
+// The pump runs the slow path, and so the script, again at the next
+// statement: a held key or control is looked at again soon.
+void looksoon() {
+    lookingsoon = true;
+    scriptholduntil = core.pumpcalls + 1;
+    pumpwake();
+}
+
+// A button or menu event that cannot wait any longer for its control: the
+// run ends as the close box ends it, with exit status 2.
+void controlnevermade(const scriptevent& e, const char* why) {
+    std::fprintf(stderr, "wkvlib12: %s: line %d: %s %d: the program has made no such %s %s\n", scriptname.c_str(),
+                 e.line, e.kind == ev::button ? "button" : "menu", e.a, e.kind == ev::button ? "button" : "menu item",
+                 why);
+    if (core.endfailure == 0) core.endfailure = 2;
+    scriptpos = events.size();
+    controlheld = false;
+    injectclose();
+}
+
 void post(const scriptevent& e) {
     switch (e.kind) {
-    case ev::text:
-        for (int ch : e.chars) injectchar(ch);
+    case ev::text:  // typed character by character in feedscript
         break;
     case ev::key:
         injectkey(e.a, e.b, BYTE(e.c));
@@ -292,7 +344,7 @@ void post(const scriptevent& e) {
         break;
     case ev::button:
         // Reported as the control reports a click: its identifier and its
-        // window. A code without a control is ignored.
+        // window. A code whose control is gone is ignored.
         for (const auto& b : shell.mybuttons) {
             if (b.buttontype != 0 && b.hwndbutton && uint16_t(b.kbchar) == e.a) {
                 PostMessage(graphics.savehWnd, WM_COMMAND, WPARAM(e.a), reinterpret_cast<LPARAM>(b.hwndbutton));
@@ -340,12 +392,23 @@ void post(const scriptevent& e) {
 
 uint64_t scriptholduntil = std::numeric_limits<uint64_t>::max();
 
-bool parsescript(const std::string& text, std::string& err) {
+namespace {
+void resetscript() {
     events.clear();
+    scriptname = "the event script";
     scriptpos = 0;
     holding = false;
     heldbuttons = 0;
+    typed = 0;
+    lookingsoon = false;
+    controlsmade.reset();
+    controlheld = false;
     scriptholduntil = std::numeric_limits<uint64_t>::max();
+}
+}  // namespace
+
+bool parsescript(const std::string& text, std::string& err) {
+    resetscript();
     std::istringstream in(text);
     std::string line;
     int number = 0;
@@ -366,6 +429,7 @@ bool parsescript(const std::string& text, std::string& err) {
             events.clear();
             return false;
         }
+        e.line = number;
         events.push_back(std::move(e));
     }
     return true;
@@ -379,26 +443,58 @@ bool loadscript(const std::string& path, std::string& err) {
     }
     std::ostringstream s;
     s << f.rdbuf();
-    return parsescript(s.str(), err);
+    if (!parsescript(s.str(), err)) return false;
+    scriptname = path;
+    return true;
 }
 
-void clearscript() {
-    events.clear();
-    scriptpos = 0;
-    holding = false;
-    heldbuttons = 0;
-    scriptholduntil = std::numeric_limits<uint64_t>::max();
-}
+void clearscript() { resetscript(); }
+
+void scriptcontrolmade(unsigned code) { controlsmade.set(code & 0xFFFF); }
 
 bool scriptactive() { return scriptpos < events.size(); }
 bool scriptusedup() { return scriptpos >= events.size(); }
 
 void feedscript(scriptstate state) {
+    if (lookingsoon) {
+        lookingsoon = false;
+        scriptholduntil = std::numeric_limits<uint64_t>::max();
+        pumpwake();
+    }
     // Posting waits until the window exists.
     if (!graphics.savehWnd || !shell.bitready) return;
     while (scriptpos < events.size()) {
         const scriptevent& e = events[scriptpos];
-        if (e.kind == ev::wait) {
+        if (e.kind == ev::text) {
+            // One character at a time, each once the ring has room for it.
+            while (typed < e.chars.size()) {
+                if (!roomforkey(1)) {
+                    looksoon();
+                    return;
+                }
+                injectchar(e.chars[typed++]);
+            }
+            typed = 0;
+            state = scriptstate::running;
+        } else if (e.kind == ev::key && !roomforkey(keywidth(e))) {
+            looksoon();
+            return;
+        } else if ((e.kind == ev::button || e.kind == ev::menu) && !controlsmade.test(unsigned(e.a))) {
+            // Not made yet: wait for it, within bounds.
+            if (!controlheld) {
+                controlheld = true;
+                controlheldsince = core.pumpcalls;
+            }
+            if (state == scriptstate::blocked && detail::pending == 0 && activebackend() == Backend::headless)
+                controlnevermade(e, "and waits for the user");
+            else if (core.pumpcalls - controlheldsince > maxcontrolwait)
+                controlnevermade(e, ("after " + std::to_string(maxcontrolwait) + " statements").c_str());
+            return;
+        } else if ((e.kind == ev::button || e.kind == ev::menu) && !roomforkey(keywidth(e))) {
+            controlheld = false;
+            looksoon();
+            return;
+        } else if (e.kind == ev::wait) {
             if (state == scriptstate::running || detail::pending != 0) return;
         } else if (e.kind == ev::statements) {
             if (!holding) {
@@ -413,6 +509,7 @@ void feedscript(scriptstate state) {
             scriptholduntil = std::numeric_limits<uint64_t>::max();
             pumpwake();
         } else {
+            controlheld = false;
             post(e);
             // What was posted has to be taken first before a later wait
             // can count the program as waiting.

@@ -151,5 +151,8 @@ void feedscript(scriptstate state);
 bool scriptactive();     // events left (posted or held)
 bool scriptusedup();     // nothing left to post
 void clearscript();
-extern uint64_t scriptholduntil;  // pump call count that releases a "statements" hold
+// The program has made a button or a menu item with this code: a script's
+// button or menu event for it no longer waits for it.
+void scriptcontrolmade(unsigned code);
+extern uint64_t scriptholduntil;  // pump call count that releases a "statements" hold (or looks at the script again)
 

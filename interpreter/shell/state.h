@@ -33,6 +33,7 @@ constexpr int kbmaxheld = kbbufsize - 1;  // bytes the keyboard ring holds at mo
 struct runoptions {
     bool headless = false;
     bool terminal = false;
+    bool clearatend = false;        // --clear-at-end: the terminal keeps no last screen
     std::string events, dumpscreen, screenshot, printer, clock;
     std::string com[4];
     std::vector<std::string> drives;

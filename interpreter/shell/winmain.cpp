@@ -93,7 +93,7 @@ static void startvalues() {
     shell.mysystemmenu = nullptr;
     for (auto& f : graphics.basicfonta) f = nullptr;
     for (auto& b : shell.mybuttons) b = buttonlayout{};
-    rtcolor(7, 0, 0xE4);
+    rtcolor(7, 0, opcolorback);
     graphics.faspect = 1.0f;
     graphics.topcolorf = 15;
     graphics.topcolorb = 31;

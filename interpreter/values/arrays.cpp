@@ -102,7 +102,7 @@ int32_t pointtoarrayelement(int type, uint16_t number) {
     uint8_t count = readbyte();
     const arrayheader* a = number < maxarrays ? &values.arrayindex[number] : nullptr;
     if (!a || a->atype == 0 || count != a->adimensions) {
-        displayrterror(523);
+        displayrterror(errsubscriptcount);
         return scratchcell();
     }
     int64_t size = int64_t(values.freespace.size());
@@ -136,10 +136,10 @@ int32_t pointtoarrayelement(int type, uint16_t number) {
 }
 
 void morefreedata(int32_t theneed) {
-    if (values.maxfreespace >= 60000) { displayrterror(524); return; }
+    if (values.maxfreespace >= 60000) { displayrterror(errfreespacefull); return; }
     int64_t need = std::max<int64_t>(theneed, 5000);
     int64_t newsize = int64_t(values.freespace.size()) + 2 * need;
-    if (newsize > storememorycap) { displayrterror(524); return; }
+    if (newsize > storememorycap) { displayrterror(errfreespacefull); return; }
     std::size_t oldsize = values.freespace.size();
     values.freespace.resize(std::size_t(newsize), 0);
     values.maxfreespace += int32_t((values.freespace.size() - oldsize) / 2);

@@ -9,7 +9,13 @@
 
 #include <cstdint>
 
+#include "isa/isa.h"
 #include "values/state.h"  // the block runtime and the position runpoint
+
+// The interpreter speaks the instruction set's names unqualified: value
+// kinds (kintvar), opcodes (opprint), operators (binadd), function tokens
+// (fnmid) and error numbers (errdivisionbyzero).
+using namespace isa;
 
 inline uint8_t readbyte() { return values.runtime[values.runpoint++]; }
 

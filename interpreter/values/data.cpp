@@ -59,7 +59,7 @@ void rtfread(int op) {
     if (values.datapointer == 0) {
         // Read the target anyway so that its subscripts are consumed.
         (void)fetchnumber(kind, number);
-        displayrterror(1006);
+        displayrterror(erroutofdata);
         return;
     }
     int32_t len = nextitem(item);

@@ -1,7 +1,8 @@
 // Reading and writing values through operand references, and the dispatch
-// of the built-in functions (kind 253).
+// of the built-in functions (kind kfunction).
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "console/console.h"
 #include "core/core.h"
@@ -25,75 +26,41 @@ void deliver(char* name1p, int32_t* namelenp, const uint8_t* chars, uint32_t len
     *namelenp = int32_t(len);
 }
 
-double numericfunction(uint16_t token) {
-    switch (token) {
-    case 1: return rtfasc(token);
-    case 3: return rtfint(token);
-    case 5: case 36: return rtflen(token);
-    case 11: return rtfval(token);
-    case 12: return rtfcsrlin(token);
-    case 13: return rtfpos(token);
-    case 15: return rtfrnd(token);
-    case 18: case 26: return rtfeof(token);
-    case 19: return rtffreemem(token);
-    case 20: return rtftimer(token);
-    case 21: return rtfostype(token);
-    case 22: case 23: return rtfinstr(token);
-    case 24: return rtfabs(token);
-    case 25: return rtffix(token);
-    case 27: return rtfcomstat(token);
-    case 28: return rtfmouseon(token);
-    case 29: return rtfmousex(token);
-    case 30: return rtfmousey(token);
-    case 31: return rtfmouseb(token);
-    case 32: return rtfpoint(token);
-    case 33: return rtfpoint1(token);
-    case 34: return rtffont(token);
-    case 37: return rtfcos(token);
-    case 38: return rtfsin(token);
-    case 39: return rtftan(token);
-    case 40: return rtfatn(token);
-    default: return 0;  // not a function token
-    }
-}
-
-int32_t stringfunction(uint16_t token, char* buf) {
-    switch (token) {
-    case 100: return rtfinkey(token, buf);
-    case 101: return rtfchr(token, buf);
-    case 102: return rtfright(token, buf);
-    case 103: return rtfleft(token, buf);
-    case 104: return rtfmid(token, buf);
-    case 105: return rtfstr(token, buf);
-    case 106: return rtfstring(token, buf);
-    case 107: return rtfspace(token, buf);
-    case 108: return rtftime(token, buf);
-    case 109: return rtfdate(token, buf);
-    case 110: case 111: case 112: return rtfdir(token, buf);
-    case 113: return rtfucase(token, buf);
-    case 114: return rtftab(token, buf);
-    case 115: case 116: return rtfinputd(token, buf);
-    case 117: return rtffontd(token, buf);
-    default: return 0;  // not a function token: the empty string
+// Calls the routine of one function token (isa/functions.h): a string
+// routine (int, char*) -> length, or a number routine (int) -> double whose
+// result is rounded to single precision unless the function gives a double
+// (SYSTEM).
+template <auto handler, char result>
+[[gnu::always_inline]] inline void call(uint16_t token, double* number1p, char* name1p, int32_t* namelenp) {
+    if constexpr (std::is_invocable_v<decltype(handler), int, char*>) {
+        int32_t len = std::clamp<int32_t>(int32_t(handler(token, name1p)), 0, maxstringlen);
+        name1p[len] = 0;
+        *namelenp = len;
+    } else if constexpr (result == 'd') {
+        *number1p = double(handler(token));
+    } else {
+        *number1p = double(tosingle(double(handler(token))));
     }
 }
 
 void callfunction(uint16_t token, double* number1p, char* name1p, int32_t* namelenp) {
     if (values.functiondepth >= maxfunctiondepth) {
-        if (token < 100) *number1p = 0;
+        if (!isstringtoken(token)) *number1p = 0;
         else { name1p[0] = 0; *namelenp = 0; }
         return;
     }
     ++values.functiondepth;
     struct leave { ~leave() { --values.functiondepth; } } guard;
-    if (token < 100) {
-        if (token == 35) *number1p = rtfsystem(token);  // the one double result
-        else *number1p = double(tosingle(numericfunction(token)));
+    switch (token) {
+#define WKV_FUNCTION_CALL(token, name, listing, args, result, handler) \
+    case token: call<handler, result>(token, number1p, name1p, namelenp); return;
+    WKV_FUNCTIONS(WKV_FUNCTION_CALL)
+#undef WKV_FUNCTION_CALL
+    default:  // a token no function has: 0, or the empty string
+        if (!isstringtoken(token)) *number1p = 0;
+        else { name1p[0] = 0; *namelenp = 0; }
         return;
     }
-    int32_t len = std::clamp<int32_t>(stringfunction(token, name1p), 0, maxstringlen);
-    name1p[len] = 0;
-    *namelenp = len;
 }
 
 }  // namespace
@@ -117,7 +84,7 @@ void getdata(int type1, uint16_t number, double* number1p, char* name1p, int32_t
     }
     case kstringvar: {
         const uint8_t* d = stringvardesc(number);
-        if (!d) { displayrterror(516); deliver(name1p, namelenp, nullptr, 0); return; }
+        if (!d) { displayrterror(errreadstringvar); deliver(name1p, namelenp, nullptr, 0); return; }
         uint32_t len = readdescriptor(d, true, reinterpret_cast<uint8_t*>(name1p), maxstringlen);
         name1p[len] = 0;
         *namelenp = int32_t(len);
@@ -125,7 +92,7 @@ void getdata(int type1, uint16_t number, double* number1p, char* name1p, int32_t
     }
     case kstringtemp: {
         const uint8_t* d = stringtempdesc(number);
-        if (!d) { displayrterror(515); deliver(name1p, namelenp, nullptr, 0); return; }
+        if (!d) { displayrterror(errreadstringtemp); deliver(name1p, namelenp, nullptr, 0); return; }
         uint32_t len = readdescriptor(d, false, reinterpret_cast<uint8_t*>(name1p), maxstringlen);
         name1p[len] = 0;
         *namelenp = int32_t(len);
@@ -142,7 +109,7 @@ void getdata(int type1, uint16_t number, double* number1p, char* name1p, int32_t
     }
     case kliteral: {
         uint32_t off, len;
-        if (!literalentry(number, &off, &len)) { displayrterror(522); deliver(name1p, namelenp, nullptr, 0); return; }
+        if (!literalentry(number, &off, &len)) { displayrterror(errliteralnumber); deliver(name1p, namelenp, nullptr, 0); return; }
         deliver(name1p, namelenp, &values.sliteralbuf[off], std::min<uint32_t>(len, maxstringlen));
         return;
     }

@@ -27,7 +27,7 @@ constexpr uint32_t runtimespan = 65536 + 16;
 constexpr uint32_t tablespan = 65536;
 
 struct arrayheader {
-    int16_t atype = 0;        // 4, 5, 7, 11, or 0 when not dimensioned
+    int16_t atype = 0;        // an array kind, or 0 when not dimensioned
     int32_t apointer = 0;     // offset of the array's first byte in freespace
     int32_t aend = 0;         // offset just past its last byte
     int16_t adimensions = 0;  // number of dimensions

@@ -253,7 +253,7 @@ uint32_t readdescriptor(const uint8_t* d, bool inlinechars, uint8_t* out, uint32
 
 void putstring(uint16_t number, const char* name1p, int32_t namelen) {
     uint8_t* d = stringvardesc(number);
-    if (!d) { displayrterror(511); return; }
+    if (!d) { displayrterror(errstorestringvar); return; }
     releasevalue(d, false);
     storevalue(d, reinterpret_cast<const uint8_t*>(name1p), storablelength(namelen));
 }
@@ -273,10 +273,10 @@ void erasestring(uint16_t block, int32_t length) {
 }
 
 void moresvdata(int32_t theneed) {
-    if (values.svdatamax >= 60000) { displayrterror(501); return; }
+    if (values.svdatamax >= 60000) { displayrterror(errstringdatafull); return; }
     int64_t need = std::max<int64_t>(theneed, 5000);
     int64_t newsize = int64_t(values.svdata.size()) + 2 * need;
-    if (newsize > storememorycap) { displayrterror(501); return; }
+    if (newsize > storememorycap) { displayrterror(errstringdatafull); return; }
     std::size_t oldsize = values.svdata.size();
     values.svdata.resize(std::size_t(newsize), 0);
     values.svdatamax += int32_t((values.svdata.size() - oldsize) / 2);
@@ -306,7 +306,7 @@ static uint32_t gathersource(int type1, uint16_t fromnum, int32_t sarraye, const
     }
     case kliteral: {
         uint32_t off, len;
-        if (!literalentry(fromnum, &off, &len)) { displayrterror(522); return 0; }
+        if (!literalentry(fromnum, &off, &len)) { displayrterror(errliteralnumber); return 0; }
         if (len) *chars = &values.sliteralbuf[off];
         return len;
     }
@@ -316,7 +316,7 @@ static uint32_t gathersource(int type1, uint16_t fromnum, int32_t sarraye, const
         return uint32_t(std::clamp<int32_t>(namelen, 0, maxstringlen));
     }
     case ksingleconst:
-        displayrterror(600);
+        displayrterror(errsingleasstring);
         return 0;
     default:
         return 0;
@@ -326,9 +326,9 @@ static uint32_t gathersource(int type1, uint16_t fromnum, int32_t sarraye, const
 void stringtosv(int addnew, int type1, uint16_t fromnum, int type2, uint16_t tonum,
                 int32_t sarraye, const char* name, int32_t namelen) {
     uint8_t* d = stringtempdesc(tonum);
-    if (!d) { displayrterror(513); return; }
+    if (!d) { displayrterror(errbuildstringtemp); return; }
     const uint8_t* src;
-    uint32_t srclen = gathersource(type1, fromnum, sarraye, name, namelen, gathered, &src, 514, 514);
+    uint32_t srclen = gathersource(type1, fromnum, sarraye, name, namelen, gathered, &src, errbuildstringvar, errbuildstringvar);
     if (addnew == 0) {
         uint16_t oldlen = desclength(d);
         if (oldlen > 0) erasestring(descblock(d), oldlen);
@@ -384,8 +384,8 @@ void stringtosv(int addnew, int type1, uint16_t fromnum, int type2, uint16_t ton
 int comparestring(int type1, uint16_t num1, int32_t elem1, const char* buf1, int32_t len1,
                   int type2, uint16_t num2, int32_t elem2, const char* buf2, int32_t len2) {
     const uint8_t *c1, *c2;
-    uint32_t l1 = gathersource(type1 == ksingleconst ? -1 : type1, num1, elem1, buf1, len1, gathered, &c1, 518, 517);
-    uint32_t l2 = gathersource(type2 == ksingleconst ? -1 : type2, num2, elem2, buf2, len2, gathered2, &c2, 520, 519);
+    uint32_t l1 = gathersource(type1 == ksingleconst ? -1 : type1, num1, elem1, buf1, len1, gathered, &c1, errcomparevar1, errcomparetemp1);
+    uint32_t l2 = gathersource(type2 == ksingleconst ? -1 : type2, num2, elem2, buf2, len2, gathered2, &c2, errcomparevar2, errcomparetemp2);
     if (l1 < l2) return -1;
     if (l1 > l2) return 1;
     int c = l1 ? std::memcmp(c1, c2, l1) : 0;

@@ -11,33 +11,11 @@
 #include "values/bytecode.h"
 #include "values/state.h"
 
-// ---- value kinds (the first byte of an operand reference) -----------------
-enum : uint8_t {
-    ksingleconst = 1,
-    kstringvar = 2,
-    ksinglevar = 3,
-    ksingleelem = 4,
-    kstringelem = 5,
-    kintvar = 6,
-    kintelem = 7,
-    kintconst = 8,
-    klongvar = 10,
-    klongelem = 11,
-    klongconst = 12,
-    kliteral = 31,
-    kfloattemp = 32,
-    kstringtemp = 33,
-    kinttemp = 34,
-    kfunction = 253,
-    kexprend = 254,  // end marker of an expression block
-};
-
-inline bool isintegerkind(int k) { return k == kintvar || k == kintelem || k == kintconst || k == kinttemp; }
-inline bool isarraykind(int k) { return k == ksingleelem || k == kstringelem || k == kintelem || k == klongelem; }
-// Function tokens of 100 and above give strings.
+// ---- value kinds (isa/kinds.h) ------------------------------------------------
+// String kinds, and the functions whose results are strings.
 inline bool isstringkind(int k, uint16_t number) {
     return k == kstringvar || k == kstringelem || k == kliteral || k == kstringtemp ||
-           (k == kfunction && number >= 100);
+           (k == kfunction && isstringtoken(number));
 }
 
 constexpr int maxstringlen = 2048;   // longest string a read delivers
@@ -68,13 +46,15 @@ void erasestring(uint16_t block, int32_t length);
 void moresvdata(int32_t theneed);
 
 // Copy (addnew 0) or append (addnew 1) a string into string temporary tonum.
-// The source is kind type1 / number fromnum: 2, 33, 31, 5 (element offset in
-// sarraye) or 253 (the characters in name, namelen).
+// The source is kind type1 / number fromnum: kstringvar, kstringtemp,
+// kliteral, kstringelem (element offset in sarraye) or kfunction (the
+// characters in name, namelen).
 void stringtosv(int addnew, int type1, uint16_t fromnum, int type2, uint16_t tonum,
                 int32_t sarraye, const char* name, int32_t namelen);
 
-// Compares two string operands (kinds 2, 5, 31, 33, or 253 with the
-// characters in buf/len): -1, 0 or 1, shorter strings first, then bytes.
+// Compares two string operands (kstringvar, kstringelem, kliteral,
+// kstringtemp, or kfunction with the characters in buf/len): -1, 0 or 1,
+// shorter strings first, then bytes.
 // Element kinds use the element offset elem as the fetch delivered it.
 int comparestring(int type1, uint16_t num1, int32_t elem1, const char* buf1, int32_t len1,
                   int type2, uint16_t num2, int32_t elem2, const char* buf2, int32_t len2);
@@ -85,7 +65,7 @@ void makedim(int op);
 // freespace (error 523 on a wrong subscript count).
 int32_t pointtoarrayelement(int type, uint16_t number);
 void morefreedata(int32_t theneed);
-int elementsize(int kind);  // 4, 6, 2, 4 for kinds 4, 5, 7, 11; 1 otherwise
+int elementsize(int kind);  // 4, 6, 2, 4 for single, string, integer, long elements; 1 otherwise
 // Element value at an offset in freespace (0 outside it) and its store by
 // the conversion rules.
 double readelement(int type, int32_t off);

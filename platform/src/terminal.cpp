@@ -20,6 +20,7 @@
 #include <clocale>
 #include <cstring>
 #include <ctime>
+#include <cwchar>
 #include <unordered_map>
 
 #include "dynamic.h"
@@ -313,6 +314,12 @@ struct Terminal final : BackendImpl {
   int fw = 0, fh = 0;
   std::vector<std::string> boxes;  // the message boxes shown, repeated on stderr at the end
   std::vector<uint32_t> pixels;
+  // The main window's last text screen (cols x rows code page 437 cells),
+  // written to the normal screen at the end when the terminal has an
+  // alternate one (otherwise the screen stays as it is anyway).
+  int lastcols = 0, lastrows = 0;
+  std::vector<uint8_t> lasttext;
+  bool alternatescreen = false;
 
   // Where things are on the terminal, from the last picture.
   struct Layout {
@@ -327,7 +334,10 @@ struct Terminal final : BackendImpl {
   } layout;
 
   ~Terminal() override {
+    // The screen may be back already (the exit handler runs first when a
+    // stopping error ends the process).
     restorescreen();
+    if (screen && alternatescreen && settings().keeplastscreen) writelastscreen();
     if (screen) delscreen(screen);
     screen = nullptr;
     signals.giveback();
@@ -336,6 +346,46 @@ struct Terminal final : BackendImpl {
   }
 
   Backend kind() const override { return Backend::terminal; }
+
+  // ---- the screen left behind ---------------------------------------------------------------
+  void keeptext(const TextScreen& t) {
+    lastcols = t.cols;
+    lastrows = t.rows;
+    lasttext = t.chars;
+  }
+  void keepnotext() {
+    lastcols = lastrows = 0;
+    lasttext.clear();
+  }
+  // The kept rows down to the last one that is not blank, trailing blanks
+  // removed, in the terminal's character set.
+  void writelastscreen() {
+    if (lastcols <= 0 || static_cast<size_t>(lastcols) * lastrows > lasttext.size()) return;
+    std::vector<std::string> rows;
+    size_t keep = 0;
+    for (int r = 0; r < lastrows; ++r) {
+      std::string row;
+      size_t used = 0;
+      std::mbstate_t st{};
+      for (int c = 0; c < lastcols; ++c) {
+        uint8_t b = lasttext[static_cast<size_t>(r) * lastcols + c];
+        char mb[MB_LEN_MAX];
+        size_t n = std::wcrtomb(mb, static_cast<wchar_t>(cp437codepoint(b)), &st);
+        if (n == static_cast<size_t>(-1)) {
+          mb[0] = '?';
+          n = 1;
+          st = std::mbstate_t{};
+        }
+        row.append(mb, n);
+        if (b != ' ' && b != 0) used = row.size();
+      }
+      row.resize(used);
+      rows.push_back(row);
+      if (used) keep = rows.size();
+    }
+    for (size_t r = 0; r < keep; ++r) std::fprintf(stdout, "%s\n", rows[r].c_str());
+    std::fflush(stdout);
+  }
 
   // ---- colours --------------------------------------------------------------------------
   int colour(uint32_t rgb) const {
@@ -582,10 +632,13 @@ struct Terminal final : BackendImpl {
     menubar(m);
     int avail = fh - layout.top;
     TextScreen t;
-    if (state.textscreen && state.textscreen(t) && t.cols > 0 && t.rows > 0)
+    if (state.textscreen && state.textscreen(t) && t.cols > 0 && t.rows > 0) {
       textarea(t, avail);
-    else
+      keeptext(t);
+    } else {
       picturearea(m, avail);
+      keepnotext();
+    }
     openmenu();
   }
 
@@ -803,7 +856,14 @@ struct Terminal final : BackendImpl {
   }
 
   void windowchanged(Window*) override { state.drawn = true; }
-  void windowdestroyed(Window*) override {
+  void windowdestroyed(Window* w) override {
+    // The program's last screen, as it is when its window goes (it may
+    // not have been shown yet).
+    TextScreen t;
+    if (state.textscreen && state.textscreen(t) && t.cols > 0 && t.rows > 0)
+      keeptext(t);
+    else if (w->visible)
+      keepnotext();
     shown.clear();
     state.drawn = true;
   }
@@ -905,6 +965,8 @@ std::unique_ptr<BackendImpl> maketerminal() {
     return nullptr;
   }
   screenopen = true;
+  char* smcup = tigetstr("smcup");
+  t->alternatescreen = smcup && smcup != reinterpret_cast<char*>(-1) && *smcup;
   char* cup = tigetstr("cup");
   if (!cup || cup == reinterpret_cast<char*>(-1)) {
     // A terminal that cannot place the cursor cannot show a screen.

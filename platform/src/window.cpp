@@ -122,6 +122,22 @@ Backend init() {
 
 Backend activebackend() { return backendimpl ? backendimpl->kind() : Backend::automatic; }
 
+bool displaymessagebox(const std::string& caption, const std::string& text) {
+#ifdef __EMSCRIPTEN__
+  return false;
+#else
+  if (backendimpl) return false;
+  const char* d = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  if (!((d && *d) || (wl && *wl))) return false;
+  backendimpl = makesdl();
+  if (!backendimpl) return false;
+  backendimpl->messagebox(caption, text);
+  shutdown();
+  return true;
+#endif
+}
+
 BackendImpl* backend() {
   if (!backendimpl) init();
   return backendimpl.get();

@@ -87,6 +87,34 @@ TEST_F(Window, ButtonClicksDeliverTheirCodesOnlyAfterMouseOn) {
     EXPECT_EQ(run(keyloop(buttons), events), f1);
 }
 
+// A button or menu event sent before the program has made its control
+// waits for it (here: five thousand statements); one whose control never
+// comes ends the run with the script's line, at once when the program waits
+// for the user, else after ten million statements.
+TEST_F(Window, EventsForControlsNotYetMadeWaitForThem) {
+    const std::string busy =
+        "busy:\n"
+        "    LET { + int t0 ivar 5, int 1 } itemp 0, ivar 5\n"
+        "    IF { < int t0 ivar 5, int 5000 } itemp 0, made\n"
+        "    GOTO busy\n"
+        "made:\n";
+    std::string later = mouseon + busy + button(65, 1, 2, 3, 6, "OK") +
+                        "    MENU lit \"&File\", lit \"\", lit \"\", lit \"\", lit \"\", lit \"\"\n"
+                        "    SUBMENU int 1, lit \"&Open\", int 79\n";
+    EXPECT_EQ(run(keyloop(later), "button 65\nmenu 79\nbutton 65\n"), "AOA");
+
+    int code = -1;
+    const std::string input = "title \"T\"\n" + mouseon + "    INPUT svar 0\n    PRINT svar 0\n    END\n";
+    EXPECT_EQ(run(input, "# never made\nbutton 66\n", 1, &code), "");
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(readtext(path("err")), "wkvlib12: " + path("e") +
+                                         ": line 2: button 66: the program has made no such button and waits for the user\n");
+    EXPECT_EQ(run(keyloop(later), "menu 80\n", 1, &code), "");
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(readtext(path("err")), "wkvlib12: " + path("e") +
+                                         ": line 1: menu 80: the program has made no such menu item after 10000000 statements\n");
+}
+
 TEST_F(Window, HotAreasReactToLeftClicksInsideTheirRectangleEdgesIncluded) {
     // Columns 20 to 24, rows 3 to 4 in cells of 8 x 16: pixels 152..184, 32..48.
     std::string hot = button(72, 3, 20, 3, 4, "");
@@ -121,9 +149,11 @@ const std::string bar = mouseon +
                         "    SUBMENU int 7, lit \"Nowhere\", int 78\n"
                         "    MENUGRAY int 83\n";
 
+// An item the program made but that cannot be chosen (not on the bar,
+// greyed) is ignored; one it never made is waited for (tests/shell).
 TEST_F(Window, MenuChoicesDeliverTheirCodes) {
     EXPECT_EQ(run(keyloop(bar), "statements 100\nmenu 65\nstatements 100\nmenu 1059\nstatements 100\n"
-                               "menu 72\nmenu 78\nmenu 83\nstatements 100\n"),
+                               "menu 72\nmenu 83\nstatements 100\n"),
               std::string("A") + f1);
     EXPECT_EQ(run(keyloop(bar.substr(mouseon.size())), "statements 100\nmenu 65\nstatements 100\n"), "");
 }

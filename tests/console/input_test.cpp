@@ -184,8 +184,8 @@ TEST(Input, EveryTargetKind) {
 TEST(Input, ArrayElements) {
     program p;
     p.c.dim(7, 0, {val(p.num(5))}).dim(5, 1, {val(p.num(5))});
-    p.input(elem(7, 0, {p.num(2)}), false).input(elem(5, 1, {p.num(3)}));
-    p.print(printsemi, elem(7, 0, {p.num(2)})).print(printline, elem(5, 1, {p.num(3)}));
+    p.input(elem(isa::kintelem, 0, {p.num(2)}), false).input(elem(isa::kstringelem, 1, {p.num(3)}));
+    p.print(printsemi, elem(isa::kintelem, 0, {p.num(2)})).print(printline, elem(isa::kstringelem, 1, {p.num(3)}));
     typetext("42,text");
     ASSERT_EQ(p.run().exitcode, 0);
     keyfeedhook = nullptr;

@@ -104,7 +104,7 @@ TEST(Output, WrapOnTheLastRowScrollsOnlyWithTheNextCharacter) {
     {
         program p;
         p.locate(24, 1).print("above", printsemi).locate(25, 1).print(std::string(80, 'A'), printsemi);
-        p.store(fn(12), 0).store(fn(13, {p.num(0)}), 1);
+        p.store(fn(isa::fncsrlin), 0).store(fn(isa::fnpos, {p.num(0)}), 1);
         ASSERT_EQ(p.run().exitcode, 0);
         EXPECT_EQ(row(24), "above");
         EXPECT_EQ(row(25), std::string(80, 'A'));
@@ -234,7 +234,7 @@ TEST(Output, Tab) {
     } cases[] = {{1, 10, 1, 10}, {10, 10, 1, 10}, {12, 10, 2, 10}, {5, 0, 1, 5}, {5, -3, 1, 5}, {1, 1, 1, 1}};
     for (const Case& k : cases) {
         program p;
-        p.locate(1, k.startcol).print(printsemi, fn(114, {p.num(k.n)})).print("X", printsemi);
+        p.locate(1, k.startcol).print(printsemi, fn(isa::fntab, {p.num(k.n)})).print("X", printsemi);
         ASSERT_EQ(p.run().exitcode, 0);
         EXPECT_EQ(console.backdisplay[k.xrow][k.xcol], 'X') << k.startcol << " " << k.n;
         EXPECT_EQ(console.currentrow, k.xrow);
@@ -302,7 +302,7 @@ TEST(Output, ScrollAreaClampsAndRefusesInvertedAreas) {
     {
         // The cursor stays where it was; the next new line enters the area.
         program p;
-        p.locate(2, 40).area(10, 5, 70, 12).store(fn(12), 0).store(fn(13, {p.num(0)}), 1).print("x").print("y",
+        p.locate(2, 40).area(10, 5, 70, 12).store(fn(isa::fncsrlin), 0).store(fn(isa::fnpos, {p.num(0)}), 1).print("x").print("y",
                                                                                                         printsemi);
         ASSERT_EQ(p.run().exitcode, 0);
         EXPECT_EQ(values.runtimedvars[0], 2.0f);

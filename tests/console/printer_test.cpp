@@ -64,8 +64,8 @@ TEST_F(Printer, CommaPastTheLastZoneAddsNothing) {
 
 TEST_F(Printer, TabCountsThePrinterColumn) {
     program p;
-    p.printeron().print(printsemi, fn(114, {p.num(10)})).print("X").print("abcdef", printsemi);
-    p.print(printsemi, fn(114, {p.num(3)})).print("Y").printeroff();
+    p.printeron().print(printsemi, fn(isa::fntab, {p.num(10)})).print("X").print("abcdef", printsemi);
+    p.print(printsemi, fn(isa::fntab, {p.num(3)})).print("Y").printeroff();
     ASSERT_EQ(run(p).exitcode, 0);
     EXPECT_EQ(printed(), std::string(9, ' ') + "X\r\nabcdef\r\n  Y\r\n");
 }

@@ -17,7 +17,7 @@ namespace contest {
 
 using namespace emit;
 
-constexpr uint8_t printline = 0xC8, printsemi = 0xCE, printcomma = 0xD1;
+constexpr uint8_t printline = isa::opprint, printsemi = isa::opprintsemi, printcomma = isa::opprintcomma;
 
 struct program {
     wkvimage::Image im;
@@ -34,48 +34,48 @@ struct program {
     }
     program& print(const std::string& s, uint8_t op = printline) { return print(op, lit(s)); }
     program& emptyprint() {
-        c.byte(0xD3);
+        c.byte(isa::opprintnewline);
         return *this;
     }
     program& locate(long row, long col, long cursor = 1) {
-        c.byte(0xD7).arg(val(num(row))).arg(val(num(col))).arg(val(num(cursor)));
+        c.byte(isa::oplocate).arg(val(num(row))).arg(val(num(col))).arg(val(num(cursor)));
         return *this;
     }
     program& cls() {
-        c.byte(0xDD);
+        c.byte(isa::opcls);
         return *this;
     }
     program& area(long c0, long r0, long c1, long r1) {
-        c.byte(0x0F).arg(val(num(c0))).arg(val(num(r0))).arg(val(num(c1))).arg(val(num(r1)));
+        c.byte(isa::opscrollarea).arg(val(num(c0))).arg(val(num(r0))).arg(val(num(c1))).arg(val(num(r1)));
         return *this;
     }
     program& color(long f) {
-        c.byte(0x16).arg(val(num(f)));
+        c.byte(isa::opcolor).arg(val(num(f)));
         return *this;
     }
     program& color(long f, long b) {
-        c.byte(0xE4).arg(val(num(f))).arg(val(num(b)));
+        c.byte(isa::opcolorback).arg(val(num(f))).arg(val(num(b)));
         return *this;
     }
     program& format(const Ref& r) {
-        c.byte(0xE2).arg(val(r));
+        c.byte(isa::opusing).arg(val(r));
         return *this;
     }
     program& usingitem(const Ref& r, bool last) {
-        c.byte(last ? 0xE6 : 0xE3).arg(val(r));
+        c.byte(last ? isa::opusingend : isa::opusingitem).arg(val(r));
         return *this;
     }
     program& printeron() {
-        c.byte(0xF1);
+        c.byte(isa::opprinteron);
         return *this;
     }
     program& printeroff() {
-        c.byte(0xF9);
+        c.byte(isa::opprinteroff);
         return *this;
     }
     program& input(const Ref& target, bool last = true) {
         // An empty expression block, then the target's reference.
-        c.byte(last ? 0xD2 : 0xED).block({}).put(target);
+        c.byte(last ? isa::opinput : isa::opinputsemi).block({}).put(target);
         return *this;
     }
     // Stores a function's value into single variable n.

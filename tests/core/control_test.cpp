@@ -105,7 +105,7 @@ TEST(For, LongAndArrayElementLoopVariables) {
     uint16_t five = l.im.addint(5);
     // DIM A%(3) first, then FOR A%(2) = 1 TO 5.
     l.c.dim(7, 0, {val(ic(l.im.addint(3)))});
-    RunResult r = l.run(val(ic(l.one)), val(ic(five)), val(ic(l.one)), elem(7, 0, {ic(l.im.addint(2))}));
+    RunResult r = l.run(val(ic(l.one)), val(ic(five)), val(ic(l.one)), elem(isa::kintelem, 0, {ic(l.im.addint(2))}));
     ASSERT_EQ(r.exitcode, 0);
     EXPECT_EQ(values.runtimeintvars[9], 5);
     int16_t v;
@@ -232,7 +232,7 @@ TEST(Control, RestoreSetsTheReadPosition) {
 
 TEST(Control, BeepAndPrinterFlags) {
     Code c;
-    c.beep().byte(0xF1);
+    c.beep().byte(isa::opprinteron);
     ASSERT_EQ(runimage(image(c)).exitcode, 0);
     EXPECT_EQ(console.cprinterflag, 1);
 }
@@ -257,7 +257,7 @@ TEST(For, LongVariableStepsAsALongElementDoes) {
                 return asint ? val(lc(l.im.addlong(std::atol(v)))) : val(fc(l.im.addsingle(v)));
             };
             if (element) l.c.dim(11, 0, {val(ic(l.im.addint(3)))});
-            Ref var = element ? elem(11, 0, {ic(l.im.addint(1))}) : lv(4);
+            Ref var = element ? elem(isa::klongelem, 0, {ic(l.im.addint(1))}) : lv(4);
             RunResult r = l.run(num(k.start, true), num(k.limit, false), k.intstep ? val(ic(l.im.addint(std::atoi(k.step))))
                                                                                   : num(k.step, false),
                                 var, 100);

@@ -47,7 +47,7 @@ struct Program {
     void setsingle(uint16_t v, const char* x) { c.let(val(fc(im.addsingle(x))), val(fv(v))); }
     // The leading instruction that sends the rest of a block to the
     // general evaluator.
-    Instr general() { return {add, intmode, 50, fn(5, {lit(im.addliteral("ab"))}), ic(im.addint(0))}; }
+    Instr general() { return {add, intmode, 50, fn(isa::fnlen, {lit(im.addliteral("ab"))}), ic(im.addint(0))}; }
 };
 
 // The plain operands, of every kind the decoder takes.
@@ -287,13 +287,13 @@ TEST(Decoded, ChainForgetsDecodedBlocks) {
     std::string second = dir + "/SECOND.EXE";
     wkvimage::Image im2;
     Code c2;
-    c2.byte(0xEC).arg(expr({{mul, intmode, 0, ic(im2.addint(3)), ic(im2.addint(4))}}, it(0)));
+    c2.byte(isa::opfile).arg(expr({{mul, intmode, 0, ic(im2.addint(3)), ic(im2.addint(4))}}, it(0)));
     c2.end();
     writeimage(image(c2, im2), second);
 
     wkvimage::Image im1;
     Code c1;
-    c1.byte(0xEC).arg(expr({{add, floatmode, 0, fc(im1.addsingle("1")), fc(im1.addsingle("2"))}}, it(0)));
+    c1.byte(isa::opfile).arg(expr({{add, floatmode, 0, fc(im1.addsingle("1")), fc(im1.addsingle("2"))}}, it(0)));
     c1.chain(val(lit(im1.addliteral(second))));
     RunResult r = runimage(image(c1, im1));
     EXPECT_EQ(r.exitcode, 0);
@@ -315,7 +315,7 @@ TEST(Decoded, ThePumpCountsEveryStatementOnce) {
          [](Program& p) { p.c.let(expr({{dvd, intmode, 0, iv(0), iv(2)}}, it(0)), val(iv(3))); }},
         {"power", [](Program& p) { p.c.let(expr({{emit::power, floatmode, 0, fv(3), fv(4)}}, ft(0)), val(fv(6))); }},
         {"general LET", [](Program& p) { p.c.let(Arg{{p.general()}, it(50)}, val(iv(3))); }},
-        {"handler", [](Program& p) { p.c.byte(0xEC).arg(val(ic(p.im.addint(1)))); }},
+        {"handler", [](Program& p) { p.c.byte(isa::opfile).arg(val(ic(p.im.addint(1)))); }},
     };
     for (const Case& k : cases) {
         auto calls = [&](int16_t n) {  // the pump calls of a run of n passes

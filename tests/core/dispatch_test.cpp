@@ -42,14 +42,14 @@ TEST(Dispatch, RunningOffTheCodeEnds) {
     // A statement cut short by the end of the code reads zero bytes, and
     // the next opcode read is END.
     Code c;
-    c.byte(0x3D).byte(0);
+    c.byte(isa::oplet).byte(0);
     RunResult r = run(c);
     EXPECT_EQ(r.exitcode, 0);
 }
 
 TEST(Dispatch, JumpBeyondTheCodeEnds) {
     Code c;
-    c.byte(0xC9).address(60000);
+    c.byte(isa::opgoto).address(60000);
     EXPECT_EQ(run(c).exitcode, 0);
 }
 
@@ -105,10 +105,10 @@ TEST(Dispatch, InputStoresByTheTargetsKind) {
     uint16_t seven = im.addint(7);
     Code c;
     c.let(val(ic(seven)), val(iv(0)));
-    c.byte(0xD2).arg(val(iv(0)));   // text that is not a number stores 0
-    c.byte(0xD2).arg(val(fv(0)));
-    c.byte(0xED).arg(val(sv(1)));
-    c.byte(0xD2).arg(val(lv(0)));
+    c.byte(isa::opinput).arg(val(iv(0)));   // text that is not a number stores 0
+    c.byte(isa::opinput).arg(val(fv(0)));
+    c.byte(isa::opinputsemi).arg(val(sv(1)));
+    c.byte(isa::opinput).arg(val(lv(0)));
     RunResult r = runimageargs(image(c, im), {"--events", events});
     ASSERT_EQ(r.exitcode, 0);
     EXPECT_EQ(values.runtimeintvars[0], 0);
@@ -122,8 +122,8 @@ TEST(Dispatch, SelectFileAndPrinterFlags) {
     wkvimage::Image im;
     uint16_t three = im.addint(3);
     Code c;
-    c.byte(0xEC).arg(val(ic(three)));
-    c.byte(0xF1).byte(0xF9);
+    c.byte(isa::opfile).arg(val(ic(three)));
+    c.byte(isa::opprinteron).byte(isa::opprinteroff);
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
     EXPECT_EQ(files.currentfile, 3);
     EXPECT_EQ(console.cprinterflag, 0);

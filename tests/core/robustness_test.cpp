@@ -34,7 +34,7 @@ TEST(Robustness, RandomByteCode) {
     std::mt19937 rng(12345);
     // Opcodes of the statements this build carries out itself, mixed with
     // operand-like bytes, so that runs get past their first statement.
-    const uint8_t ops[] = {0x3D, 0xC9, 0xCA, 0xCF, 0xD4, 0xD5, 0xDF, 0xE0, 0xEF, 0xF0, 0xF1, 0xF2, 0xF9, 0xEC};
+    const uint8_t ops[] = {isa::oplet, isa::opgoto, isa::opif, isa::opdim, isa::opgosub, isa::opreturn, isa::opdata, isa::oprestore, isa::opfor, isa::opnext, isa::opprinteron, isa::optraplevel, isa::opprinteroff, isa::opfile};
     for (int run = 0; run < 300; ++run) {
         wkvimage::Image im;
         for (int i = 0; i < 8; ++i) im.addint(long(rng() % 70000) - 35000);
@@ -89,13 +89,13 @@ TEST(Robustness, DeeplyNestedOperandsStayOnTheStack) {
     for (uint8_t kind : {uint8_t(7), uint8_t(253)}) {
         emit::Code c;
         c.dim(7, 0, {emit::val(emit::ic(three))});
-        c.byte(0x3D).byte(0).byte(254);
+        c.byte(isa::oplet).byte(0).byte(isa::kexprend);
         for (int i = 0; i < 15000; ++i) {
             if (kind == 7) c.byte(7).word(0).byte(1);
             else c.byte(253).word(24);  // ABS of ABS of ...
         }
         c.put(emit::ic(three));
-        c.byte(0).byte(254).put(emit::iv(0));
+        c.byte(0).byte(isa::kexprend).put(emit::iv(0));
         RunResult r = runbounded(emit::image(c, im));
         EXPECT_GE(r.exitcode, 0);
     }

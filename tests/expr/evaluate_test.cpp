@@ -194,7 +194,7 @@ TEST(Evaluate, ConcatenationIntoATemporary) {
 
 TEST(Evaluate, BlockWithoutEndMarkerEndsAtTheCodeEnd) {
     Code c;
-    c.byte(0x3D).byte(0).byte(add).byte(intmode).byte(0);  // cut off
+    c.byte(isa::oplet).byte(0).byte(add).byte(intmode).byte(0);  // cut off
     RunResult r = runimage(image(c));
     EXPECT_EQ(r.exitcode, 0);
 }

@@ -27,8 +27,8 @@ TEST(FileFuzz, RandomFileStatementsEndCleanly) {
     static const char* singles[] = {"0", "1", "2.5", "-3", "1E30", "-1E30", "0.1", "32001"};
     static const char* names[] = {"in.txt", "r.dat", "out.txt", "sub", "COM1:", "com3 :9600,N,8,1", "", "IN.TXT",
                                   "Q:\\X", "sub\\x.txt", "COM1:12345,Z,9,7,1,1"};
-    static const int ops[] = {3, 4, 5, 6, 7, 8, 0x0A, 0xE5, 0xE5, 0xE7, 0xE8, 0xEA, 0xEB, 0xEC, 0xEC, 0xEE,
-                              0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xFA, 0xFB, 0xFC, 0x3D};
+    static const int ops[] = {isa::opfield, isa::opfieldnext, isa::opputrecord, isa::opputrecordtext, isa::opgetrecord, isa::opgetrecordvar, isa::opsetcom, isa::opopen, isa::opopen, isa::opclose, isa::opfprint, isa::opfprintsemi, isa::opfprintcomma, isa::opfile, isa::opfile, isa::opfinput,
+                              isa::opflineinput, isa::opgetnext, isa::opputnext, isa::opmkdir, isa::oprmdir, isa::opkill, isa::opfwrite, isa::opfwritecomma, isa::opflet, isa::oplet};
 
     for (int round = 0; round < 300; round++) {
         program p;
@@ -46,8 +46,8 @@ TEST(FileFuzz, RandomFileStatementsEndCleanly) {
             if (want == 2) {
                 switch (r) {
                     case 0: return svar(pick(41));
-                    case 1: return elem(5, 0, {p.num(pick(5))});
-                    case 2: return elem(4, 1, {p.num(pick(5))});
+                    case 1: return elem(isa::kstringelem, 0, {p.num(pick(5))});
+                    case 2: return elem(isa::ksingleelem, 1, {p.num(pick(5))});
                     case 3: return ivar(pick(41));
                     case 4: return fvar(pick(41));
                     default: return p.lit("x");
@@ -63,27 +63,27 @@ TEST(FileFuzz, RandomFileStatementsEndCleanly) {
         for (int s = 0; s < statements; s++) {
             int op = ops[pick(int(std::size(ops)))];
             switch (op) {
-                case 0xE5:
+                case isa::opopen:
                     // Mostly files that open, now and then odd numbers and modes.
                     p.open(pick(4) ? p.lit(names[pick(3)]) : operand(1), pick(10) ? 1 + pick(4) : pick(3) - 1,
                            ints[pick(int(std::size(ints)))] % 300, pick(10) ? 1 + pick(5) : pick(10), pick(3));
                     break;
-                case 0xE7: p.close(pick(8) ? 1 + pick(4) : pick(3) - 1); break;
-                case 0xEC: p.file(pick(8) ? 1 + pick(4) : pick(3) - 1); break;
-                case 3:
-                case 4:
+                case isa::opclose: p.close(pick(8) ? 1 + pick(4) : pick(3) - 1); break;
+                case isa::opfile: p.file(pick(8) ? 1 + pick(4) : pick(3) - 1); break;
+                case isa::opfield:
+                case isa::opfieldnext:
                     p.field(op, pick(40) - 2, operand(2));
                     break;
-                case 5: p.putrec(5, pick(5), operand(0)); break;
-                case 7: p.getrec(7, pick(5), operand(0)); break;
-                case 6: p.putrec(6, pick(5), operand(0), operand(1)); break;
-                case 8: p.getrec(8, pick(5), operand(0), operand(2)); break;
-                case 0xF4: case 0xF5: p.b(op); p.arg(p.num(pick(5))); break;
-                case 0x0A: p.setcom(pick(4), names[pick(int(std::size(names)))]); break;
-                case 0xEE: case 0xF3: p.input(pick(5), operand(2), op); break;
-                case 0xF6: case 0xF7: case 0xF8: p.b(op); p.arg(operand(1)); break;
-                case 0x3D: p.let(operand(pick(2)), operand(2)); break;
-                case 0xFC: p.lset(operand(1), operand(2)); break;
+                case isa::opputrecord: p.putrec(isa::opputrecord, pick(5), operand(0)); break;
+                case isa::opgetrecord: p.getrec(isa::opgetrecord, pick(5), operand(0)); break;
+                case isa::opputrecordtext: p.putrec(isa::opputrecordtext, pick(5), operand(0), operand(1)); break;
+                case isa::opgetrecordvar: p.getrec(isa::opgetrecordvar, pick(5), operand(0), operand(2)); break;
+                case isa::opgetnext: case isa::opputnext: p.b(op); p.arg(p.num(pick(5))); break;
+                case isa::opsetcom: p.setcom(pick(4), names[pick(int(std::size(names)))]); break;
+                case isa::opfinput: case isa::opflineinput: p.input(pick(5), operand(2), op); break;
+                case isa::opmkdir: case isa::oprmdir: case isa::opkill: p.b(op); p.arg(operand(1)); break;
+                case isa::oplet: p.let(operand(pick(2)), operand(2)); break;
+                case isa::opflet: p.lset(operand(1), operand(2)); break;
                 default:
                     p.file(pick(5));
                     p.b(op);

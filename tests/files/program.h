@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "isa/isa.h"
 #include "support/run.h"
 
 namespace filetest {
@@ -18,10 +19,10 @@ namespace filetest {
 using operand = std::vector<uint8_t>;
 
 inline operand ref(int kind, int number) { return {uint8_t(kind), uint8_t(number >> 8), uint8_t(number)}; }
-inline operand svar(int n) { return ref(2, n); }
-inline operand ivar(int n) { return ref(6, n); }
-inline operand fvar(int n) { return ref(3, n); }
-inline operand lvar(int n) { return ref(10, n); }
+inline operand svar(int n) { return ref(isa::kstringvar, n); }
+inline operand ivar(int n) { return ref(isa::kintvar, n); }
+inline operand fvar(int n) { return ref(isa::ksinglevar, n); }
+inline operand lvar(int n) { return ref(isa::klongvar, n); }
 // An array element with its subscript references.
 inline operand elem(int kind, int array, std::initializer_list<operand> subs) {
     operand o;
@@ -35,7 +36,7 @@ inline operand elem(int kind, int array, std::initializer_list<operand> subs) {
 inline operand fn(int token, std::initializer_list<operand> args = {}) {
     operand o;
     o.reserve(64);
-    o = ref(253, token);
+    o = ref(isa::kfunction, token);
     for (const operand& a : args) o.insert(o.end(), a.begin(), a.end());
     return o;
 }
@@ -52,20 +53,20 @@ struct program {
     // An argument: an expression block without instructions, then its result.
     void arg(const operand& o) {
         b(0);
-        b(0xFE);
+        b(isa::kexprend);
         put(o);
     }
 
-    operand lit(const std::string& s) { return ref(31, im.addliteral(s)); }
-    operand num(long v) { return ref(8, im.addint(v)); }
-    operand sng(const std::string& text) { return ref(1, im.addsingle(text)); }
+    operand lit(const std::string& s) { return ref(isa::kliteral, im.addliteral(s)); }
+    operand num(long v) { return ref(isa::kintconst, im.addint(v)); }
+    operand sng(const std::string& text) { return ref(isa::ksingleconst, im.addsingle(text)); }
 
     void trap() {
-        b(0xF2);
+        b(isa::optraplevel);
         arg(num(5));
     }
     void open(const operand& name, long number, long reclen, int mode, int access = 0) {
-        b(0xE5);
+        b(isa::opopen);
         arg(name);
         arg(num(number));
         arg(num(reclen));
@@ -77,60 +78,62 @@ struct program {
         open(lit(name), number, reclen, mode, access);
     }
     void close(long n) {
-        b(0xE7);
+        b(isa::opclose);
         arg(num(n));
     }
     void file(long n) {
-        b(0xEC);
+        b(isa::opfile);
         arg(num(n));
     }
-    // PRINT # (0xE8 line end, 0xEA ";", 0xEB ",") and WRITE # (0xFA, 0xFB).
+    // PRINT # (isa::opfprint, opfprintsemi, opfprintcomma) and WRITE # (isa::opfwrite,
+    // opfwritecomma).
     void item(long f, int op, const operand& o) {
         file(f);
         b(op);
         arg(o);
     }
-    void input(long f, const operand& target, int op = 0xEE) {
+    void input(long f, const operand& target, int op = isa::opfinput) {
         file(f);
         b(op);
         b(0);
-        b(0xFE);
+        b(isa::kexprend);
         put(target);
     }
-    void lineinput(long f, const operand& target) { input(f, target, 0xF3); }
-    void let(const operand& source, const operand& target, int op = 0x3D) {
+    void lineinput(long f, const operand& target) { input(f, target, isa::opflineinput); }
+    void let(const operand& source, const operand& target, int op = isa::oplet) {
         b(op);
         arg(source);
         arg(target);
     }
-    void lset(const operand& source, const operand& target) { let(source, target, 0xFC); }
-    // FIELD clause: 3 for the first of a statement, 4 for the others.
+    void lset(const operand& source, const operand& target) { let(source, target, isa::opflet); }
+    // FIELD clause: isa::opfield for the first of a statement, opfieldnext for the others.
     void field(int op, long width, const operand& target) {
         b(op);
         arg(num(width));
         b(0);
-        b(0xFE);
+        b(isa::kexprend);
         put(target);
     }
-    // PUT: 5 (record), 6 (position, string), 0xF5 (next). GET: 7, 8, 0xF4.
+    // PUT: isa::opputrecord, opputrecordtext, opputnext. GET: isa::opgetrecord,
+    // opgetrecordvar, opgetnext.
     void putrec(int op, long f, const operand& r = {}, const operand& s = {}) {
         b(op);
         arg(num(f));
-        if (op != 0xF5) arg(r);
-        if (op == 6) arg(s);
+        if (op != isa::opputnext) arg(r);
+        if (op == isa::opputrecordtext) arg(s);
     }
     void getrec(int op, long f, const operand& r = {}, const operand& target = {}) {
         b(op);
         arg(num(f));
-        if (op != 0xF4) arg(r);
-        if (op == 8) {
+        if (op != isa::opgetnext) arg(r);
+        if (op == isa::opgetrecordvar) {
             b(0);
-            b(0xFE);
+            b(isa::kexprend);
             put(target);
         }
     }
     void dim(int kind, int array, std::initializer_list<long> bounds) {
-        b(0xCF);
+        b(isa::opdim);
         b(kind);
         b(array >> 8);
         b(array);
@@ -142,7 +145,7 @@ struct program {
         arg(lit(path));
     }
     void setcom(long f, const std::string& options) {
-        b(0x0A);
+        b(isa::opsetcom);
         arg(num(f));
         arg(lit(options));
     }
@@ -150,7 +153,7 @@ struct program {
     // GOTO an offset of the byte-code (a label is im.code.size() where it
     // stands).
     void jump(size_t target) {
-        b(0xC9);
+        b(isa::opgoto);
         b(0);
         b(0);
         b(int(target >> 8));

@@ -18,8 +18,8 @@ protected:
     void openfields(program& p, const std::string& name, int access = 0) {
         p.open(path(name), 1, moderandom, 30, access);
         p.file(1);
-        p.field(3, 10, svar(1));
-        p.field(4, 20, svar(2));
+        p.field(isa::opfield, 10, svar(1));
+        p.field(isa::opfieldnext, 20, svar(2));
     }
 };
 
@@ -32,12 +32,12 @@ TEST_F(Records, FieldAssignmentAndPutByRecord) {
     openfields(p, "r.dat");
     p.lset(p.lit("AB"), svar(1));
     p.lset(p.lit("a value that is longer than twenty"), svar(2));
-    p.putrec(5, 1, p.num(1));
+    p.putrec(isa::opputrecord, 1, p.num(1));
     p.lset(p.lit("third"), svar(1));
-    p.putrec(5, 1, p.num(3));  // record 3 starts at byte 60
+    p.putrec(isa::opputrecord, 1, p.num(3));  // record 3 starts at byte 60
     p.open(path("vars.txt"), 2, modeoutput);
-    p.item(2, 0xEA, svar(1));  // the variable holds the padded value
-    p.item(2, 0xE8, p.lit("|"));
+    p.item(2, isa::opfprintsemi, svar(1));  // the variable holds the padded value
+    p.item(2, isa::opfprint, p.lit("|"));
     p.close(0);
     ASSERT_EQ(p.run().exitcode, 0);
     std::string file = readall(path("r.dat"));
@@ -53,14 +53,14 @@ TEST_F(Records, GetByRecordFillsTheFieldVariables) {
     program p;
     openfields(p, "r.dat");
     p.open(path("out.txt"), 2, modeoutput);
-    p.getrec(7, 1, p.num(2));
-    p.item(2, 0xEA, svar(1));
-    p.item(2, 0xE8, svar(2));
-    p.getrec(0xF4, 1);  // the next record
-    p.item(2, 0xEA, svar(1));
-    p.item(2, 0xE8, svar(2));
-    p.getrec(7, 1, p.num(-1));  // a negative number: the current position, past the end
-    p.let(fn(18, {p.num(1)}), ivar(1));
+    p.getrec(isa::opgetrecord, 1, p.num(2));
+    p.item(2, isa::opfprintsemi, svar(1));
+    p.item(2, isa::opfprint, svar(2));
+    p.getrec(isa::opgetnext, 1);  // the next record
+    p.item(2, isa::opfprintsemi, svar(1));
+    p.item(2, isa::opfprint, svar(2));
+    p.getrec(isa::opgetrecord, 1, p.num(-1));  // a negative number: the current position, past the end
+    p.let(fn(isa::fneof, {p.num(1)}), ivar(1));
     p.close(0);
     ASSERT_EQ(p.run().exitcode, 0);
     EXPECT_EQ(readall(path("out.txt")), record("two", "second") + "\r\n" + record("three", "third") + "\r\n\x1A");
@@ -72,19 +72,19 @@ TEST_F(Records, ShortReadSetsEofAndBlocksPutUntilAWholeRecord) {
     program p;
     p.trap();
     openfields(p, "r.dat");
-    p.getrec(7, 1, p.num(5));
-    p.let(fn(18, {p.num(1)}), ivar(1));
-    p.putrec(5, 1, p.num(1));  // 1001
+    p.getrec(isa::opgetrecord, 1, p.num(5));
+    p.let(fn(isa::fneof, {p.num(1)}), ivar(1));
+    p.putrec(isa::opputrecord, 1, p.num(1));  // 1001
     p.let(fvar(0), fvar(2));
     p.let(p.num(0), fvar(0));
     p.file(1);
-    p.field(3, 5, svar(3));  // FIELD too: 1001
+    p.field(isa::opfield, 5, svar(3));  // FIELD too: 1001
     p.let(fvar(0), fvar(3));
     p.let(p.num(0), fvar(0));
-    p.getrec(7, 1, p.num(2));
-    p.let(fn(18, {p.num(1)}), ivar(2));
+    p.getrec(isa::opgetrecord, 1, p.num(2));
+    p.let(fn(isa::fneof, {p.num(1)}), ivar(2));
     p.lset(p.lit("Z"), svar(1));
-    p.putrec(0xF5, 1);  // at the current position: record 3
+    p.putrec(isa::opputnext, 1);  // at the current position: record 3
     p.close(1);
     values.runtimedvars[0] = 0;
     ASSERT_EQ(p.run().exitcode, 0);
@@ -109,56 +109,56 @@ TEST_F(Records, FieldErrors) {
          [](program& p, const std::string& d) {
              p.open(d + "/r.dat", 1, moderandom, 30);
              p.file(1);
-             p.field(3, 10, svar(1));
-             p.field(4, 20, svar(2));
-             p.field(4, 1, svar(3));
+             p.field(isa::opfield, 10, svar(1));
+             p.field(isa::opfieldnext, 20, svar(2));
+             p.field(isa::opfieldnext, 1, svar(3));
          }},
         {"negative width", 1019,
          [](program& p, const std::string& d) {
              p.open(d + "/r.dat", 1, moderandom, 30);
              p.file(1);
-             p.field(3, -1, svar(1));
+             p.field(isa::opfield, -1, svar(1));
          }},
         {"numeric target", 1018,
          [](program& p, const std::string& d) {
              p.open(d + "/r.dat", 1, moderandom, 30);
              p.file(1);
-             p.field(3, 10, ivar(1));
+             p.field(isa::opfield, 10, ivar(1));
          }},
         {"binary file", 1010,
          [](program& p, const std::string& d) {
              p.open(d + "/r.dat", 1, modebinary);
              p.file(1);
-             p.field(3, 10, svar(1));
+             p.field(isa::opfield, 10, svar(1));
          }},
         {"not open", 1002, [](program& p, const std::string&) {
              p.file(3);
-             p.field(3, 10, svar(1));
+             p.field(isa::opfield, 10, svar(1));
          }},
         {"negative record length", 1017,
          [](program& p, const std::string& d) { p.open(d + "/r.dat", 1, moderandom, -5); }},
         {"GET record 0", 1020,
          [](program& p, const std::string& d) {
              p.open(d + "/r.dat", 1, moderandom, 30);
-             p.getrec(7, 1, p.num(0));
+             p.getrec(isa::opgetrecord, 1, p.num(0));
          }},
         {"PUT position 0", 1020,
          [](program& p, const std::string& d) {
              p.open(d + "/r.dat", 1, modebinary);
-             p.putrec(6, 1, p.num(0), p.lit("x"));
+             p.putrec(isa::opputrecordtext, 1, p.num(0), p.lit("x"));
          }},
-        {"GET not open", 1002, [](program& p, const std::string&) { p.getrec(0xF4, 7); }},
+        {"GET not open", 1002, [](program& p, const std::string&) { p.getrec(isa::opgetnext, 7); }},
         {"PUT on a sequential file", 1010,
          [](program& p, const std::string& d) {
              p.open(d + "/o.txt", 1, modeoutput);
-             p.putrec(0xF5, 1);
+             p.putrec(isa::opputnext, 1);
          }},
         {"GET on an input file", 1010,
          [](program& p, const std::string& d) {
              p.open(d + "/r.dat", 1, modebinary);
              p.close(1);
              p.open(d + "/r.dat", 1, modeinput);
-             p.getrec(0xF4, 1);
+             p.getrec(isa::opgetnext, 1);
          }},
     };
     for (const Case& c : cases) {
@@ -180,12 +180,12 @@ TEST_F(Records, ManyFieldStatementsOnOneFile) {
     p.open(path("r.dat"), 1, moderandom, 200);
     for (int k = 0; k < 200; k++) {
         p.file(1);
-        p.field(3, 4, svar(1));
-        p.field(4, 6, svar(2));
+        p.field(isa::opfield, 4, svar(1));
+        p.field(isa::opfieldnext, 6, svar(2));
     }
     p.lset(p.lit("abcd"), svar(1));
     p.lset(p.lit("efghij"), svar(2));
-    p.putrec(5, 1, p.num(1));
+    p.putrec(isa::opputrecord, 1, p.num(1));
     p.close(1);
     values.runtimedvars[0] = 0;
     ASSERT_EQ(p.run().exitcode, 0);
@@ -209,14 +209,14 @@ TEST_F(Records, FieldsOnStringArrayElements) {
     p.dim(5, 0, {3});
     p.open(path("r.dat"), 1, moderandom, 10);
     p.file(1);
-    p.field(3, 5, elem(5, 0, {p.num(2)}));
-    p.field(4, 5, elem(5, 0, {p.num(0)}));
-    p.getrec(7, 1, p.num(1));
+    p.field(isa::opfield, 5, elem(isa::kstringelem, 0, {p.num(2)}));
+    p.field(isa::opfieldnext, 5, elem(isa::kstringelem, 0, {p.num(0)}));
+    p.getrec(isa::opgetrecord, 1, p.num(1));
     p.open(path("out.txt"), 2, modeoutput);
-    p.item(2, 0xEA, elem(5, 0, {p.num(2)}));
-    p.item(2, 0xE8, elem(5, 0, {p.num(0)}));
-    p.lset(p.lit("HI"), elem(5, 0, {p.num(0)}));
-    p.putrec(5, 1, p.num(1));
+    p.item(2, isa::opfprintsemi, elem(isa::kstringelem, 0, {p.num(2)}));
+    p.item(2, isa::opfprint, elem(isa::kstringelem, 0, {p.num(0)}));
+    p.lset(p.lit("HI"), elem(isa::kstringelem, 0, {p.num(0)}));
+    p.putrec(isa::opputrecord, 1, p.num(1));
     p.close(0);
     ASSERT_EQ(p.run().exitcode, 0);
     EXPECT_EQ(readall(path("out.txt")), "helloworld\r\n\x1A");
@@ -227,18 +227,18 @@ TEST_F(Records, BinaryGetAndPut) {
     writeall(path("b.bin"), "0123456789");
     program p;
     p.open(path("b.bin"), 1, modebinary);
-    p.putrec(6, 1, p.num(5), p.lit("XYZ"));     // bytes 4 to 6
+    p.putrec(isa::opputrecordtext, 1, p.num(5), p.lit("XYZ"));     // bytes 4 to 6
     p.let(p.lit("abcd"), svar(1));
-    p.getrec(8, 1, p.num(2), svar(1));          // 4 bytes from byte 1
-    p.getrec(8, 1, p.num(-1), svar(1));         // the next 4 bytes
+    p.getrec(isa::opgetrecordvar, 1, p.num(2), svar(1));          // 4 bytes from byte 1
+    p.getrec(isa::opgetrecordvar, 1, p.num(-1), svar(1));         // the next 4 bytes
     p.let(p.lit("abcdef"), svar(2));
-    p.getrec(8, 1, p.num(9), svar(2));          // a short read
-    p.let(fn(18, {p.num(1)}), ivar(1));
-    p.let(fn(26, {p.num(1)}), ivar(2));
+    p.getrec(isa::opgetrecordvar, 1, p.num(9), svar(2));          // a short read
+    p.let(fn(isa::fneof, {p.num(1)}), ivar(1));
+    p.let(fn(isa::fnloc, {p.num(1)}), ivar(2));
     p.open(path("out.txt"), 2, modeoutput);
-    p.item(2, 0xEA, svar(1));
-    p.item(2, 0xEA, p.lit("|"));
-    p.item(2, 0xE8, svar(2));
+    p.item(2, isa::opfprintsemi, svar(1));
+    p.item(2, isa::opfprintsemi, p.lit("|"));
+    p.item(2, isa::opfprint, svar(2));
     p.close(0);
     ASSERT_EQ(p.run().exitcode, 0);
     EXPECT_EQ(readall(path("b.bin")), "0123XYZ789");
@@ -251,7 +251,7 @@ TEST_F(Records, RandomFileIsCreatedWhenMissing) {
     program p;
     openfields(p, "new.dat");
     p.lset(p.lit("x"), svar(1));
-    p.putrec(0xF5, 1);
+    p.putrec(isa::opputnext, 1);
     p.close(1);
     ASSERT_EQ(p.run().exitcode, 0);
     EXPECT_EQ(readall(path("new.dat")), record("x", ""));

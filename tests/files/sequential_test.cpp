@@ -19,12 +19,12 @@ protected:
 TEST_F(Sequential, PrintNumberFormsAndLineEnds) {
     program p;
     p.open(path("out.txt"), 1, modeoutput);
-    p.item(1, 0xE8, p.num(5));
-    p.item(1, 0xEA, p.sng("-2.5"));
-    p.item(1, 0xE8, p.sng("1E20"));
-    p.item(1, 0xE8, p.sng("123456789"));
-    p.item(1, 0xEA, p.num(-7));
-    p.item(1, 0xE8, p.lit("AB"));
+    p.item(1, isa::opfprint, p.num(5));
+    p.item(1, isa::opfprintsemi, p.sng("-2.5"));
+    p.item(1, isa::opfprint, p.sng("1E20"));
+    p.item(1, isa::opfprint, p.sng("123456789"));
+    p.item(1, isa::opfprintsemi, p.num(-7));
+    p.item(1, isa::opfprint, p.lit("AB"));
     p.close(1);
     RunResult r = p.run();
     ASSERT_EQ(r.exitcode, 0);
@@ -40,9 +40,9 @@ TEST_F(Sequential, PrintCommaMovesToTheNextZone) {
     for (const Case& c : cases) {
         program p;
         p.open(path("zone.txt"), 1, modeoutput);
-        if (c.before > 0) p.item(1, 0xEB, p.lit(std::string(size_t(c.before), 'x')));
-        else p.item(1, 0xEB, p.lit(""));
-        p.item(1, 0xE8, p.lit("|"));
+        if (c.before > 0) p.item(1, isa::opfprintcomma, p.lit(std::string(size_t(c.before), 'x')));
+        else p.item(1, isa::opfprintcomma, p.lit(""));
+        p.item(1, isa::opfprint, p.lit("|"));
         p.close(1);
         ASSERT_EQ(p.run().exitcode, 0);
         EXPECT_EQ(readall(path("zone.txt")),
@@ -54,11 +54,11 @@ TEST_F(Sequential, PrintCommaMovesToTheNextZone) {
 TEST_F(Sequential, WriteQuotesStringsAndSeparatesWithCommas) {
     program p;
     p.open(path("w.txt"), 2, modeoutput);
-    p.item(2, 0xFB, p.lit("A"));
-    p.item(2, 0xFA, p.num(3));
-    p.item(2, 0xFB, p.sng("-0.5"));
-    p.item(2, 0xFB, p.num(-12));
-    p.item(2, 0xFA, p.lit("say \"hi\""));
+    p.item(2, isa::opfwritecomma, p.lit("A"));
+    p.item(2, isa::opfwrite, p.num(3));
+    p.item(2, isa::opfwritecomma, p.sng("-0.5"));
+    p.item(2, isa::opfwritecomma, p.num(-12));
+    p.item(2, isa::opfwrite, p.lit("say \"hi\""));
     p.close(2);
     ASSERT_EQ(p.run().exitcode, 0);
     EXPECT_EQ(hex(readall(path("w.txt"))), hex("\"A\",3\r\n-0.5,-12,\"say \"hi\"\"\r\n\x1A"));
@@ -67,13 +67,13 @@ TEST_F(Sequential, WriteQuotesStringsAndSeparatesWithCommas) {
 TEST_F(Sequential, AppendContinuesAtTheEndMark) {
     program p;
     p.open(path("log.txt"), 1, modeoutput);
-    p.item(1, 0xE8, p.lit("L1"));
+    p.item(1, isa::opfprint, p.lit("L1"));
     p.close(1);
     p.open(path("log.txt"), 1, modeappend);
-    p.item(1, 0xE8, p.lit("L2"));
+    p.item(1, isa::opfprint, p.lit("L2"));
     p.close(1);
     p.open(path("new.txt"), 3, modeappend);  // a missing file is created
-    p.item(3, 0xE8, p.lit("N"));
+    p.item(3, isa::opfprint, p.lit("N"));
     p.close(3);
     ASSERT_EQ(p.run().exitcode, 0);
     EXPECT_EQ(hex(readall(path("log.txt"))), hex("L1\r\nL2\r\n\x1A"));
@@ -84,7 +84,7 @@ TEST_F(Sequential, AppendKeepsTheLastByteOfAFileWithoutEndMark) {
     writeall(path("unix.txt"), "abc\n");
     program p;
     p.open(path("unix.txt"), 1, modeappend);
-    p.item(1, 0xE8, p.lit("d"));
+    p.item(1, isa::opfprint, p.lit("d"));
     p.close(1);
     ASSERT_EQ(p.run().exitcode, 0);
     EXPECT_EQ(hex(readall(path("unix.txt"))), hex("abc\nd\r\n\x1A"));
@@ -100,8 +100,8 @@ std::string readitems(const std::string& dir, const std::string& content, int co
     for (int k = 0; k < count; k++) {
         operand target = numbers ? fvar(1 + k) : svar(1 + k);
         p.input(1, target);
-        p.item(2, 0xEA, target);
-        p.item(2, 0xEA, p.lit("|"));
+        p.item(2, isa::opfprintsemi, target);
+        p.item(2, isa::opfprintsemi, p.lit("|"));
     }
     p.close(0);
     RunResult r = p.run();
@@ -146,9 +146,9 @@ TEST_F(Sequential, LineInputReadsWholeLines) {
     p.open(path("res.txt"), 2, modeoutput);
     for (int k = 1; k <= 4; k++) {
         p.lineinput(1, svar(k));
-        p.item(2, 0xEA, svar(k));
-        p.item(2, 0xEA, p.lit("|"));
-        p.let(fn(18, {p.num(1)}), ivar(k));
+        p.item(2, isa::opfprintsemi, svar(k));
+        p.item(2, isa::opfprintsemi, p.lit("|"));
+        p.let(fn(isa::fneof, {p.num(1)}), ivar(k));
     }
     p.close(0);
     ASSERT_EQ(p.run().exitcode, 0);
@@ -165,9 +165,9 @@ TEST_F(Sequential, LineInputKeepsBareLineFeeds) {
     p.open(path("unix.txt"), 1, modeinput);
     p.open(path("res.txt"), 2, modeoutput);
     p.lineinput(1, svar(1));
-    p.let(fn(18, {p.num(1)}), ivar(1));
-    p.item(2, 0xEA, svar(1));  // written back, each line feed becomes CR LF
-    p.item(2, 0xE8, p.lit("|"));
+    p.let(fn(isa::fneof, {p.num(1)}), ivar(1));
+    p.item(2, isa::opfprintsemi, svar(1));  // written back, each line feed becomes CR LF
+    p.item(2, isa::opfprint, p.lit("|"));
     p.close(0);
     ASSERT_EQ(p.run().exitcode, 0);
     EXPECT_EQ(values.runtimeintvars[1], -1);
@@ -176,7 +176,7 @@ TEST_F(Sequential, LineInputKeepsBareLineFeeds) {
 
 TEST_F(Sequential, FilesStayOpenAcrossChain) {
     program second;
-    second.item(1, 0xE8, second.lit("B"));
+    second.item(1, isa::opfprint, second.lit("B"));
     second.close(1);
     second.b(0);
     second.b(0);
@@ -185,8 +185,8 @@ TEST_F(Sequential, FilesStayOpenAcrossChain) {
     ASSERT_TRUE(wkvimage::writefile(path("second"), bytes));
     program p;
     p.open(path("chain.txt"), 1, modeoutput);
-    p.item(1, 0xE8, p.lit("A"));
-    p.b(0x02);
+    p.item(1, isa::opfprint, p.lit("A"));
+    p.b(isa::opchain);
     p.arg(p.lit(path("second")));
     ASSERT_EQ(p.run().exitcode, 0);
     EXPECT_EQ(hex(readall(path("chain.txt"))), hex("A\r\nB\r\n\x1A"));
@@ -199,20 +199,20 @@ TEST_F(Sequential, InputIntoArrayElements) {
     p.dim(5, 0, {2});
     p.dim(4, 1, {3});
     p.open(path("in.txt"), 1, modeinput);
-    p.input(1, elem(5, 0, {p.num(1)}));
-    p.input(1, elem(4, 1, {p.num(3)}));
-    p.lineinput(1, elem(5, 0, {p.num(2)}));
+    p.input(1, elem(isa::kstringelem, 0, {p.num(1)}));
+    p.input(1, elem(isa::ksingleelem, 1, {p.num(3)}));
+    p.lineinput(1, elem(isa::kstringelem, 0, {p.num(2)}));
     // Past the end: the error leaves the elements alone and the statements
     // after them still run.
-    p.input(1, elem(4, 1, {p.num(0)}));
-    p.lineinput(1, elem(5, 0, {p.num(0)}));
+    p.input(1, elem(isa::ksingleelem, 1, {p.num(0)}));
+    p.lineinput(1, elem(isa::kstringelem, 0, {p.num(0)}));
     p.open(path("res.txt"), 2, modeoutput);
-    p.item(2, 0xEA, elem(5, 0, {p.num(1)}));
-    p.item(2, 0xEA, elem(4, 1, {p.num(3)}));
-    p.item(2, 0xEA, elem(5, 0, {p.num(2)}));
-    p.item(2, 0xEA, p.lit("|"));
-    p.item(2, 0xEA, elem(4, 1, {p.num(0)}));
-    p.item(2, 0xE8, elem(5, 0, {p.num(0)}));
+    p.item(2, isa::opfprintsemi, elem(isa::kstringelem, 0, {p.num(1)}));
+    p.item(2, isa::opfprintsemi, elem(isa::ksingleelem, 1, {p.num(3)}));
+    p.item(2, isa::opfprintsemi, elem(isa::kstringelem, 0, {p.num(2)}));
+    p.item(2, isa::opfprintsemi, p.lit("|"));
+    p.item(2, isa::opfprintsemi, elem(isa::ksingleelem, 1, {p.num(0)}));
+    p.item(2, isa::opfprint, elem(isa::kstringelem, 0, {p.num(0)}));
     p.close(0);
     values.runtimedvars[0] = 0;
     ASSERT_EQ(p.run().exitcode, 0);
@@ -228,10 +228,10 @@ TEST_F(Sequential, EofAtOnceForEmptyFilesAndEndMarks) {
     p.open(path("empty.txt"), 1, modeinput);
     p.open(path("mark.txt"), 2, modeinput);
     p.open(path("data.txt"), 3, modeinput);
-    p.let(fn(18, {p.num(1)}), ivar(1));
-    p.let(fn(18, {p.num(2)}), ivar(2));
-    p.let(fn(18, {p.num(3)}), ivar(3));
-    p.let(fn(26, {p.num(3)}), ivar(4));  // the look-ahead byte counts
+    p.let(fn(isa::fneof, {p.num(1)}), ivar(1));
+    p.let(fn(isa::fneof, {p.num(2)}), ivar(2));
+    p.let(fn(isa::fneof, {p.num(3)}), ivar(3));
+    p.let(fn(isa::fnloc, {p.num(3)}), ivar(4));  // the look-ahead byte counts
     p.close(0);
     ASSERT_EQ(p.run().exitcode, 0);
     EXPECT_EQ(values.runtimeintvars[1], -1);
@@ -243,9 +243,9 @@ TEST_F(Sequential, EofAtOnceForEmptyFilesAndEndMarks) {
 TEST_F(Sequential, LocIsTheBytePositionOfAnOutputFile) {
     program p;
     p.open(path("o.txt"), 1, modeoutput);
-    p.item(1, 0xE8, p.lit("abc"));
-    p.let(fn(26, {p.num(1)}), ivar(1));
-    p.let(fn(18, {p.num(1)}), ivar(2));
+    p.item(1, isa::opfprint, p.lit("abc"));
+    p.let(fn(isa::fnloc, {p.num(1)}), ivar(1));
+    p.let(fn(isa::fneof, {p.num(1)}), ivar(2));
     ASSERT_EQ(p.run().exitcode, 0);
     EXPECT_EQ(values.runtimeintvars[1], 5);
     EXPECT_EQ(values.runtimeintvars[2], 0);
@@ -255,14 +255,14 @@ TEST_F(Sequential, DataIsOnDiskWhenTheRunEnds) {
     {
         program p;  // END without CLOSE
         p.open(path("end.txt"), 1, modeoutput);
-        p.item(1, 0xE8, p.lit("kept"));
+        p.item(1, isa::opfprint, p.lit("kept"));
         ASSERT_EQ(p.run().exitcode, 0);
         EXPECT_EQ(hex(readall(path("end.txt"))), hex("kept\r\n\x1A"));
     }
     {
         program p;  // a stopping error
         p.open(path("err.txt"), 1, modeoutput);
-        p.item(1, 0xE8, p.lit("kept too"));
+        p.item(1, isa::opfprint, p.lit("kept too"));
         p.b(0x01);
         RunResult r = p.run();
         EXPECT_EQ(r.exitcode, 999);
@@ -278,7 +278,7 @@ TEST_F(Sequential, DataIsOnDiskWhenTheWindowCloses) {
     p.options = {"--events", path("events.txt")};
     p.open(path("loop.txt"), 1, modeoutput);
     size_t loop = p.im.code.size();
-    p.item(1, 0xE8, p.lit("x"));
+    p.item(1, isa::opfprint, p.lit("x"));
     p.jump(loop);
     ASSERT_EQ(p.run().exitcode, 0);
     std::string got = readall(path("loop.txt"));
@@ -297,17 +297,17 @@ TEST_F(Sequential, DirListsEveryMatchOnce) {
               0);
     program p;
     p.open(path("res.txt"), 1, modeoutput);
-    p.item(1, 0xEA, fn(111, {p.lit(d + "\\*.txt")}));
+    p.item(1, isa::opfprintsemi, fn(isa::fndirpattern, {p.lit(d + "\\*.txt")}));
     for (int k = 0; k < 3; k++) {
-        p.item(1, 0xEA, p.lit("|"));
-        p.item(1, 0xEA, fn(110));
+        p.item(1, isa::opfprintsemi, p.lit("|"));
+        p.item(1, isa::opfprintsemi, fn(isa::fndir));
     }
-    p.item(1, 0xE8, p.lit("|"));
+    p.item(1, isa::opfprint, p.lit("|"));
     // Directories only (attribute 5), then a fraction keeps the selector.
-    p.item(1, 0xEA, fn(112, {p.lit(d + "/*.*"), p.num(5)}));
-    p.item(1, 0xEA, p.lit("|"));
-    p.item(1, 0xE8, fn(110));
-    p.item(1, 0xE8, fn(112, {p.lit(d + "/*.*"), p.sng("2.5")}));
+    p.item(1, isa::opfprintsemi, fn(isa::fndirattributes, {p.lit(d + "/*.*"), p.num(5)}));
+    p.item(1, isa::opfprintsemi, p.lit("|"));
+    p.item(1, isa::opfprint, fn(isa::fndir));
+    p.item(1, isa::opfprint, fn(isa::fndirattributes, {p.lit(d + "/*.*"), p.sng("2.5")}));
     p.close(1);
     ASSERT_EQ(p.run().exitcode, 0);
     EXPECT_EQ(readall(path("res.txt")), "A.TXT|b.txt|||\r\nSUB.TXT|\r\nSUB.TXT\r\n\x1A");
@@ -318,10 +318,10 @@ TEST_F(Sequential, DosNamesThroughAMappedDrive) {
     program p;
     p.options = {"--drive", "E=" + dir};
     p.open("E:\\DATA\\OUT.TXT", 1, modeoutput);
-    p.item(1, 0xE8, p.lit("x"));
+    p.item(1, isa::opfprint, p.lit("x"));
     p.close(1);
-    p.dirstuff(0xF6, "e:\\NEWDIR");
-    p.dirstuff(0xF8, "E:data\\out.txt");
+    p.dirstuff(isa::opmkdir, "e:\\NEWDIR");
+    p.dirstuff(isa::opkill, "E:data\\out.txt");
     ASSERT_EQ(p.run().exitcode, 0);
     EXPECT_NE(system(("test -e " + path("Data/OUT.TXT")).c_str()), 0);
     EXPECT_EQ(system(("test -d " + path("NEWDIR")).c_str()), 0);
@@ -344,13 +344,13 @@ TEST_F(Sequential, ErrorNumbers) {
         int error;
         void (*build)(program&, const std::string& dir);
     } cases[] = {
-        {"PRINT # unopened", 1002, [](program& p, const std::string&) { p.item(4, 0xE8, p.num(1)); }},
-        {"WRITE # unopened", 1002, [](program& p, const std::string&) { p.item(4, 0xFA, p.num(1)); }},
+        {"PRINT # unopened", 1002, [](program& p, const std::string&) { p.item(4, isa::opfprint, p.num(1)); }},
+        {"WRITE # unopened", 1002, [](program& p, const std::string&) { p.item(4, isa::opfwrite, p.num(1)); }},
         {"INPUT # unopened", 1002, [](program& p, const std::string&) { p.input(4, svar(1)); }},
         {"PRINT # to input", 1011,
          [](program& p, const std::string& d) {
              p.open(d + "/in.txt", 1, modeinput);
-             p.item(1, 0xE8, p.num(1));
+             p.item(1, isa::opfprint, p.num(1));
          }},
         {"INPUT # from output", 1010,
          [](program& p, const std::string& d) {
@@ -373,10 +373,10 @@ TEST_F(Sequential, ErrorNumbers) {
              p.lineinput(1, svar(1));
              p.lineinput(1, svar(1));
          }},
-        {"EOF unopened", 1012, [](program& p, const std::string&) { p.let(fn(18, {p.num(3)}), ivar(1)); }},
-        {"LOC unopened", 1012, [](program& p, const std::string&) { p.let(fn(26, {p.num(3)}), ivar(1)); }},
+        {"EOF unopened", 1012, [](program& p, const std::string&) { p.let(fn(isa::fneof, {p.num(3)}), ivar(1)); }},
+        {"LOC unopened", 1012, [](program& p, const std::string&) { p.let(fn(isa::fnloc, {p.num(3)}), ivar(1)); }},
         {"INPUT$ unopened", 1012,
-         [](program& p, const std::string&) { p.let(fn(116, {p.num(2), p.num(3)}), svar(1)); }},
+         [](program& p, const std::string&) { p.let(fn(isa::fninputfile, {p.num(2), p.num(3)}), svar(1)); }},
         {"OPEN input missing", 1000,
          [](program& p, const std::string& d) { p.open(d + "/nothing.txt", 1, modeinput); }},
         {"OPEN twice", 1007,
@@ -401,10 +401,10 @@ TEST_F(Sequential, ErrorNumbers) {
          [](program& p, const std::string& d) { p.open(d + "/a.txt", 1, 9); }},
         {"OPEN unmapped drive", 1000, [](program& p, const std::string&) { p.open("Q:\\X.TXT", 1, modeinput); }},
         {"OPEN a directory for input", 1000, [](program& p, const std::string& d) { p.open(d, 1, modeinput); }},
-        {"MKDIR existing", 1015, [](program& p, const std::string& d) { p.dirstuff(0xF6, d); }},
-        {"RMDIR missing", 1014, [](program& p, const std::string& d) { p.dirstuff(0xF7, d + "/nothing"); }},
-        {"KILL missing", 1016, [](program& p, const std::string& d) { p.dirstuff(0xF8, d + "/nothing"); }},
-        {"KILL a directory", 1016, [](program& p, const std::string& d) { p.dirstuff(0xF8, d); }},
+        {"MKDIR existing", 1015, [](program& p, const std::string& d) { p.dirstuff(isa::opmkdir, d); }},
+        {"RMDIR missing", 1014, [](program& p, const std::string& d) { p.dirstuff(isa::oprmdir, d + "/nothing"); }},
+        {"KILL missing", 1016, [](program& p, const std::string& d) { p.dirstuff(isa::opkill, d + "/nothing"); }},
+        {"KILL a directory", 1016, [](program& p, const std::string& d) { p.dirstuff(isa::opkill, d); }},
     };
     for (const Case& c : cases) {
         program p;
@@ -417,7 +417,7 @@ TEST_F(Sequential, ErrorNumbers) {
 
 TEST_F(Sequential, ErrorsStopTheProgramWhenNotTrapped) {
     program p;
-    p.item(4, 0xE8, p.num(1));
+    p.item(4, isa::opfprint, p.num(1));
     RunResult r = p.run();
     EXPECT_EQ(r.exitcode, 1002);
     ASSERT_EQ(r.messages.size(), 1u);
@@ -430,8 +430,8 @@ TEST_F(Sequential, TrappedOpenLeavesTheTableAsItWas) {
     p.open(path("a.txt"), 1, modeoutput);
     p.open(path("missing/b.txt"), 2, modeoutput);  // 1009
     p.open(path("c.txt"), 2, modeoutput);          // number 2 still free
-    p.item(2, 0xE8, p.lit("c"));
-    p.item(1, 0xE8, p.lit("a"));
+    p.item(2, isa::opfprint, p.lit("c"));
+    p.item(1, isa::opfprint, p.lit("a"));
     p.close(1);
     p.close(-2);  // negative numbers close nothing
     p.close(2);

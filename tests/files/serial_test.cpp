@@ -37,10 +37,10 @@ protected:
 TEST_F(Serial, PrintSendsBytesWithBareLineFeeds) {
     program p;
     p.open("COM1:", 1, modeoutput);
-    p.item(1, 0xE8, p.lit("hello"));
-    p.item(1, 0xEA, p.num(5));
-    p.item(1, 0xEB, p.lit("x"));
-    p.item(1, 0xE8, p.lit("y"));
+    p.item(1, isa::opfprint, p.lit("hello"));
+    p.item(1, isa::opfprintsemi, p.num(5));
+    p.item(1, isa::opfprintcomma, p.lit("x"));
+    p.item(1, isa::opfprint, p.lit("y"));
     p.close(1);
     ASSERT_EQ(runonport(p).exitcode, 0);
     std::string sent = "hello\n 5 x" + std::string(10, ' ') + "y\n";
@@ -82,19 +82,19 @@ TEST_F(Serial, InputReturnsWhatWaitsWithoutWaiting) {
     ASSERT_TRUE(waiting(slave, 3));
     program p;
     p.open("COM1:9600,N,8,1", 1, modeinput);
-    p.let(fn(26, {p.num(1)}), ivar(1));
-    p.let(fn(116, {p.num(10), p.num(1)}), svar(1));
-    p.let(fn(18, {p.num(1)}), ivar(2));
-    p.let(fn(27, {p.num(1)}), ivar(3));
-    p.let(fn(26, {p.num(1)}), ivar(4));
-    p.let(fn(116, {p.num(5), p.num(1)}), svar(2));
-    p.let(fn(115, {p.num(5)}), svar(3));
+    p.let(fn(isa::fnloc, {p.num(1)}), ivar(1));
+    p.let(fn(isa::fninputfile, {p.num(10), p.num(1)}), svar(1));
+    p.let(fn(isa::fneof, {p.num(1)}), ivar(2));
+    p.let(fn(isa::fncomstat, {p.num(1)}), ivar(3));
+    p.let(fn(isa::fnloc, {p.num(1)}), ivar(4));
+    p.let(fn(isa::fninputfile, {p.num(5), p.num(1)}), svar(2));
+    p.let(fn(isa::fninput, {p.num(5)}), svar(3));
     p.open(dir + "/got.txt", 2, modeoutput);
-    p.item(2, 0xEA, svar(1));
-    p.item(2, 0xEA, p.lit("|"));
-    p.item(2, 0xEA, svar(2));
-    p.item(2, 0xEA, p.lit("|"));
-    p.item(2, 0xE8, svar(3));
+    p.item(2, isa::opfprintsemi, svar(1));
+    p.item(2, isa::opfprintsemi, p.lit("|"));
+    p.item(2, isa::opfprintsemi, svar(2));
+    p.item(2, isa::opfprintsemi, p.lit("|"));
+    p.item(2, isa::opfprint, svar(3));
     p.close(0);
     ASSERT_EQ(runonport(p).exitcode, 0);
     EXPECT_EQ(values.runtimeintvars[1], 3);
@@ -112,8 +112,8 @@ TEST_F(Serial, ClosingTheWindowEndsAReadingLoop) {
     p.open("COM1:", 1, modeinput);
     p.open(dir + "/got.txt", 2, modeoutput);
     size_t loop = p.im.code.size();
-    p.let(fn(116, {p.num(3), p.num(1)}), svar(1));
-    p.item(2, 0xEA, svar(1));
+    p.let(fn(isa::fninputfile, {p.num(3), p.num(1)}), svar(1));
+    p.item(2, isa::opfprintsemi, svar(1));
     p.jump(loop);
     p.options = {"--com1", device, "--events", dir + "/events.txt"};
     ASSERT_EQ(p.run().exitcode, 0);
@@ -124,10 +124,10 @@ TEST_F(Serial, ClosingTheWindowEndsAReadingLoop) {
 TEST_F(Serial, ClosedPortOpensAgain) {
     program p;
     p.open("COM1:", 1, modeoutput);
-    p.item(1, 0xEA, p.lit("a"));
+    p.item(1, isa::opfprintsemi, p.lit("a"));
     p.close(0);
     p.open("COM1:", 1, modeoutput);
-    p.item(1, 0xEA, p.lit("b"));
+    p.item(1, isa::opfprintsemi, p.lit("b"));
     p.close(1);
     ASSERT_EQ(runonport(p).exitcode, 0);
     EXPECT_EQ(received(2), "ab");
@@ -153,11 +153,11 @@ TEST_F(Serial, ErrorNumbers) {
         {"COM: is a file name", 1000, [](program& p) { p.open("COM:", 1, modeinput); }},
         {"COMX: is a file name", 1000, [](program& p) { p.open("COMX:", 1, modeinput); }},
         {"settings on a closed number", 1012, [](program& p) { p.setcom(3, "9600"); }},
-        {"status of a closed number", 1012, [](program& p) { p.let(fn(27, {p.num(3)}), ivar(1)); }},
+        {"status of a closed number", 1012, [](program& p) { p.let(fn(isa::fncomstat, {p.num(3)}), ivar(1)); }},
         {"WRITE # to a port", 1011,
          [](program& p) {
              p.open("COM1:", 1, modeoutput);
-             p.item(1, 0xFA, p.num(1));
+             p.item(1, isa::opfwrite, p.num(1));
          }},
         {"INPUT # from a port", 1010,
          [](program& p) {
@@ -181,7 +181,7 @@ TEST_F(Serial, FailedOpenLeavesTheBlockFree) {
     p.trap();
     p.open("COM1:12345", 1, modeoutput);  // 1021
     p.open("COM1:", 1, modeoutput);       // number 1 is still free
-    p.item(1, 0xEA, p.lit("ok"));
+    p.item(1, isa::opfprintsemi, p.lit("ok"));
     p.close(0);
     values.runtimedvars[0] = 0;
     ASSERT_EQ(runonport(p).exitcode, 0);

@@ -32,17 +32,17 @@ TEST(Malformed, RandomArgumentsStayInsideTheirStrings) {
         p.trap(5);
         for (int s = 0; s < 12; ++s) {
             int token = tokens[rng() % std::size(tokens)];
-            bytes f = ref(253, token);
+            bytes f = ref(isa::kfunction, token);
             int args = int(rng() % 4);
             for (int a = 0; a < args; ++a) append(f, randomref(rng, p));
             switch (rng() % 3) {
                 case 0: p.assign(f, token >= 100 ? stringvar(int(rng() % 3)) : singlevar(1)); break;
                 case 1: p.assign(p.literal("abcdefgh"), f); break;  // as the MID$ statement's target
-                default: p.emit(join({{0xE1, 0x00, 0xFE}, randomref(rng, p)})); break;  // READ
+                default: p.emit(join({{isa::opread, 0x00, isa::kexprend}, randomref(rng, p)})); break;  // READ
             }
         }
         // Random bytes after the END, as DATA items reached from a random start.
-        p.emit({0x00});
+        p.emit({isa::opend});
         for (int i = 0; i < 64; ++i) p.image.code.push_back(uint8_t(rng()));
         p.image.datastart = wkvimage::Record::of(uint16_t(rng() % (p.image.code.size() + 8)));
         ++endings[runimage(p.image).exitcode];

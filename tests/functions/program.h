@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "isa/isa.h"
 
 using bytes = std::vector<uint8_t>;
 
@@ -29,15 +30,15 @@ inline bytes join(std::initializer_list<bytes> parts) {
 
 // A function operand with its argument references.
 inline bytes fn(int token, std::initializer_list<bytes> args = {}) {
-    bytes out = ref(253, token);
+    bytes out = ref(isa::kfunction, token);
     for (const auto& a : args) append(out, a);
     return out;
 }
 
-inline bytes intvar(int n) { return ref(6, n); }
-inline bytes singlevar(int n) { return ref(3, n); }
-inline bytes longvar(int n) { return ref(10, n); }
-inline bytes stringvar(int n) { return ref(2, n); }
+inline bytes intvar(int n) { return ref(isa::kintvar, n); }
+inline bytes singlevar(int n) { return ref(isa::ksinglevar, n); }
+inline bytes longvar(int n) { return ref(isa::klongvar, n); }
+inline bytes stringvar(int n) { return ref(isa::kstringvar, n); }
 
 struct Program {
     wkvimage::Image image;
@@ -49,25 +50,25 @@ struct Program {
         image.nstring = wkvimage::Record::of(10);
     }
 
-    bytes single(const std::string& text) { return ref(1, image.addsingle(text)); }
-    bytes integer(long v) { return ref(8, image.addint(v)); }
-    bytes literal(const std::string& text) { return ref(31, image.addliteral(text)); }
+    bytes single(const std::string& text) { return ref(isa::ksingleconst, image.addsingle(text)); }
+    bytes integer(long v) { return ref(isa::kintconst, image.addint(v)); }
+    bytes literal(const std::string& text) { return ref(isa::kliteral, image.addliteral(text)); }
 
     uint16_t here() const { return uint16_t(image.code.size()); }
     void emit(const bytes& b) { append(image.code, b); }
 
     // target = source, both with empty expression blocks.
     void assign(const bytes& source, const bytes& target) {
-        emit(join({{0x3D, 0x00, 0xFE}, source, {0x00, 0xFE}, target}));
+        emit(join({{isa::oplet, 0x00, isa::kexprend}, source, {0x00, isa::kexprend}, target}));
     }
     // target = (a op b), computed in floating mode into slot 0.
     void assignop(int op, const bytes& a, const bytes& b, const bytes& target, int resultkind) {
-        emit(join({{0x3D, 0x00, uint8_t(op), 0x02, 0x00}, a, b, {0xFE}, ref(resultkind, 0), {0x00, 0xFE},
+        emit(join({{isa::oplet, 0x00, uint8_t(op), 0x02, 0x00}, a, b, {isa::kexprend}, ref(resultkind, 0), {0x00, isa::kexprend},
                    target}));
     }
     // target% = (a = b): -1 when the strings are equal.
-    void assignequal(const bytes& a, const bytes& b, const bytes& target) { assignop(61, a, b, target, 34); }
+    void assignequal(const bytes& a, const bytes& b, const bytes& target) { assignop(isa::bineq, a, b, target, isa::kinttemp); }
 
     // Error trapping on (level 5) or off (7).
-    void trap(int level) { emit(join({{0xF2, 0x00, 0xFE}, integer(level)})); }
+    void trap(int level) { emit(join({{isa::optraplevel, 0x00, isa::kexprend}, integer(level)})); }
 };

@@ -35,8 +35,8 @@ TEST(NumericFunctions, Table) {
     int n = 0;
     for (const auto& c : cases) p.assign(fn(c.token, {p.single(c.arg)}), singlevar(++n));
     // Integer operands arrive through the same fetch.
-    p.assign(fn(24, {p.integer(-7)}), singlevar(++n));
-    p.assign(fn(21), singlevar(++n));
+    p.assign(fn(isa::fnabs, {p.integer(-7)}), singlevar(++n));
+    p.assign(fn(isa::fnostype), singlevar(++n));
     run(p);
     n = 0;
     for (const auto& c : cases) EXPECT_EQ(values.runtimedvars[++n], c.want) << "token " << c.token << " of " << c.arg;
@@ -47,8 +47,8 @@ TEST(NumericFunctions, Table) {
 TEST(NumericFunctions, RandomNumbersFromSeedOneAndTwoTokensInOneExpression) {
     expression.randomseed = 1;
     Program p;
-    p.assign(fn(15), singlevar(1));
-    p.assignop('+', fn(15), fn(15), singlevar(2), 32);  // two successive numbers
+    p.assign(fn(isa::fnrnd), singlevar(1));
+    p.assignop('+', fn(isa::fnrnd), fn(isa::fnrnd), singlevar(2), 32);  // two successive numbers
     run(p);
     uint32_t seed = 1;
     auto next = [&] {
@@ -66,8 +66,8 @@ TEST(NumericFunctions, RandomizeSeedsFromTheCalendarTimeAndRunsItsExpression) {
     Program p;
     p.trap(5);
     // The seeding value is ASC(""): its error shows that it was evaluated.
-    p.emit(join({{0x21, 0x00, 0xFE}, fn(1, {p.literal("")})}));
-    p.assign(fn(15), singlevar(1));
+    p.emit(join({{isa::oprandomize, 0x00, isa::kexprend}, fn(isa::fnasc, {p.literal("")})}));
+    p.assign(fn(isa::fnrnd), singlevar(1));
     RunResult r = runimageargs(p.image, {"--clock", "2001-02-03 04:05:06"});
     ASSERT_EQ(r.exitcode, 0);
     resetclock();
@@ -94,7 +94,7 @@ TEST(NumericFunctions, RandomizeSeedsFromTheCalendarTimeAndRunsItsExpression) {
 TEST(NumericFunctions, TrappedTrigonometricErrorGivesTheLibraryResult) {
     Program p;
     p.trap(5);
-    p.assign(fn(38, {p.single("1E17")}), singlevar(1));
+    p.assign(fn(isa::fnsin, {p.single("1E17")}), singlevar(1));
     run(p);
     EXPECT_EQ(values.runtimedvars[0], 2005);
     EXPECT_EQ(values.runtimedvars[1], 0);
@@ -102,15 +102,15 @@ TEST(NumericFunctions, TrappedTrigonometricErrorGivesTheLibraryResult) {
 
 TEST(NumericFunctions, UntrappedMathsErrorEndsTheProgram) {
     Program p;
-    p.assign(fn(37, {p.single("1E9")}), singlevar(1));
+    p.assign(fn(isa::fncos, {p.single("1E9")}), singlevar(1));
     run(p, 2006);
 }
 
 TEST(NumericFunctions, TimerAndTimeUnderASetClock) {
     Program p;
-    p.assign(fn(20), singlevar(1));
-    p.assignequal(fn(109), p.literal("05/06/2026"), intvar(1));
-    p.assign(fn(108), stringvar(1));
+    p.assign(fn(isa::fntimer), singlevar(1));
+    p.assignequal(fn(isa::fndate), p.literal("05/06/2026"), intvar(1));
+    p.assign(fn(isa::fntime), stringvar(1));
     p.assignequal(stringvar(1), p.literal("00:00:10"), intvar(2));
     p.assignequal(stringvar(1), p.literal("00:00:11"), intvar(3));
     RunResult r = runimageargs(p.image, {"--clock", "2026-05-06 00:00:10"});
@@ -129,27 +129,27 @@ TEST(StringFunctions, Table) {
         std::string want;
     };
     std::vector<Case> cases = {
-        {fn(103, {p.literal("abcde"), p.single("5")}), "abcde"},
-        {fn(103, {p.literal("abcde"), p.single("9")}), "abcde"},
-        {fn(103, {p.literal("abcde"), p.integer(0)}), ""},
-        {fn(103, {p.literal("abcde"), p.single("-2")}), ""},
-        {fn(102, {p.literal("abcde"), p.single("2.5")}), "cd"},
-        {fn(102, {p.literal("abcde"), p.integer(5)}), "abcde"},
-        {fn(102, {p.literal("abcde"), p.integer(0)}), ""},
-        {fn(104, {p.literal("hello"), p.integer(2), p.integer(32001)}), "ello"},
-        {fn(104, {p.literal("hello"), p.integer(9), p.integer(2)}), ""},
-        {fn(104, {p.literal("hello"), p.integer(4), p.integer(10)}), "lo"},
-        {fn(105, {p.single("2.5")}), " 2.5"},
-        {fn(105, {p.single("1000000")}), " 1000000"},
-        {fn(105, {p.single("-0.5")}), "-0.5"},
-        {fn(105, {p.integer(-5)}), "-5"},
-        {fn(106, {p.integer(3), p.literal("xyz")}), "xxx"},
-        {fn(106, {p.integer(2), p.integer(65)}), "AA"},
-        {fn(107, {p.integer(0)}), ""},
-        {fn(101, {p.integer(65)}), "A"},
-        {fn(101, {p.single("321")}), "A"},
-        {fn(101, {p.integer(-1)}), "\xff"},
-        {fn(113, {p.literal("abc{z}\xe9")}), "ABC{Z}\xe9"},
+        {fn(isa::fnleft, {p.literal("abcde"), p.single("5")}), "abcde"},
+        {fn(isa::fnleft, {p.literal("abcde"), p.single("9")}), "abcde"},
+        {fn(isa::fnleft, {p.literal("abcde"), p.integer(0)}), ""},
+        {fn(isa::fnleft, {p.literal("abcde"), p.single("-2")}), ""},
+        {fn(isa::fnright, {p.literal("abcde"), p.single("2.5")}), "cd"},
+        {fn(isa::fnright, {p.literal("abcde"), p.integer(5)}), "abcde"},
+        {fn(isa::fnright, {p.literal("abcde"), p.integer(0)}), ""},
+        {fn(isa::fnmid, {p.literal("hello"), p.integer(2), p.integer(32001)}), "ello"},
+        {fn(isa::fnmid, {p.literal("hello"), p.integer(9), p.integer(2)}), ""},
+        {fn(isa::fnmid, {p.literal("hello"), p.integer(4), p.integer(10)}), "lo"},
+        {fn(isa::fnstr, {p.single("2.5")}), " 2.5"},
+        {fn(isa::fnstr, {p.single("1000000")}), " 1000000"},
+        {fn(isa::fnstr, {p.single("-0.5")}), "-0.5"},
+        {fn(isa::fnstr, {p.integer(-5)}), "-5"},
+        {fn(isa::fnstring, {p.integer(3), p.literal("xyz")}), "xxx"},
+        {fn(isa::fnstring, {p.integer(2), p.integer(65)}), "AA"},
+        {fn(isa::fnspace, {p.integer(0)}), ""},
+        {fn(isa::fnchr, {p.integer(65)}), "A"},
+        {fn(isa::fnchr, {p.single("321")}), "A"},
+        {fn(isa::fnchr, {p.integer(-1)}), "\xff"},
+        {fn(isa::fnucase, {p.literal("abc{z}\xe9")}), "ABC{Z}\xe9"},
     };
     int n = 0;
     for (const auto& c : cases) p.assignequal(c.function, p.literal(c.want), intvar(++n));
@@ -164,23 +164,23 @@ TEST(StringFunctions, NumericResults) {
         bytes function;
         float want;
     } cases[] = {
-        {fn(1, {p.literal("A")}), 65},
-        {fn(1, {p.literal("\xe9")}), 233},
-        {fn(5, {p.literal("hello")}), 5},
-        {fn(5, {p.literal("")}), 0},
-        {fn(11, {p.literal("  12.5e1xyz")}), 125},
-        {fn(11, {p.literal("abc")}), 0},
-        {fn(11, {p.literal("")}), 0},
-        {fn(23, {p.literal("abcabc"), p.literal("c")}), 3},
-        {fn(22, {p.integer(4), p.literal("abcabc"), p.literal("c")}), 6},
-        {fn(22, {p.integer(7), p.literal("abc"), p.literal("")}), 7},
-        {fn(23, {p.literal("abc"), p.literal("cd")}), 0},
+        {fn(isa::fnasc, {p.literal("A")}), 65},
+        {fn(isa::fnasc, {p.literal("\xe9")}), 233},
+        {fn(isa::fnlen, {p.literal("hello")}), 5},
+        {fn(isa::fnlen, {p.literal("")}), 0},
+        {fn(isa::fnval, {p.literal("  12.5e1xyz")}), 125},
+        {fn(isa::fnval, {p.literal("abc")}), 0},
+        {fn(isa::fnval, {p.literal("")}), 0},
+        {fn(isa::fninstr, {p.literal("abcabc"), p.literal("c")}), 3},
+        {fn(isa::fninstrfrom, {p.integer(4), p.literal("abcabc"), p.literal("c")}), 6},
+        {fn(isa::fninstrfrom, {p.integer(7), p.literal("abc"), p.literal("")}), 7},
+        {fn(isa::fninstr, {p.literal("abc"), p.literal("cd")}), 0},
     };
     int n = 0;
     for (const auto& c : cases) p.assign(c.function, singlevar(++n));
     // SPACE$ of more than 2048 gives 2048 spaces.
-    p.assign(fn(107, {p.integer(5000)}), stringvar(1));
-    p.assign(fn(5, {stringvar(1)}), singlevar(++n));
+    p.assign(fn(isa::fnspace, {p.integer(5000)}), stringvar(1));
+    p.assign(fn(isa::fnlen, {stringvar(1)}), singlevar(++n));
     run(p);
     n = 0;
     for (const auto& c : cases) {
@@ -192,9 +192,9 @@ TEST(StringFunctions, NumericResults) {
 
 TEST(StringFunctions, TextWidthInTheWindowFont) {
     Program p;
-    p.assign(fn(36, {p.literal("a")}), singlevar(1));
-    p.assign(fn(36, {p.literal("abcd")}), singlevar(2));
-    p.assign(fn(36, {p.literal("")}), singlevar(3));
+    p.assign(fn(isa::fntextwidth, {p.literal("a")}), singlevar(1));
+    p.assign(fn(isa::fntextwidth, {p.literal("abcd")}), singlevar(2));
+    p.assign(fn(isa::fntextwidth, {p.literal("")}), singlevar(3));
     run(p);
     EXPECT_GT(values.runtimedvars[1], 0);
     EXPECT_EQ(values.runtimedvars[2], 4 * values.runtimedvars[1]);  // the screen font is fixed-pitch
@@ -204,9 +204,9 @@ TEST(StringFunctions, TextWidthInTheWindowFont) {
 TEST(StringFunctions, StrOfAnIntegerVariable) {
     Program p;
     p.assign(p.integer(-5), intvar(1));
-    p.assignequal(fn(105, {intvar(1)}), p.literal("-5"), intvar(2));
+    p.assignequal(fn(isa::fnstr, {intvar(1)}), p.literal("-5"), intvar(2));
     p.assign(p.integer(12), intvar(3));
-    p.assignequal(fn(105, {intvar(3)}), p.literal(" 12"), intvar(4));
+    p.assignequal(fn(isa::fnstr, {intvar(3)}), p.literal(" 12"), intvar(4));
     run(p);
     EXPECT_EQ(values.runtimeintvars[2], -1);
     EXPECT_EQ(values.runtimeintvars[4], -1);
@@ -214,13 +214,13 @@ TEST(StringFunctions, StrOfAnIntegerVariable) {
 
 TEST(StringFunctions, AscOfTheEmptyString) {
     Program stopped;
-    stopped.assign(fn(1, {stopped.literal("")}), singlevar(1));
+    stopped.assign(fn(isa::fnasc, {stopped.literal("")}), singlevar(1));
     run(stopped, 1004);
 
     Program trapped;
     trapped.trap(5);
     trapped.assign(trapped.single("9"), singlevar(1));
-    trapped.assign(fn(1, {trapped.literal("")}), singlevar(1));
+    trapped.assign(fn(isa::fnasc, {trapped.literal("")}), singlevar(1));
     run(trapped);
     EXPECT_EQ(values.runtimedvars[0], 1004);
     EXPECT_EQ(values.runtimedvars[1], 0);
@@ -243,14 +243,14 @@ TEST(StringFunctions, MidStatement) {
     for (const auto& c : cases) {
         ++n;
         p.assign(p.literal("hello"), stringvar(n));
-        p.assign(p.literal(c.value), fn(104, {stringvar(n), p.integer(c.start), p.integer(c.count)}));
+        p.assign(p.literal(c.value), fn(isa::fnmid, {stringvar(n), p.integer(c.start), p.integer(c.count)}));
         p.assignequal(stringvar(n), p.literal(c.want), intvar(n));
     }
     // An element of a string array: DIM S$(3), S$(2) = "abcdefgh", MID$(S$(2), 3) = "12".
-    p.emit(join({{0xCF, 5, 0, 0, 1, 0x00, 0xFE}, p.integer(3)}));
-    bytes element = join({ref(5, 0), {1}, p.integer(2)});
+    p.emit(join({{isa::opdim, isa::kstringelem, 0, 0, 1, 0x00, isa::kexprend}, p.integer(3)}));
+    bytes element = join({ref(isa::kstringelem, 0), {1}, p.integer(2)});
     p.assign(p.literal("abcdefgh"), element);
-    p.assign(p.literal("12"), fn(104, {element, p.integer(3), p.integer(32001)}));
+    p.assign(p.literal("12"), fn(isa::fnmid, {element, p.integer(3), p.integer(32001)}));
     p.assignequal(element, p.literal("ab12efgh"), intvar(++n));
     run(p);
     for (int i = 1; i <= n; ++i) EXPECT_EQ(values.runtimeintvars[i], -1) << "case " << i;
@@ -265,7 +265,7 @@ struct DataStatement {
 
 DataStatement data(Program& p, const std::string& text) {
     DataStatement d{p.here()};
-    p.emit({0xDF});
+    p.emit({isa::opdata});
     p.emit(bytes(text.begin(), text.end()));
     p.emit({0, 0, 0, 0, 0});
     return d;
@@ -279,8 +279,8 @@ void link(Program& p, DataStatement from, uint16_t to) {
     p.image.code[zero + 4] = uint8_t(to);
 }
 
-void read(Program& p, const bytes& target) { p.emit(join({{0xE1, 0x00, 0xFE}, target})); }
-void restore(Program& p, uint16_t at) { p.emit({0xE0, 0, 0, uint8_t(at >> 8), uint8_t(at)}); }
+void read(Program& p, const bytes& target) { p.emit(join({{isa::opread, 0x00, isa::kexprend}, target})); }
+void restore(Program& p, uint16_t at) { p.emit({isa::oprestore, 0, 0, uint8_t(at >> 8), uint8_t(at)}); }
 
 TEST(Read, ItemsOfEveryForm) {
     Program p;
@@ -300,7 +300,7 @@ TEST(Read, ItemsOfEveryForm) {
     p.assignequal(stringvar(1), p.literal("A,B"), intvar(11));
     p.assignequal(stringvar(2), p.literal("XYZ"), intvar(12));
     p.assignequal(stringvar(3), p.literal("AB  "), intvar(13));
-    p.assign(fn(5, {stringvar(4)}), intvar(14));
+    p.assign(fn(isa::fnlen, {stringvar(4)}), intvar(14));
     run(p);
     EXPECT_EQ(values.runtimedvars[1], 1);
     EXPECT_EQ(values.runtimeintvars[1], 2);
@@ -329,12 +329,12 @@ TEST(Read, ThroughTheChainWithRestoreAndTheEnd) {
     read(p, singlevar(4));  // nothing left: 1006, nothing stored
     read(p, singlevar(5));  // still nothing
     // An array element target: without an item its subscripts are still read.
-    p.emit(join({{0xCF, 4, 0, 0, 1, 0x00, 0xFE}, p.integer(3)}));
-    read(p, join({ref(4, 0), {1}, p.integer(3)}));
+    p.emit(join({{isa::opdim, isa::ksingleelem, 0, 0, 1, 0x00, isa::kexprend}, p.integer(3)}));
+    read(p, join({ref(isa::ksingleelem, 0), {1}, p.integer(3)}));
     restore(p, first.at);
     read(p, singlevar(6));
-    read(p, join({ref(4, 0), {1}, p.integer(3)}));
-    p.assign(join({ref(4, 0), {1}, p.integer(3)}), singlevar(7));
+    read(p, join({ref(isa::ksingleelem, 0), {1}, p.integer(3)}));
+    p.assign(join({ref(isa::ksingleelem, 0), {1}, p.integer(3)}), singlevar(7));
     run(p);
     EXPECT_EQ(values.runtimedvars[1], 1);
     EXPECT_EQ(values.runtimedvars[2], 2);
@@ -359,7 +359,7 @@ TEST(Read, LongItemsAndABrokenChainStayInsideTheCode) {
     p.image.datastart = wkvimage::Record::of(uint16_t(d.at + 1));
     read(p, stringvar(1));
     read(p, singlevar(1));
-    p.assign(fn(5, {stringvar(1)}), singlevar(2));
+    p.assign(fn(isa::fnlen, {stringvar(1)}), singlevar(2));
     // A link to the very end of the addressable code, and beyond.
     DataStatement last = data(p, "7");
     link(p, d, last.at);

@@ -186,6 +186,24 @@ TEST(Tool, ListingAssemblesToTheSameFile) {
     EXPECT_NE(readtext(dir + "/other.kvs").find("leftcol 11\ntoprow 3\nrightcol 50\nbottomrow 14\n"), std::string::npos);
 }
 
+// The man page's example, kvbasic hello.bas && ./hello.exe: a program
+// compiled in the build tree runs from another folder with a minimal PATH
+// (its launcher knows the build's bin/).
+TEST(Tool, ACompiledProgramRunsCopiedOutOfTheBuildTree) {
+    std::string dir = tempdir("kvbasictool");
+    writetext(dir + "/hello.bas", "PRINT \"Hello from\"; 1 + 1\n");
+    int status;
+    shell(bin + "/kvbasic " + dir + "/hello.bas", &status);
+    ASSERT_EQ(status, 0);
+    std::string elsewhere = tempdir("kvbasicrun");
+    shell("cp " + dir + "/hello.exe " + elsewhere + "/hello.exe", &status);
+    ASSERT_EQ(status, 0);
+    shell("cd " + elsewhere + " && env -i PATH=/usr/bin:/bin WKVLIB_OPTIONS='--headless --dump-screen screen.txt' ./hello.exe",
+          &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readtext(elsewhere + "/screen.txt").substr(0, 13), "Hello from 2\n");
+}
+
 TEST(Tool, HelpVersionAndUsageErrors) {
     int status;
     EXPECT_NE(shell(bin + "/kvbasic --help", &status).find("Usage: kvbasic"), std::string::npos);

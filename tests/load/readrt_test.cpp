@@ -184,10 +184,10 @@ struct Chained {
         c1.dim(7, 0, {val(ic(three))});                  // array 0: dropped below
         c1.dim(5, 1, {val(ic(one))});                    // array 1: common string array
         c1.dim(7, 2, {val(ic(three))});                  // array 2: common
-        c1.let(val(lit(first.addliteral("kept element"))), val(elem(5, 1, {ic(one)})));
-        c1.let(val(ic(seven)), val(elem(7, 2, {ic(three)})));
+        c1.let(val(lit(first.addliteral("kept element"))), val(elem(isa::kstringelem, 1, {ic(one)})));
+        c1.let(val(ic(seven)), val(elem(isa::kintelem, 2, {ic(three)})));
         c1.dim(5, 5, {val(ic(three))});                  // array 5: not common
-        c1.let(val(lit(first.addliteral("dropped element"))), val(elem(5, 5, {ic(one)})));
+        c1.let(val(lit(first.addliteral("dropped element"))), val(elem(isa::kstringelem, 5, {ic(one)})));
         c1.trap(val(ic(first.addint(5))));
         c1.gosub("sub");
         c1.end();
@@ -258,7 +258,7 @@ TEST(Chain, CompactsCommonArrays) {
     t.c1.dim(7, 0, {val(ic(two))});   // 0..8
     t.c1.dim(7, 1, {val(ic(two))});   // 9..17
     t.c1.dim(7, 0, {val(ic(two))});   // array 0 again: 18..26, leaving a gap
-    t.c1.let(val(ic(two)), val(elem(7, 0, {ic(two)})));
+    t.c1.let(val(ic(two)), val(elem(isa::kintelem, 0, {ic(two)})));
     t.c1.chain(val(lit(t.first.addliteral(t.secondpath))));
     ASSERT_EQ(t.run().exitcode, 0);
     EXPECT_EQ(values.arrayindex[1].apointer, 0);

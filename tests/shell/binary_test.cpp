@@ -38,24 +38,46 @@ TEST(Launcher, StartsTheInterpreterBesideItWithItsFullPath) {
     EXPECT_EQ(readtext(dir + "/args"), "1|" + prog);
 }
 
-TEST(Launcher, LooksOnThePathNext) {
+TEST(Launcher, LooksOnThePathFirst) {
     std::string dir = tempdir();
     mkdir((dir + "/tools").c_str(), 0755);
     mkdir((dir + "/progs").c_str(), 0755);
     compile("    END\n", dir + "/progs/p");
-    writescript(dir + "/tools/wkvlib11", "#!/bin/sh\nprintf '%s' \"$1\" > " + quote(dir + "/args") + "\n");
+    writescript(dir + "/tools/wkvlib11", "#!/bin/sh\nprintf 'path %s' \"$1\" > " + quote(dir + "/args") + "\n");
+    writescript(dir + "/progs/wkvlib11", "#!/bin/sh\nprintf 'beside %s' \"$1\" > " + quote(dir + "/args") + "\n");
     outcome o = sh("env PATH=/nonexistent:" + quote(dir + "/tools") + " " + quote(dir + "/progs/p"));
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(readtext(dir + "/args"), dir + "/progs/p");
+    EXPECT_EQ(readtext(dir + "/args"), "path " + dir + "/progs/p");
 }
 
-TEST(Launcher, SixBeepsWhenTheInterpreterCannotBeStarted) {
+// A launcher whose installed and build folders do not exist: without the
+// interpreter on PATH or beside it, six bells and one line that says where
+// it looked; an interpreter that is there but cannot run is named.
+TEST(Launcher, SixBeepsAndWhereItLookedWhenTheInterpreterCannotBeStarted) {
     std::string dir = tempdir();
-    compile("    END\n", dir + "/p");
-    outcome o = sh("env PATH=/nonexistent " + quote(dir + "/p"));
+    compile("    END\n", dir + "/p", WKV_LAUNCHER_NOWHERE);
+    outcome o = sh("env PATH=/nonexistent:/nonexistent2 " + quote(dir + "/p"));
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.err, "\a\a\a\a\a\a");
+    EXPECT_EQ(o.err, "\a\a\a\a\a\ap: the interpreter wkvlib11 was not found on PATH, in " + dir +
+                         ", in /nonexistent/bin or in /nonexistent/build/bin\n");
     EXPECT_EQ(o.out, "");
+
+    writetext(dir + "/wkvlib11", "not a program\n");  // not executable
+    o = sh("env PATH=/nonexistent " + quote(dir + "/p"));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "\a\a\a\a\a\ap: cannot start the interpreter " + dir + "/wkvlib11: Permission denied\n");
+}
+
+// The build's launcher finds the build's interpreter from anywhere.
+TEST(Launcher, FindsTheBuildsInterpreterWithoutPath) {
+    std::string dir = tempdir();
+    compile("    PRINT lit \"found\"\n    END\n", dir + "/p");
+    std::string dump = dir + "/screen.txt";
+    outcome o = sh("cd / && env PATH=/nonexistent WKVLIB_OPTIONS=" + quote("--headless --dump-screen " + dump) + " " +
+                   quote(dir + "/p"));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(readtext(dump).substr(0, 6), "found\n");
 }
 
 TEST(Launcher, RunsTheRealInterpreterHeadlessFromTheEnvironment) {

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "support/files.h"
 #include "support/process.h"
@@ -35,9 +38,10 @@ struct Settings : ::testing::Test {
         symlink((bin + "/wkvlib11").c_str(), (dir + "/apps/wkvlib11").c_str());
     }
     std::string userfile() const { return dir + "/home/.config/wkvlib12/wkvlib12.conf"; }
-    // Runs the program through its launcher, without options, in dir.
+    // Runs the program through its launcher, without options, in dir (and
+    // without a display: a bad settings file would show its message there).
     outcome start(const std::string& env = "") const {
-        return sh("cd " + quote(dir) + " && env -u XDG_CONFIG_HOME -u WKVLIB_OPTIONS HOME=" +
+        return sh("cd " + quote(dir) + " && env -u XDG_CONFIG_HOME -u WKVLIB_OPTIONS -u DISPLAY -u WAYLAND_DISPLAY HOME=" +
                   quote(dir + "/home") + " " + env + " " + quote(dir + "/apps/prog.exe"));
     }
     bool exists(const std::string& path) const { return access((dir + path).c_str(), F_OK) == 0; }
@@ -87,8 +91,8 @@ TEST_F(Settings, AMalformedLineStopsTheRunWithItsFileAndLine) {
     };
     for (const auto& c : cases) {
         std::string file = writetext(dir + "/apps/prog.conf", "# first\n\n" + c.text + "\n--headless\n");
-        std::string command = "cd " + quote(dir) + " && HOME=/nonexistent " + bin + "/wkvlib12 " +
-                              quote(dir + "/apps/prog.exe");
+        std::string command = "cd " + quote(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY HOME=/nonexistent " + bin +
+                              "/wkvlib12 " + quote(dir + "/apps/prog.exe");
         outcome o = sh(command);
         EXPECT_EQ(o.status, 2) << c.text;
         EXPECT_EQ(o.err, "wkvlib12: " + file + ": line 3: " + c.message +
@@ -102,6 +106,43 @@ TEST_F(Settings, AMalformedLineStopsTheRunWithItsFileAndLine) {
     EXPECT_EQ(o.status, 0);  // the launcher's
     EXPECT_EQ(o.err.substr(0, o.err.find('\n')), "wkvlib12: " + userfile() + ": line 2: unknown option '--frob'");
     EXPECT_FALSE(exists("/RAN.TXT"));
+}
+
+// With a display (a program started from a desktop, where nobody reads
+// standard error), the message of a bad settings file shows in a message
+// box too; the run still does not start and ends with status 2 once the box
+// is answered. Needs an X display (ctest runs it under xvfb-run).
+TEST_F(Settings, ABadFileShowsItsMessageInABoxOnTheDisplay) {
+    const char* d = std::getenv("DISPLAY");
+    if (!d || !*d) {
+        if (std::getenv("WKV_REQUIRE_DISPLAY")) FAIL() << "no DISPLAY";
+        GTEST_SKIP() << "no display";
+    }
+    if (sh("command -v xdotool >/dev/null").status != 0) GTEST_SKIP() << "no xdotool";
+    std::string file = writetext(dir + "/apps/prog.conf", "--bogus\n");
+    // As the desktop entry starts it: the interpreter with the program. (SDL
+    // draws its box with the X server's core fonts, which a bare Xvfb has
+    // for the C locale's character set.)
+    std::string status = dir + "/status";
+    sh("cd " + quote(dir) + " && (env -u WKVLIB_OPTIONS HOME=/nonexistent LC_ALL=C timeout 30 " + bin + "/wkvlib12 " +
+       quote(dir + "/apps/prog.exe") + " >/dev/null 2>" + quote(dir + "/err") + "; echo $? > " + quote(status) +
+       ") >/dev/null 2>&1 &");
+    outcome box = sh("timeout 10 xdotool search --sync --name '^wkvlib12$' | head -1");
+    std::string win = box.out.substr(0, box.out.find('\n'));
+    ASSERT_FALSE(win.empty()) << "no message box appeared";
+    EXPECT_EQ(readtext(status), "");  // the box waits for an answer
+    std::string message = "wkvlib12: " + file + ": line 1: unknown option '--bogus'\n";
+    EXPECT_EQ(readtext(dir + "/err"), message + "Try 'wkvlib12 --help' for more information.\n");
+    sh("xdotool windowfocus --sync " + win + " && xdotool key Return");
+    for (int i = 0; i < 100 && readtext(status).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(readtext(status), "2\n");
+    EXPECT_FALSE(exists("/RAN.TXT"));
+
+    // Asked for no display (or for the terminal): only the message.
+    outcome headless = sh("cd " + quote(dir) + " && env HOME=/nonexistent WKVLIB_OPTIONS=--headless timeout 10 " + bin +
+                          "/wkvlib12 " + quote(dir + "/apps/prog.exe"));
+    EXPECT_EQ(headless.status, 2);
+    EXPECT_EQ(headless.err, message + "Try 'wkvlib12 --help' for more information.\n");
 }
 
 }  // namespace

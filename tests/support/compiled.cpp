@@ -8,11 +8,11 @@
 #include "image/image.h"
 #include "listing/kvasm.h"
 
-void compile(const std::string& listing, const std::string& path) {
-    std::vector<uint8_t> launcher, file;
-    ASSERT_TRUE(wkvimage::readfile(bindir + "/kvstub", launcher));
+void compile(const std::string& listing, const std::string& path, const std::string& launcher) {
+    std::vector<uint8_t> front, file;
+    ASSERT_TRUE(wkvimage::readfile(launcher, front));
     std::string err;
-    ASSERT_TRUE(wkvasm::assemble(listing, file, err, &launcher)) << err;
+    ASSERT_TRUE(wkvasm::assemble(listing, file, err, &front)) << err;
     ASSERT_TRUE(wkvimage::writefile(path, file));
     chmod(path.c_str(), 0755);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "isa/isa.h"
 
 namespace emit {
 
@@ -30,19 +31,19 @@ struct Ref {
 };
 
 inline Ref ref(uint8_t kind, uint16_t n) { return Ref{kind, n, {}}; }
-inline Ref fc(uint16_t n) { return ref(1, n); }   // single constant
-inline Ref sv(uint16_t n) { return ref(2, n); }   // string variable
-inline Ref fv(uint16_t n) { return ref(3, n); }   // single variable
-inline Ref iv(uint16_t n) { return ref(6, n); }   // integer variable
-inline Ref ic(uint16_t n) { return ref(8, n); }   // integer constant
-inline Ref lv(uint16_t n) { return ref(10, n); }  // long variable
-inline Ref lc(uint16_t n) { return ref(12, n); }  // long constant
-inline Ref lit(uint16_t n) { return ref(31, n); } // string literal
-inline Ref ft(uint16_t n) { return ref(32, n); }  // floating temporary
-inline Ref st(uint16_t n) { return ref(33, n); }  // string temporary
-inline Ref it(uint16_t n) { return ref(34, n); }  // integer temporary
+inline Ref fc(uint16_t n) { return ref(isa::ksingleconst, n); }
+inline Ref sv(uint16_t n) { return ref(isa::kstringvar, n); }
+inline Ref fv(uint16_t n) { return ref(isa::ksinglevar, n); }
+inline Ref iv(uint16_t n) { return ref(isa::kintvar, n); }
+inline Ref ic(uint16_t n) { return ref(isa::kintconst, n); }
+inline Ref lv(uint16_t n) { return ref(isa::klongvar, n); }
+inline Ref lc(uint16_t n) { return ref(isa::klongconst, n); }
+inline Ref lit(uint16_t n) { return ref(isa::kliteral, n); }
+inline Ref ft(uint16_t n) { return ref(isa::kfloattemp, n); }
+inline Ref st(uint16_t n) { return ref(isa::kstringtemp, n); }
+inline Ref it(uint16_t n) { return ref(isa::kinttemp, n); }
 
-// An array element of kind 4, 5, 7 or 11 with its subscript references.
+// An array element (an array kind) with its subscript references.
 inline Ref elem(uint8_t kind, uint16_t array, std::initializer_list<Ref> subs) {
     Ref r{kind, array, {}};
     r.tail.push_back(uint8_t(subs.size()));
@@ -52,17 +53,18 @@ inline Ref elem(uint8_t kind, uint16_t array, std::initializer_list<Ref> subs) {
 
 // A built-in function reference with its argument references.
 inline Ref fn(uint16_t token, std::initializer_list<Ref> args = {}) {
-    Ref r{253, token, {}};
+    Ref r{isa::kfunction, token, {}};
     for (const Ref& a : args) a.put(r.tail);
     return r;
 }
 
-// Operators.
-enum : uint8_t {
-    add = 43, sub = 45, mul = 42, dvd = 47, idiv = 92, power = 94,
-    eq = 61, lt = 60, gt = 62, le = 219, ge = 217, ne = 220, band = 218, bor = 216,
-};
-constexpr uint8_t intmode = 1, floatmode = 0;
+// Operators, by short names.
+constexpr uint8_t add = isa::binadd, sub = isa::binsub, mul = isa::binmul, dvd = isa::bindiv,
+                  idiv = isa::binidiv, power = isa::binpow, eq = isa::bineq, lt = isa::binlt,
+                  gt = isa::bingt, le = isa::binle, ge = isa::binge, ne = isa::binne,
+                  band = isa::binand, bor = isa::binor;
+using isa::floatmode;
+using isa::intmode;
 
 struct Instr {
     uint8_t op, mode, slot;
@@ -94,7 +96,7 @@ public:
             i.a.put(bytes);
             i.b.put(bytes);
         }
-        bytes.push_back(254);
+        bytes.push_back(isa::kexprend);
         return *this;
     }
     Code& arg(const Arg& a) { block(a.instrs); return put(a.result); }
@@ -115,30 +117,30 @@ public:
     }
 
     // Statements.
-    Code& end() { return byte(0x00); }
-    Code& let(const Arg& source, const Arg& target) { byte(0x3D); arg(source); return arg(target); }
-    Code& gotol(const std::string& l) { byte(0xC9); return address(l); }
-    Code& ifnot(const Arg& cond, const std::string& l) { byte(0xCA); arg(cond); return address(l); }
+    Code& end() { return byte(isa::opend); }
+    Code& let(const Arg& source, const Arg& target) { byte(isa::oplet); arg(source); return arg(target); }
+    Code& gotol(const std::string& l) { byte(isa::opgoto); return address(l); }
+    Code& ifnot(const Arg& cond, const std::string& l) { byte(isa::opif); arg(cond); return address(l); }
     Code& forl(const Arg& start, const Arg& limit, const Arg& step, const Ref& var, const std::string& exit) {
-        byte(0xEF); arg(start); arg(limit); arg(step); put(var); return address(exit);
+        byte(isa::opfor); arg(start); arg(limit); arg(step); put(var); return address(exit);
     }
-    Code& next() { return byte(0xF0); }
-    Code& gosub(const std::string& l) { byte(0xD4); return address(l); }
-    Code& ret() { return byte(0xD5); }
-    Code& stop() { return byte(0xD6); }
-    Code& beep() { return byte(0xDE); }
-    Code& trap(const Arg& level) { byte(0xF2); return arg(level); }
-    Code& chain(const Arg& name) { byte(0x02); return arg(name); }
-    Code& restore(const std::string& l) { byte(0xE0); return address(l); }
+    Code& next() { return byte(isa::opnext); }
+    Code& gosub(const std::string& l) { byte(isa::opgosub); return address(l); }
+    Code& ret() { return byte(isa::opreturn); }
+    Code& stop() { return byte(isa::opstop); }
+    Code& beep() { return byte(isa::opbeep); }
+    Code& trap(const Arg& level) { byte(isa::optraplevel); return arg(level); }
+    Code& chain(const Arg& name) { byte(isa::opchain); return arg(name); }
+    Code& restore(const std::string& l) { byte(isa::oprestore); return address(l); }
     // DATA: item text, zero byte, link to the next DATA statement.
     Code& data(const std::string& items, uint16_t nextdata = 0) {
-        byte(0xDF);
+        byte(isa::opdata);
         for (char c : items) byte(uint8_t(c));
         byte(0);
         return address(nextdata);
     }
     Code& dim(uint8_t kind, uint16_t array, std::initializer_list<Arg> bounds) {
-        byte(0xCF); byte(kind); word(array); byte(uint8_t(bounds.size()));
+        byte(isa::opdim); byte(kind); word(array); byte(uint8_t(bounds.size()));
         for (const Arg& b : bounds) arg(b);
         return *this;
     }

@@ -142,19 +142,25 @@ public:
     }
 
     // After the program: its exit status shown by the script, the
-    // terminal's modes as before, the screen from before it back.
-    void expectrestored(int status) const {
+    // terminal's modes as before, the screen from before it back and below
+    // it what the program left there, its last text screen (none with
+    // --clear-at-end), which must be the lines in kept.
+    void expectrestored(int status, const std::vector<std::string>& kept = {}) const {
         ASSERT_TRUE(waitfortext("EXIT=" + std::to_string(status) + "\n")) << screen();
-        expectrestoredwith("EXIT=" + std::to_string(status));
+        expectrestoredwith("EXIT=" + std::to_string(status), kept);
     }
-    void expectrestoredwith(const std::string& exitline) const {
+    void expectrestoredwith(const std::string& exitline, const std::vector<std::string>& kept = {}) const {
         ASSERT_TRUE(waitfortext("EXIT=")) << screen();
         ASSERT_TRUE(waitfor([&](const std::string&) { return !readtext(dir + "/stty.after").empty(); }));
         EXPECT_EQ(readtext(dir + "/stty.after"), readtext(dir + "/stty.before"));
         auto l = lines();
         ASSERT_GE(l.size(), 2u);
         EXPECT_EQ(l[0], "BEFORE-MARK");
-        EXPECT_EQ(l[1], exitline);
+        size_t k = 1;
+        while (k < l.size() && l[k].rfind("EXIT=", 0) != 0) ++k;
+        ASSERT_LT(k, l.size()) << screen();
+        EXPECT_EQ(l[k], exitline);
+        EXPECT_EQ(std::vector<std::string>(l.begin() + 1, l.begin() + long(k)), kept) << screen();
     }
 
     std::string dir, socket;
@@ -177,6 +183,11 @@ const char textprogram[] = R"(title "Text"
     INPUT svar 0
     END
 )";
+
+// What textprogram leaves in the terminal after the Enter that ends it:
+// the scroll area moved up once more.
+const std::vector<std::string> textprogramend = {
+    "Yellow on blue", "", "", "", std::string(29, ' ') + "red at 5, 30", "", "", "", "", "four", ">"};
 
 TEST(Terminal, ShowsTextColoursLocateAndTheScrollArea) {
     Term t(textprogram);
@@ -202,7 +213,7 @@ TEST(Terminal, ShowsTextColoursLocateAndTheScrollArea) {
     // The terminal's cursor is the program's, after the prompt.
     EXPECT_EQ(t.cursor(), "1 2 11");
     t.keys("Enter");
-    t.expectrestored(0);
+    t.expectrestored(0, textprogramend);
 }
 
 TEST(Terminal, ColoursFollowWhatTheTerminalHas) {
@@ -225,7 +236,7 @@ TEST(Terminal, ColoursFollowWhatTheTerminalHas) {
         std::string e0 = t.line(0, true);
         for (const std::string& e : c.escapes) EXPECT_NE(e0.find(e), std::string::npos) << c.term << ": " << e0;
         t.keys("Enter");
-        t.expectrestored(0);
+        t.expectrestored(0, textprogramend);
     }
 }
 
@@ -236,7 +247,7 @@ TEST(Terminal, DumpScreenIsTheSameAsHeadless) {
         Term t(textprogram, "--dump-screen " + terminal);
         ASSERT_TRUE(t.waitfortext("four")) << t.screen();
         t.keys("Enter");
-        t.expectrestored(0);
+        t.expectrestored(0, textprogramend);
     }
     std::string prog = dir + "/prog";
     compile(textprogram, prog);
@@ -272,7 +283,7 @@ TEST(Terminal, InputIsAnsweredByKeys) {
     t.keys("Enter");
     ASSERT_TRUE(t.waitfortext("got [axc]")) << t.screen();
     t.keys("Enter");
-    t.expectrestored(0);
+    t.expectrestored(0, {"Name? axc", "got [axc]"});
 }
 
 // Waits for a key with INKEY$; q ends the program, any other key goes on
@@ -313,7 +324,8 @@ TEST(Terminal, InkeyGetsExtendedKeysWithTheirModifiers) {
         ++row;
     }
     t.type("q");
-    t.expectrestored(0);
+    t.expectrestored(0, {"ready", "key 2  59", "key 2  84", "key 2  94", "key 2  115", "key 2  71", "key 2  119",
+                          "key 2  132", "key 2  83", "key 2  68", "key 2  77", "key 1  97", "key 1  27"});
 }
 
 TEST(Terminal, ButtonsAndMenusAreChosenWithTheMouse) {
@@ -344,7 +356,7 @@ TEST(Terminal, ButtonsAndMenusAreChosenWithTheMouse) {
     t.keys("M-f");
     ASSERT_TRUE(t.waitfortext("Quit")) << t.screen();
     t.keys("Down Enter");
-    t.expectrestored(0);
+    t.expectrestored(0, {"", "", "", "", "", "", "", "", "", "got B"});
 }
 
 TEST(Terminal, GraphicsShowAsHalfBlocksScaledToFit) {
@@ -391,7 +403,7 @@ TEST(Terminal, ResizeRedrawsAndASmallTerminalSaysSo) {
     EXPECT_EQ(t.line(0).substr(0, 14), "Yellow on blue");
     EXPECT_EQ(t.line(4).substr(29, 12), "red at 5, 30");
     t.keys("Enter");
-    t.expectrestored(0);
+    t.expectrestored(0, textprogramend);
 }
 
 TEST(Terminal, IsRestoredAfterAStoppingErrorWithItsMessage) {
@@ -402,7 +414,7 @@ TEST(Terminal, IsRestoredAfterAStoppingErrorWithItsMessage) {
     ASSERT_TRUE(t.waitfortext("Runtime Error")) << t.screen();
     EXPECT_NE(t.screen().find("runtime error 526"), std::string::npos) << t.screen();
     t.keys("Enter");
-    t.expectrestored(526 % 256);
+    t.expectrestored(526 % 256, {"about to fail"});
     EXPECT_NE(readtext(t.dir + "/stderr").find("Runtime Error:  runtime error 526 at"), std::string::npos);
 }
 
@@ -425,7 +437,7 @@ TEST(Terminal, CtrlCClosesTheProgram) {
     Term t(waitingprogram);
     ASSERT_TRUE(t.waitfortext("waiting")) << t.screen();
     t.keys("C-c");
-    t.expectrestored(128 + SIGINT);
+    t.expectrestored(128 + SIGINT, {"waiting"});
 }
 
 TEST(Terminal, TheLauncherBecomesTheInterpreter) {
@@ -438,7 +450,7 @@ TEST(Terminal, TheLauncherBecomesTheInterpreter) {
     ASSERT_GT(readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1), 0);
     EXPECT_TRUE(std::string(exe).ends_with("/wkvlib12")) << exe;
     t.keys("Enter");
-    t.expectrestored(0);
+    t.expectrestored(0, {"waiting"});
 }
 
 TEST(Terminal, IsRestoredAfterASignalOrACrash) {
@@ -449,13 +461,34 @@ TEST(Terminal, IsRestoredAfterASignalOrACrash) {
         ASSERT_TRUE(t.waitfortext("waiting")) << t.screen();
         t.signal(sig);
         if (sig == SIGTERM) {
-            t.expectrestored(128 + SIGTERM);
+            t.expectrestored(128 + SIGTERM, {"waiting"});
         } else {
             ASSERT_TRUE(t.waitfortext("EXIT=")) << t.screen();
             std::string exitline = t.line(1);
             EXPECT_NE(exitline, "EXIT=0");
             t.expectrestoredwith(exitline);
         }
+    }
+}
+
+// A program that prints its result and ends leaves its last text screen in
+// the terminal as a command-line program leaves its output (code page 437
+// as the terminal's characters); with --clear-at-end nothing of it stays.
+TEST(Terminal, TheLastTextScreenStaysAfterTheProgramEnds) {
+    const char* result = R"(title "Result"
+    COLOR int 14, int 1
+    PRINT lit "Result: 42 \xC4\xC4 \x81ber"
+    LOCATE int 3, int 5, int 32001
+    PRINT lit "done"
+    END
+)";
+    {
+        Term t(result);
+        t.expectrestored(0, {"Result: 42 \u2500\u2500 \u00fcber", "", "    done"});
+    }
+    {
+        Term t(result, "--clear-at-end");
+        t.expectrestored(0);
     }
 }
 

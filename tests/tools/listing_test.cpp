@@ -7,6 +7,7 @@
 #include <random>
 
 #include "image/image.h"
+#include "isa/isa.h"
 #include "listing/kvasm.h"
 #include "listing/kvdis.h"
 #include "listing/tables.h"
@@ -40,7 +41,7 @@ std::string roundtrip(const Bytes& file) {
 
 // An argument with an empty expression block: lead byte 0, end marker.
 Bytes arg(std::initializer_list<uint8_t> ref) {
-    Bytes b = {0, 0xFE};
+    Bytes b = {0, isa::kexprend};
     b.insert(b.end(), ref);
     return b;
 }
@@ -54,10 +55,11 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 TEST(Kvasm, ExpressionInstructionEncoding) {
     wkvimage::Image im = assembled(
         "PRINT { + float t3 ivar 1, int 7 | * int t4 iarr 2 (itemp 3, int 7), lit \"x\" } ftemp 3\n");
-    Bytes want = {0xC8, 0,
-                  43, 0, 3, 6, 0, 1, 8, 0, 0,
-                  42, 1, 4, 7, 0, 2, 2, 34, 0, 3, 8, 0, 0, 31, 0, 0,
-                  0xFE, 32, 0, 3};
+    using namespace isa;
+    Bytes want = {opprint, 0,
+                  binadd, floatmode, 3, kintvar, 0, 1, kintconst, 0, 0,
+                  binmul, intmode, 4, kintelem, 0, 2, 2, kinttemp, 0, 3, kintconst, 0, 0, kliteral, 0, 0,
+                  kexprend, kfloattemp, 0, 3};
     EXPECT_EQ(im.code, want);
     ASSERT_EQ(im.intconsts.size(), 1u);  // the constant 7 is pooled once
     EXPECT_EQ(im.intconsts[0], "         7");
@@ -73,8 +75,9 @@ TEST(Kvasm, ForWithExitLabel) {
         "done:\n"
         "    END\n",
         &labels);
-    Bytes want = cat({{0xEF}, arg({8, 0, 0}), arg({8, 0, 1}), {9, 0xFE, 8, 0, 0}, {6, 0, 0},
-                      {0x01, 0x02, 0, 24}, {0xF0, 0x00}});
+    using namespace isa;
+    Bytes want = cat({{opfor}, arg({kintconst, 0, 0}), arg({kintconst, 0, 1}), {9, kexprend, kintconst, 0, 0},
+                      {kintvar, 0, 0}, {0x01, 0x02, 0, 24}, {opnext, opend}});
     EXPECT_EQ(im.code, want);
     EXPECT_EQ(labels.at("done"), 24);
 }
@@ -85,10 +88,11 @@ TEST(Kvasm, DataChainLinksAndStart) {
         "    PRINT\n"
         "    DATA \"\\\"A,B\\\", XYZ\"\n"
         "    DATA \"last\" link 3\n");
-    Bytes want = cat({{0xDF}, {'1', ',', ' ', '2', '.', '5', 0}, {0, 0, 0, 13},
-                      {0xD3},
-                      {0xDF}, {'"', 'A', ',', 'B', '"', ',', ' ', 'X', 'Y', 'Z', 0}, {0, 0, 0, 29},
-                      {0xDF}, {'l', 'a', 's', 't', 0}, {0, 0, 0, 3}});
+    using isa::opdata;
+    Bytes want = cat({{opdata}, {'1', ',', ' ', '2', '.', '5', 0}, {0, 0, 0, 13},
+                      {isa::opprintnewline},
+                      {opdata}, {'"', 'A', ',', 'B', '"', ',', ' ', 'X', 'Y', 'Z', 0}, {0, 0, 0, 29},
+                      {opdata}, {'l', 'a', 's', 't', 0}, {0, 0, 0, 3}});
     EXPECT_EQ(im.code, want);
     EXPECT_EQ(im.datastart.value, 1);  // the first item of the first DATA
 }
@@ -115,10 +119,16 @@ TEST(Kvasm, HeaderFieldsAndExactFieldText) {
 
 TEST(Kvasm, OverloadedMnemonicsPickTheOpcodeByArgumentCount) {
     const std::pair<const char*, uint8_t> cases[] = {
-        {"PRINT", 0xD3},        {"PRINT int 1", 0xC8},         {"COLOR int 1", 0x16},
-        {"COLOR int 1, int 1", 0xE4}, {"GET int 1", 0xF4},     {"GET int 1, int 1", 0x07},
-        {"GET int 1, int 1, svar 0", 0x08}, {"PUT int 1", 0xF5}, {"PUT int 1, int 1", 0x05},
-        {"put int 1, int 1, svar 0", 0x06},
+        {"PRINT", isa::opprintnewline},
+        {"PRINT int 1", isa::opprint},
+        {"COLOR int 1", isa::opcolor},
+        {"COLOR int 1, int 1", isa::opcolorback},
+        {"GET int 1", isa::opgetnext},
+        {"GET int 1, int 1", isa::opgetrecord},
+        {"GET int 1, int 1, svar 0", isa::opgetrecordvar},
+        {"PUT int 1", isa::opputnext},
+        {"PUT int 1, int 1", isa::opputrecord},
+        {"put int 1, int 1, svar 0", isa::opputrecordtext},
     };
     for (const auto& [listing, opcode] : cases) {
         wkvimage::Image im = assembled(listing);
@@ -130,9 +140,12 @@ TEST(Kvasm, OverloadedMnemonicsPickTheOpcodeByArgumentCount) {
 TEST(Kvasm, FunctionTokensAndNestedTails) {
     wkvimage::Image im = assembled("LET lit \"ab\", fn MID$ (sarr 1 (fn INSTR (lit \"a\", svar 2)), int 1, int 2)\n"
                                    "PRINT fn INKEY$\nPRINT fn 200\nPRINT ref 99 5\n");
-    Bytes want = cat({{0x3D}, arg({31, 0, 0}), arg({253, 0, 104, 5, 0, 1, 1, 253, 0, 23, 31, 0, 1, 2, 0, 2,
-                                                     8, 0, 0, 8, 0, 1}),
-                      {0xC8}, arg({253, 0, 100}), {0xC8}, arg({253, 0, 200}), {0xC8}, arg({99, 0, 5})});
+    using namespace isa;
+    Bytes want = cat({{oplet}, arg({kliteral, 0, 0}),
+                      arg({kfunction, 0, fnmid, kstringelem, 0, 1, 1, kfunction, 0, fninstr, kliteral, 0, 1,
+                           kstringvar, 0, 2, kintconst, 0, 0, kintconst, 0, 1}),
+                      {opprint}, arg({kfunction, 0, fninkey}), {opprint}, arg({kfunction, 0, 200}), {opprint},
+                      arg({99, 0, 5})});
     EXPECT_EQ(im.code, want);
 }
 

@@ -43,10 +43,10 @@ TEST(Arrays, ElementAddressing) {
     uint16_t zero = im.addint(0), one = im.addint(1), two = im.addint(2), three = im.addint(3), seven = im.addint(7);
     Code c;
     c.dim(5, 1, {val(ic(two)), val(ic(three))});
-    c.let(val(lit(im.addliteral("element 1,2"))), val(elem(5, 1, {ic(one), ic(two)})));
+    c.let(val(lit(im.addliteral("element 1,2"))), val(elem(isa::kstringelem, 1, {ic(one), ic(two)})));
     c.dim(7, 2, {val(ic(two)), val(ic(two)), val(ic(two))});
-    c.let(val(ic(seven)), val(elem(7, 2, {ic(one), ic(zero), ic(zero)})));
-    c.let(val(ic(three)), val(elem(7, 2, {ic(zero), ic(one), ic(zero)})));
+    c.let(val(ic(seven)), val(elem(isa::kintelem, 2, {ic(one), ic(zero), ic(zero)})));
+    c.let(val(ic(three)), val(elem(isa::kintelem, 2, {ic(zero), ic(one), ic(zero)})));
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
     int32_t s = values.arrayindex[1].apointer;
     EXPECT_EQ(values.freespace[std::size_t(s + 6 + 36 + 2)], 11);  // descriptor of element 6 holds length 11
@@ -63,10 +63,10 @@ TEST(Arrays, SingleSubscriptsAreTruncatedAndBoundsClamped) {
     Code c;
     c.dim(7, 0, {val(ic(ten))});
     c.dim(7, 1, {val(ic(ten))});
-    c.let(val(ic(v1)), val(elem(7, 0, {fc(s29)})));  // position 2
-    c.let(val(ic(v2)), val(elem(7, 0, {fc(sneg)})));  // position 0
-    c.let(val(ic(v3)), val(elem(7, 0, {ic(big)})));   // above the bound: position 10
-    c.let(val(ic(v4)), val(elem(7, 0, {ic(neg)})));   // below 0: position 0
+    c.let(val(ic(v1)), val(elem(isa::kintelem, 0, {fc(s29)})));  // position 2
+    c.let(val(ic(v2)), val(elem(isa::kintelem, 0, {fc(sneg)})));  // position 0
+    c.let(val(ic(v3)), val(elem(isa::kintelem, 0, {ic(big)})));   // above the bound: position 10
+    c.let(val(ic(v4)), val(elem(isa::kintelem, 0, {ic(neg)})));   // below 0: position 0
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
     EXPECT_EQ(intat(3 + 2 * 2), 1);
     EXPECT_EQ(intat(3 + 0), 4);
@@ -80,8 +80,8 @@ TEST(Arrays, FreshElementsAreZeroAndEmpty) {
     Code c;
     c.dim(4, 0, {val(ic(five))});
     c.dim(5, 1, {val(ic(five))});
-    c.let(val(elem(4, 0, {ic(two)})), val(fv(1)));
-    c.let(expr({{add, floatmode, 0, elem(5, 1, {ic(two)}), lit(im.addliteral("!"))}}, st(0)), val(sv(1)));
+    c.let(val(elem(isa::ksingleelem, 0, {ic(two)})), val(fv(1)));
+    c.let(expr({{add, floatmode, 0, elem(isa::kstringelem, 1, {ic(two)}), lit(im.addliteral("!"))}}, st(0)), val(sv(1)));
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
     EXPECT_EQ(values.runtimedvars[1], 0.0f);
     const uint8_t* d = stringvardesc(1);
@@ -96,12 +96,12 @@ TEST(Arrays, AccessErrors) {
         const char* name;
         std::function<void(Code&)> body;
     } cases[] = {
-        {"never dimensioned", [&](Code& c) { c.let(val(elem(7, 3, {ic(one)})), val(iv(0))); }},
+        {"never dimensioned", [&](Code& c) { c.let(val(elem(isa::kintelem, 3, {ic(one)})), val(iv(0))); }},
         {"wrong subscript count", [&](Code& c) {
              c.dim(7, 3, {val(ic(two))});
-             c.let(val(elem(7, 3, {ic(one), ic(one)})), val(iv(0)));
+             c.let(val(elem(isa::kintelem, 3, {ic(one), ic(one)})), val(iv(0)));
          }},
-        {"array number beyond the table", [&](Code& c) { c.let(val(elem(7, 300, {ic(one)})), val(iv(0))); }},
+        {"array number beyond the table", [&](Code& c) { c.let(val(elem(isa::kintelem, 300, {ic(one)})), val(iv(0))); }},
     };
     for (const Case& k : cases) {
         Code c;
@@ -139,8 +139,8 @@ TEST(Arrays, NegativeBoundGivesNoElementsAndNoOverlap) {
     Code c;
     c.dim(7, 0, {val(ic(five))});
     c.dim(7, 1, {val(ic(neg))});
-    c.let(val(ic(nine)), val(elem(7, 1, {ic(two)})));
-    c.let(val(elem(7, 1, {ic(two)})), val(iv(3)));
+    c.let(val(ic(nine)), val(elem(isa::kintelem, 1, {ic(two)})));
+    c.let(val(elem(isa::kintelem, 1, {ic(two)})), val(iv(3)));
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
     EXPECT_EQ(values.arrayindex[1].apointer, 15);
     EXPECT_EQ(values.arrayindex[1].aend, 18);  // just its header
@@ -179,8 +179,8 @@ TEST(Operands, PutdataIntoIntegerElementsTruncates) {
     uint16_t a = im.addsingle("3.99"), b = im.addsingle("-3.99");
     Code c;
     c.dim(7, 0, {val(ic(three))});
-    c.let(val(fc(a)), val(elem(7, 0, {ic(one)})));
-    c.let(val(fc(b)), val(elem(7, 0, {ic(three)})));
+    c.let(val(fc(a)), val(elem(isa::kintelem, 0, {ic(one)})));
+    c.let(val(fc(b)), val(elem(isa::kintelem, 0, {ic(three)})));
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
     EXPECT_EQ(intat(3 + 2), 3);
     EXPECT_EQ(intat(3 + 6), -3);

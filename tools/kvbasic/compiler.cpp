@@ -13,7 +13,7 @@
 #include <memory>
 #include <set>
 
-#include "listing/tables.h"
+#include "isa/isa.h"
 
 namespace kvbasic {
 
@@ -32,10 +32,13 @@ namespace {
 
 // Value types of the language.
 enum VT { VI, VL, VF, VS };
-const char* varword[4] = {"ivar", "lvar", "fvar", "svar"};
-const char* arrword[4] = {"iarr", "larr", "farr", "sarr"};
-const int varkind[4] = {6, 10, 3, 2};
-const int arrkind[4] = {7, 11, 4, 5};
+// The value kinds of each type's variables and array elements, and their
+// listing spellings.
+const uint8_t varkind[4] = {isa::kintvar, isa::klongvar, isa::ksinglevar, isa::kstringvar};
+const uint8_t arrkind[4] = {isa::kintelem, isa::klongelem, isa::ksingleelem, isa::kstringelem};
+const char* spelling(uint8_t kind) { return isa::findkind(kind)->name; }
+const char* varword[4] = {spelling(varkind[0]), spelling(varkind[1]), spelling(varkind[2]), spelling(varkind[3])};
+const char* arrword[4] = {spelling(arrkind[0]), spelling(arrkind[1]), spelling(arrkind[2]), spelling(arrkind[3])};
 const char typechar[4] = {'%', '&', '!', '$'};
 
 // The value that stands for an argument left out.
@@ -67,9 +70,9 @@ struct Operand {
     bool whole = false;  // a floating value known to be a whole number
 };
 
-bool isintkind(const Operand& o) { return o.kind == 6 || o.kind == 7 || o.kind == 8 || o.kind == 34; }
+bool isintkind(const Operand& o) { return isa::isintegerkind(o.kind); }
 // Whole numbers need no rounding where an integer is needed.
-bool iswhole(const Operand& o) { return o.whole || isintkind(o) || o.kind == 10 || o.kind == 11 || o.kind == 12; }
+bool iswhole(const Operand& o) { return o.whole || isa::iswholekind(o.kind); }
 
 // The instructions of one expression block.
 struct Block {
@@ -109,23 +112,8 @@ std::string singletext(double v) {
     return buf;
 }
 
-// Argument kinds of the functions: s string, n number, x either.
-struct Builtin {
-    const char* name;
-    const char* args;  // one letter per argument
-};
-const Builtin builtins[] = {
-    {"ASC", "s"},      {"INT", "n"},     {"LEN", "s"},       {"VAL", "s"},     {"CSRLIN", ""},
-    {"POS", "n"},      {"EOF", "n"},     {"FREEMEM", ""},    {"TIMER", ""},    {"OSTYPE", ""},
-    {"INSTR", "nss"},  {"INSTR", "ss"},  {"ABS", "n"},       {"FIX", "n"},     {"LOC", "n"},
-    {"COMSTAT", "n"},  {"MOUSEON", ""},  {"MOUSEX", ""},     {"MOUSEY", ""},   {"MOUSEB", ""},
-    {"POINT", "nn"},   {"POINT", "n"},   {"FONT", "n"},      {"SYSTEM", "n"},  {"TEXTWIDTH", "s"},
-    {"COS", "n"},      {"SIN", "n"},     {"TAN", "n"},       {"ATN", "n"},     {"INKEY$", ""},
-    {"CHR$", "n"},     {"RIGHT$", "sn"}, {"LEFT$", "sn"},    {"MID$", "snn"},  {"STR$", "n"},
-    {"STRING$", "nx"}, {"SPACE$", "n"},  {"TIME$", ""},      {"DATE$", ""},    {"DIR$", ""},
-    {"DIR$", "s"},     {"DIR$", "sn"},   {"UCASE$", "s"},    {"INPUT$", "n"},  {"INPUT$", "nn"},
-    {"FONTNAME$", "n"},
-};
+// The built-in functions with their argument kinds (s string, n number, x
+// either) and result kinds are the instruction set's (isa::functiontable).
 
 // Classic functions this runtime has no counterpart for.
 const std::set<std::string> unavailable = {
@@ -519,7 +507,7 @@ class Compiler {
             }
             bool known = unavailable.count(t.text) || t.text == "SQR" || t.text == "SGN" || t.text == "RND" || t.text == "CINT" ||
                          t.text == "TAB" || t.text == "SPC";
-            for (const Builtin& b : builtins)
+            for (const isa::functioninfo& b : isa::functiontable)
                 if (t.text == b.name) known = true;
             if (known) {
                 next();
@@ -583,12 +571,12 @@ class Compiler {
         return r;
     }
     Operand itemp(Block& b, const std::string& op, bool intmode, const Operand& x, const Operand& y) {
-        return instr(b, op, intmode, x, y, "itemp", VI, 34);
+        return instr(b, op, intmode, x, y, spelling(isa::kinttemp), VI, isa::kinttemp);
     }
     Operand ftemp(Block& b, const std::string& op, bool intmode, const Operand& x, const Operand& y) {
-        return instr(b, op, intmode, x, y, "ftemp", VF, 32);
+        return instr(b, op, intmode, x, y, spelling(isa::kfloattemp), VF, isa::kfloattemp);
     }
-    static Operand intconst(int v) { return Operand{"int " + std::to_string(v), VI, 8}; }
+    static Operand intconst(int v) { return Operand{"int " + std::to_string(v), VI, isa::kintconst}; }
     // The value rounded to an integer, halves away from zero, as classic
     // BASIC converts for the integer operators and integer variables (the
     // evaluator itself truncates).
@@ -596,7 +584,7 @@ class Compiler {
         Operand lt = itemp(b, "<", false, x, intconst(0));
         Operand gt = itemp(b, ">", false, x, intconst(0));
         Operand sign = itemp(b, "-", true, lt, gt);
-        Operand half = ftemp(b, "*", false, sign, Operand{"single 0.5", VF, 1});
+        Operand half = ftemp(b, "*", false, sign, Operand{"single 0.5", VF, isa::ksingleconst});
         return ftemp(b, "+", false, x, half);
     }
     Operand toint(Block& b, const Operand& x) {
@@ -612,7 +600,7 @@ class Compiler {
         }
         numeric(x, col);
         if (suffix == '%') return toint(b, x);
-        if (isintkind(x)) return ftemp(b, "+", false, x, Operand{"single 0", VF, 1});
+        if (isintkind(x)) return ftemp(b, "+", false, x, Operand{"single 0", VF, isa::ksingleconst});
         return x;
     }
     void numeric(const Operand& x, int col) {
@@ -682,7 +670,7 @@ class Compiler {
         if (op == "/") {
             // Division is always in floating point: an integer pair is widened
             // first, as the evaluator would divide it as integers.
-            if (isintkind(x) && isintkind(y)) x = ftemp(b, "*", false, x, Operand{"single 1", VF, 1});
+            if (isintkind(x) && isintkind(y)) x = ftemp(b, "*", false, x, Operand{"single 1", VF, isa::ksingleconst});
             return ftemp(b, "/", false, x, y);
         }
         if (op == "\\") return itemp(b, "\\", true, toint(b, x), toint(b, y));
@@ -739,7 +727,7 @@ class Compiler {
         if (n == "SQR") {
             count(1, 1);
             numeric(a[0], col);
-            return ftemp(b, "^", false, a[0], Operand{"single 0.5", VF, 1});
+            return ftemp(b, "^", false, a[0], Operand{"single 0.5", VF, isa::ksingleconst});
         }
         if (n == "CINT") {
             count(1, 1);
@@ -758,14 +746,14 @@ class Compiler {
             count(0, 1);
             if (a.size() == 1 && !(e->args[0]->k == Expr::num && e->args[0]->value > 0))
                 fail(col, "RND takes no argument or a positive constant (the next number)");
-            return Operand{"fn RND", VF, 253};
+            return Operand{"fn RND", VF, isa::kfunction};
         }
         if (n == "TAB" || n == "SPC") fail(col, n + " can only be used in PRINT");
-        if (n == "MID$" && a.size() == 2) a.push_back(Operand{omitted, VI, 8});
+        if (n == "MID$" && a.size() == 2) a.push_back(Operand{omitted, VI, isa::kintconst});
         if (n == "POS" && a.empty()) a.push_back(intconst(0));
-        const Builtin* found = nullptr;
+        const isa::functioninfo* found = nullptr;
         bool named = false;
-        for (const Builtin& f : builtins)
+        for (const isa::functioninfo& f : isa::functiontable)
             if (n == f.name) {
                 named = true;
                 if (std::strlen(f.args) == a.size()) found = &f;
@@ -773,7 +761,7 @@ class Compiler {
         if (!named) fail(col, "unknown function " + n);
         if (!found) {
             std::string counts;
-            for (const Builtin& f : builtins)
+            for (const isa::functioninfo& f : isa::functiontable)
                 if (n == f.name) counts += (counts.empty() ? "" : " or ") + std::to_string(std::strlen(f.args));
             fail(col, n + " takes " + counts + " arguments, not " + std::to_string(a.size()));
         }
@@ -786,10 +774,7 @@ class Compiler {
             ref += (i ? ", " : " (") + a[i].ref;
         }
         if (!a.empty()) ref += ")";
-        const wkvlisting::Function* f = wkvlisting::findfunction(n, int(a.size()));
-        if (!f) fail(col, "the function " + n + " is not available in this runtime");
-        static const std::set<std::string> counts = {"INT", "FIX", "LEN", "ASC", "INSTR", "CSRLIN", "POS"};
-        return Operand{ref, f->token >= 100 ? VS : VF, 253, counts.count(n) > 0};
+        return Operand{ref, found->result == 's' ? VS : VF, isa::kfunction, found->result == 'w'};
     }
 
     // One statement argument: the expression block and its result reference.
@@ -1295,7 +1280,7 @@ void Compiler::assignment() {
         EP se = expression();
         Operand s = gen(se, b);
         numeric(s, se->col);
-        Operand n{omitted, VI, 8};
+        Operand n{omitted, VI, isa::kintconst};
         if (acceptpunct(",")) {
             EP ne = expression();
             n = gen(ne, b);
@@ -1304,7 +1289,7 @@ void Compiler::assignment() {
         expectpunct(")");
         expectpunct("=");
         std::string src = strexpr();
-        emit("LET " + src + ", " + argtext(b, Operand{"fn MID$ (" + t.ref + ", " + s.ref + ", " + n.ref + ")", VS, 253}));
+        emit("LET " + src + ", " + argtext(b, Operand{"fn MID$ (" + t.ref + ", " + s.ref + ", " + n.ref + ")", VS, isa::kfunction}));
         return;
     }
     Target tg = target();
@@ -1646,7 +1631,7 @@ void Compiler::onstatement() {
     Block b;
     Operand r = gen(e, b);
     numeric(r, e->col);
-    if (!isintkind(r)) r = Operand{"fn INT (" + ftemp(b, "+", false, r, Operand{"single 0.5", VF, 1}).ref + ")", VF, 253};
+    if (!isintkind(r)) r = Operand{"fn INT (" + ftemp(b, "+", false, r, Operand{"single 0.5", VF, isa::ksingleconst}).ref + ")", VF, isa::kfunction};
     Operand h = hidden("ON", VI);
     bool gosub;
     if (acceptkw("GOTO")) gosub = false;

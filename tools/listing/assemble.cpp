@@ -548,7 +548,7 @@ void Assembler::argument(const std::string& where) {
         block(where);
     } else {
         code.push_back(0);
-        code.push_back(0xFE);
+        code.push_back(kexprend);
     }
     reference(where);
 }
@@ -567,7 +567,7 @@ void Assembler::block(const std::string& where) {
         if (ispunct("|")) next();
     }
     next();
-    code.push_back(0xFE);
+    code.push_back(kexprend);
 }
 
 void Assembler::instruction(const std::string& where) {
@@ -576,7 +576,7 @@ void Assembler::instruction(const std::string& where) {
     if (t.type == Tok::ident && sameword(t.text, "op")) {
         next();
         op = int(number(where + " op", 0, 255));
-        if (op == 0xFE) fail(t.line, where + ": op 254 is the end of a block, not an instruction");
+        if (op == kexprend) fail(t.line, where + ": op 254 is the end of a block, not an instruction");
     } else if (t.type == Tok::punct || t.type == Tok::ident) {
         op = operatorcode(t.text);
         if (op < 0) fail(t.line, where + ": expected an operator or '}', found " + describe(t));
@@ -587,10 +587,10 @@ void Assembler::instruction(const std::string& where) {
     code.push_back(uint8_t(op));
     if (isword("int")) {
         next();
-        code.push_back(1);
+        code.push_back(intmode);
     } else if (isword("float")) {
         next();
-        code.push_back(0);
+        code.push_back(floatmode);
     } else if (isword("mode")) {
         next();
         code.push_back(uint8_t(number(where + " mode", 0, 255)));
@@ -698,7 +698,7 @@ void Assembler::reference(const std::string& where, int depth) {
         }
         if (token >= 0) {
             const Function* fn = findfunction(uint16_t(token));
-            int want = fn ? fn->args : 0;
+            int want = fn ? fn->arity() : 0;
             if (count != want)
                 fail(f.line, where + ": function token " + std::to_string(token) + " takes " + std::to_string(want) +
                                  " arguments, not " + std::to_string(count));
@@ -707,7 +707,7 @@ void Assembler::reference(const std::string& where, int depth) {
             if (!fn) {
                 std::string counts;
                 for (const Function& g : functions())
-                    if (sameword(fname, g.name)) counts += (counts.empty() ? "" : " or ") + std::to_string(g.args);
+                    if (sameword(fname, g.name)) counts += (counts.empty() ? "" : " or ") + std::to_string(g.arity());
                 fail(f.line, where + ": " + fname + " takes " + counts + " arguments, not " + std::to_string(count));
             }
             token = fn->token;

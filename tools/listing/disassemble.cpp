@@ -99,7 +99,7 @@ public:
     }
 
     std::string pooledconst(uint8_t kind, uint16_t n) {
-        const char* word = kind == kintconst ? "int" : kind == klongconst ? "long" : "single";
+        const char* word = findkind(kind)->name;  // "int", "long" or "single"
         const std::vector<std::string>& pool = kind == kintconst ? im.intconsts
                                               : kind == klongconst ? im.longconsts : im.singleconsts;
         const auto& first = kind == kintconst ? firstint : kind == klongconst ? firstlong : firstsingle;
@@ -142,9 +142,9 @@ public:
                 const Function* f = findfunction(n);
                 if (!f) return "fn " + std::to_string(n);
                 std::string s = std::string("fn ") + f->name;
-                if (f->args > 0) {
+                if (f->arity() > 0) {
                     s += " (";
-                    for (int i = 0; i < f->args; ++i) s += (i ? ", " : "") + reference(depth + 1);
+                    for (int i = 0; i < f->arity(); ++i) s += (i ? ", " : "") + reference(depth + 1);
                     s += ")";
                 }
                 return s;
@@ -157,7 +157,7 @@ public:
         uint8_t mode = byte();
         uint8_t slot = byte();
         std::string s = operatorname(op) ? std::string(operatorname(op)) : "op " + std::to_string(op);
-        s += mode == 1 ? " int" : mode == 0 ? " float" : " mode " + std::to_string(mode);
+        s += mode == intmode ? " int" : mode == floatmode ? " float" : " mode " + std::to_string(mode);
         s += " t" + std::to_string(slot) + " ";
         s += reference();
         s += ", " + reference();
@@ -168,7 +168,7 @@ public:
         uint8_t lead = byte();
         std::string block;
         bool empty = true;
-        for (uint8_t op = byte(); op != 0xFE; op = byte()) {
+        for (uint8_t op = byte(); op != kexprend; op = byte()) {
             block += (empty ? " " : " | ") + instruction(op);
             empty = false;
         }
@@ -187,7 +187,7 @@ public:
         uint8_t opcode = byte();
         const Opcode* op = findopcode(opcode);
         if (!op) throw Undecodable{};
-        data = opcode == 0xDF;
+        data = opcode == opdata;
         std::string s = op->name;
         std::string layout = op->layout;
         for (std::size_t i = 0; i < layout.size(); ++i) {

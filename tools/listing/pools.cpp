@@ -102,28 +102,4 @@ int findliteral(const wkvimage::Image& im, const std::string& text) {
     return -1;
 }
 
-std::string quote(const uint8_t* bytes, std::size_t n) {
-    static const char hex[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (std::size_t i = 0; i < n; ++i) {
-        uint8_t c = bytes[i];
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += char(c);
-        } else {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    out += '"';
-    return out;
-}
-
-std::string quote(const std::string& bytes) {
-    return quote(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-
 }  // namespace wkvlisting

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "isa/isa.h"
 
 namespace wkvlisting {
 
@@ -39,7 +40,6 @@ std::optional<std::string> literaltext(const wkvimage::Image& im, std::size_t n)
 int findliteral(const wkvimage::Image& im, const std::string& text);
 
 // Quoted text: printable ASCII as it is, \" and \\, every other byte \xNN.
-std::string quote(const std::string& bytes);
-std::string quote(const uint8_t* bytes, std::size_t n);
+using isa::quote;
 
 }  // namespace wkvlisting
