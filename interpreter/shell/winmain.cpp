@@ -78,46 +78,6 @@ void clearspecialsystemmenu(HWND hWnd) {
     shell.mysystemmenu = nullptr;
 }
 
-// Start values of every subsystem's globals, as before the first load.
-static void startvalues() {
-    shell.kbinpos = shell.kboutpos = shell.kbcount = 0;
-    core.messagecheckcount = 100;
-    console.icaretonoff = console.iwantcaretyesno = 0;
-    graphics.DChwnd = nullptr;
-    graphics.bitmaphandle = nullptr;
-    graphics.hBitmap = nullptr;
-    graphics.myhpalette = nullptr;
-    graphics.mypen = nullptr;
-    graphics.mybrush = nullptr;
-    shell.mymainmenu = nullptr;
-    shell.mysystemmenu = nullptr;
-    for (auto& f : graphics.basicfonta) f = nullptr;
-    for (auto& b : shell.mybuttons) b = buttonlayout{};
-    rtcolor(7, 0, opcolorback);
-    graphics.faspect = 1.0f;
-    graphics.topcolorf = 15;
-    graphics.topcolorb = 31;
-    console.leftcol = 1, console.toprow = 1, console.rightcol = 80, console.bottomrow = 25;
-    console.imincol = 1, console.iminrow = 1, console.imaxcol = 80, console.imaxrow = 25;
-    shell.mousestate = 0;
-    shell.buttoncount = 0;
-    shell.mousex = shell.mousey = shell.mousebstate = 0;
-    shell.focus = 0;
-    graphics.screenmode = 0;
-    graphics.ymult = 0;
-    console.pendingscroll = 0;
-    shell.paintflag = 0;
-    shell.paintaddress = 0;
-    values.runpoint = 0;
-    graphics.fontindex = 0;
-    graphics.topfont = 10;
-    graphics.palettetype = 16;
-    shell.bitready = 0;
-    shell.quittaken = false;
-    shell.quitvalue = 0;
-    pumpwake();
-}
-
 // The text area the image asks for, kept inside the 80 x 25 screen: every
 // valid area stays as it is; a malformed one is cut to the screen (and to
 // at least one cell) instead of giving a window of no or negative size.
@@ -130,8 +90,9 @@ static void boundtextarea() {
 
 int WINMAIN(const char* cmdline, int nCmdShow) {
     // The platform has no usage count to remember: each run is its own
-    // process with its own window class (see README).
-    startvalues();
+    // process with its own window class (see README). Every subsystem's
+    // state is a fresh process's (the entry resets it before a later run).
+    pumpwake();
     std::snprintf(shell.estring, sizeof shell.estring, "%s", cmdline);
     readrt(shell.estring, 0);
     boundtextarea();
