@@ -53,6 +53,18 @@ struct freshstates {
     std::unique_ptr<graphicsstate> g = std::make_unique<graphicsstate>();
     std::unique_ptr<filesstate> f = std::make_unique<filesstate>();
     std::unique_ptr<shellstate> s = std::make_unique<shellstate>();
+
+    // Expects each subsystem's state to be (same) or not to be a fresh one.
+    void expectsame(bool same) const {
+        EXPECT_EQ(values == *v, same) << "values";
+        EXPECT_EQ(core == *c, same) << "core";
+        EXPECT_EQ(expression == *e, same) << "expression";
+        EXPECT_EQ(load == *l, same) << "load";
+        EXPECT_EQ(console == *co, same) << "console";
+        EXPECT_EQ(graphics == *g, same) << "graphics";
+        EXPECT_EQ(files == *f, same) << "files";
+        EXPECT_EQ(shell == *s, same) << "shell";
+    }
 };
 
 TEST(State, OneResetLeavesEverySubsystemAsInAFreshProcess) {
@@ -63,26 +75,11 @@ TEST(State, OneResetLeavesEverySubsystemAsInAFreshProcess) {
     ASSERT_EQ(r.exitcode, 0) << (r.messages.empty() ? "" : r.messages[0]);
 
     freshstates fresh;
-    // The run has changed every one of them, so the comparisons below can
-    // tell a state that the reset leaves as it was.
-    EXPECT_FALSE(values == *fresh.v);
-    EXPECT_FALSE(core == *fresh.c);
-    EXPECT_FALSE(expression == *fresh.e);
-    EXPECT_FALSE(load == *fresh.l);
-    EXPECT_FALSE(console == *fresh.co);
-    EXPECT_FALSE(graphics == *fresh.g);
-    EXPECT_FALSE(files == *fresh.f);
-    EXPECT_FALSE(shell == *fresh.s);
-
+    // The run has changed every one of them, so the comparisons after the
+    // reset can tell a state that the reset leaves as it was.
+    fresh.expectsame(false);
     resetprocess();
-    EXPECT_TRUE(values == *fresh.v);
-    EXPECT_TRUE(core == *fresh.c);
-    EXPECT_TRUE(expression == *fresh.e);
-    EXPECT_TRUE(load == *fresh.l);
-    EXPECT_TRUE(console == *fresh.co);
-    EXPECT_TRUE(graphics == *fresh.g);
-    EXPECT_TRUE(files == *fresh.f);
-    EXPECT_TRUE(shell == *fresh.s);
+    fresh.expectsame(true);
 }
 
 // The same program run to its END and run into a CHAIN whose program ends
