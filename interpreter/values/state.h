@@ -10,7 +10,8 @@
 
 // Puts a subsystem's state back to its start state (its default member
 // initializers) in place: the largest are megabytes, too big for a
-// temporary on the stack.
+// temporary on the stack. The new struct is value-initialized, so members
+// without an initializer start at zero as in a fresh process.
 template <class T>
 void renewstate(T& state) {
     std::destroy_at(&state);
@@ -35,21 +36,25 @@ struct arrayheader {
 };
 constexpr int maxarrays = 100;
 
+// The byte-code block and the numeric tables have no initializer: they are
+// zero as every static object starts, and renewstate's value-initialization
+// zeroes them (the struct's constructor is the implicit one). An initializer
+// would make the constructor write their megabytes at start-up.
 struct valuesstate {
     // ---- the byte-code ----
-    uint8_t runtime[runtimespan] = {};  // the byte-code block, zero beyond the loaded code
+    uint8_t runtime[runtimespan];       // the byte-code block, zero beyond the loaded code
     uint16_t runpoint = 0;              // offset of the next byte to read
     uint32_t runpointmax = 10;          // B + 10, as the loader sets it
 
     // ---- numeric tables ----
-    int16_t runtimeintvars[tablespan] = {};   // integer variables
-    int32_t runtimelongvars[tablespan] = {};  // long variables
-    float runtimedvars[tablespan] = {};       // single-precision variables
-    int16_t runtimeintc[tablespan] = {};      // integer constants
-    int32_t runtimelongc[tablespan] = {};     // long constants
-    float runtimefloatc[tablespan] = {};      // single constants
-    int16_t istatementarea[tablespan] = {};   // integer temporaries (slots 0-98 in use)
-    double statementarea[tablespan] = {};     // floating temporaries
+    int16_t runtimeintvars[tablespan];        // integer variables
+    int32_t runtimelongvars[tablespan];       // long variables
+    float runtimedvars[tablespan];            // single-precision variables
+    int16_t runtimeintc[tablespan];           // integer constants
+    int32_t runtimelongc[tablespan];          // long constants
+    float runtimefloatc[tablespan];           // single constants
+    int16_t istatementarea[tablespan];        // integer temporaries (slots 0-98 in use)
+    double statementarea[tablespan];          // floating temporaries
     uint32_t intvarcount = 1;                 // NI + 1: integer variables of the image
     uint32_t longvarcount = 1;                // NL + 1: long variables
     uint32_t floatvarcount = 1;               // NF + 1: single variables
