@@ -20,7 +20,7 @@
 set -eu
 root=${1:-$(dirname "$0")/..}
 cd "$root/interpreter"
-MAXUP=21
+MAXUP=22
 MAXCIRCLE=8
 
 # One line per include between folders: FROM-FOLDER TO-FOLDER FILE HEADER

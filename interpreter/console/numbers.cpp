@@ -57,7 +57,9 @@ int numbertext(char* out, int kind, double value) {
     const char* p = digits;
     while (*p == ' ') ++p;
     int n = 0;
-    if (*p != '-') out[n++] = ' ';
+    // A value that is not below zero gets the space, a zero with its sign
+    // bit set ("-0") too; a negative value starts with its minus sign.
+    if (*p != '-' || value == 0) out[n++] = ' ';
     for (; *p; ++p)
         if (*p != ' ') out[n++] = *p;
     out[n++] = ' ';

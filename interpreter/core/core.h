@@ -36,9 +36,16 @@ void displayrterror(int n);
 // ends with that number as its exit status.
 void reportendfailure(int n);
 
+// A write of the interpreter's own output (the trace, the screen dump)
+// that failed: told on standard error when it happens, and the run's exit
+// status is then 1 instead of 0.
+void reportoutputfailure(const std::string& what, int err);
+constexpr int exitoutputfailed = 1;
+
 // The exit status of a run that ends with code: a stopping error's number
 // as it is; otherwise the error of a failed flush at the end, then 128 plus
-// the number of a signal that ended the run, then 0.
+// the number of a signal that ended the run, then 1 after a failed write of
+// the trace or the screen dump, then 0.
 int runexitstatus(int code);
 // The number of the signal that is ending the run (SIGTERM, SIGINT, SIGHUP),
 // 0 when none: set by the shell's signal handler (shell.h).

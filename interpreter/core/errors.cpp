@@ -1,6 +1,8 @@
 // Run-time and initialization errors, and the end of the process.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "core/core.h"
 #include "values/values.h"
@@ -20,7 +22,15 @@ int runexitstatus(int code) {
     if (code != 0) return code;
     if (core.endfailure != 0) return core.endfailure;
     if (stopsignal != 0) return 128 + stopsignal;
+    if (core.outputfailed) return exitoutputfailed;
     return 0;
+}
+
+
+void reportoutputfailure(const std::string& what, int err) {
+    std::fprintf(stderr, "wkvlib12: cannot write %s: %s\n", what.c_str(),
+                 err != 0 ? std::strerror(err) : "the command did not end with status 0");
+    core.outputfailed = true;
 }
 
 void endprocess(int code) {

@@ -14,6 +14,7 @@ struct corestate {
     int16_t runtimegosubp = 0;            // entries of runtimegosubs in use
     int endfailure = 0;                   // the first failed flush found at the end of the run, 0 when none
     int stoppingerror = 0;                // the stopping error being reported, 0 when none
+    bool outputfailed = false;            // an output the command line asked for (a dump, the trace) failed
 
     // The message pump's fast test (core/pump.h): the number of calls so
     // far and the call count at which the slow path must run next (a

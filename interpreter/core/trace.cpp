@@ -7,6 +7,7 @@
 // the elements of the arrays are compared with a copy taken at every
 // statement start.
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <iterator>
 #include <cstdio>
@@ -28,6 +29,7 @@ namespace {
 
 std::FILE* sink = nullptr;
 bool piped = false;
+std::string destination;  // as --trace names it
 uint64_t limit = 0;       // 0: no bound
 uint64_t written = 0;
 long from = -1;           // run point still to be reached, -1 when none
@@ -45,15 +47,29 @@ std::vector<std::string> strings;
 arrayheader arrays[maxarrays];
 std::unordered_map<int32_t, std::string> elementstrings;  // string array elements, by offset
 
+// Closes the trace; a write or the close that failed is told (once) and
+// makes the run's exit status 1. The rest of the run goes on untraced.
+void endtrace(bool failed, int err) {
+    if (!sink) return;
+    errno = 0;
+    if (!closeoutput(sink, piped) && !failed) {
+        failed = true;
+        err = errno;
+    }
+    sink = nullptr;
+    tracing = false;
+    if (failed) reportoutputfailure("the trace \"" + destination + "\"", err);
+}
+
 void emit(const std::string& text) {
     if (!sink) return;
+    errno = 0;
     std::fwrite(text.data(), 1, text.size(), sink);
+    if (std::ferror(sink)) return endtrace(true, errno);
     written += text.size();
     if (limit && written >= limit) {
         std::fprintf(sink, "; trace ended: %llu bytes written\n", (unsigned long long)written);
-        closeoutput(sink, piped);
-        sink = nullptr;
-        tracing = false;
+        endtrace(std::ferror(sink) != 0, errno);
     }
 }
 
@@ -208,6 +224,7 @@ bool traceopen(const std::string& destination, long start, uint64_t bound) {
     traceclose();
     sink = openoutput(destination, "w", piped);
     if (!sink) return false;
+    ::destination = destination;
     limit = bound;
     written = 0;
     from = start;
@@ -262,8 +279,7 @@ void traceerror(int n) {
 
 void traceclose() {
     if (sink && started) finish();
-    closeoutput(sink, piped);
-    sink = nullptr;
+    endtrace(false, 0);
     tracing = false;
     statements.reset();
     pending = false;

@@ -21,6 +21,9 @@ bool closeoutput(std::FILE* f, bool piped);
 // ---- file control blocks ----------------------------------------------------
 
 void initfcbs();       // marks the 10 file control blocks free (first load)
+// True when an open file's last line is unfinished (written since its last
+// line feed).
+bool recordunfinished();
 // Closes every open block (shut-down); safe to call twice. False when a
 // file's last writes failed (its flush at the close).
 bool closeallfiles();
@@ -72,6 +75,11 @@ int32_t rtfinputd(int token, char* buf);  // tokens 115, 116
 // Writes one character to a block (serial port or file; a file turns a line
 // feed into carriage return and line feed).
 void fputcharblock(fcblayout& f, uint8_t c);
+// Writes an append file's pending lines (all of its pending bytes when all
+// is set) at the file's end, holding the file's lock, after removing an end
+// mark that a CLOSE (this program's or another's) left there. False when
+// the write failed (fwritefailed is then set).
+bool appendflush(fcblayout& f, bool all);
 
 // ---- serial ports ----------------------------------------------------------------
 // Reads an option list (speed, parity, data, stop, DTR, RTS) into the block.

@@ -1,5 +1,7 @@
 // File control blocks: OPEN, CLOSE, MKDIR, RMDIR, KILL and the lookup of a
 // file number's block.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include "expr/expr.h"
 #include "files/blocks.h"
 #include "files/files.h"
+#include "shell/shell.h"
 #include "values/values.h"
 
 namespace {
@@ -21,8 +24,15 @@ bool exithooked = false;
 // Opens a host file that must not be a directory (a directory opens for
 // reading on the host but is no file to a program).
 FILE* openfile(const std::string& path, const char* mode) {
-    FILE* fp = std::fopen(path.c_str(), mode);
-    if (!fp) return nullptr;
+    std::string m = mode;
+    int flags = m == "rb" ? O_RDONLY : m == "wb" ? O_WRONLY | O_CREAT | O_TRUNC : m == "r+b" ? O_RDWR : O_RDWR | O_CREAT | O_TRUNC;
+    int fd = openstoppable(path.c_str(), flags);
+    if (fd < 0) return nullptr;
+    FILE* fp = fdopen(fd, mode);
+    if (!fp) {
+        close(fd);
+        return nullptr;
+    }
     struct stat st;
     if (fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
         std::fclose(fp);
@@ -40,6 +50,9 @@ FILE* openorcreate(const std::string& path, const char* update, const char* crea
     return fp;
 }
 
+// False when a program's file name holds a zero byte.
+bool wholename(const char* name, int32_t len) { return len >= 0 && std::memchr(name, 0, size_t(len)) == nullptr; }
+
 // The serial-device test of OPEN: leading spaces, COM in any case, one
 // digit, optional spaces, a colon. Gives the digit and the option list.
 bool serialname(const char* name, int& digit, const char*& options) {
@@ -56,6 +69,37 @@ bool serialname(const char* name, int& digit, const char*& options) {
     return true;
 }
 
+// Opens an append file (created when missing): every write lands at the
+// file's end, wherever another program's writes have moved it. The
+// position is the file's length without its end mark.
+FILE* openappend(const std::string& path, int64_t& position) {
+    int fd = openstoppable(path.c_str(), O_RDWR | O_APPEND | O_CREAT);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    uint8_t last = 0;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        errno = EISDIR;
+        return nullptr;
+    }
+    position = st.st_size;
+    if (st.st_size > 0 && pread(fd, &last, 1, st.st_size - 1) == 1 && last == 26) --position;
+    FILE* fp = fdopen(fd, "ab");
+    if (!fp) close(fd);
+    return fp;
+}
+
+// Holds an advisory lock on a file while it lives. A file system without
+// locks leaves the writes unlocked rather than failing them.
+struct filelock {
+    int fd;
+    explicit filelock(int d) : fd(d) {
+        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~filelock() { (void)flock(fd, LOCK_UN); }
+};
+
 // Closes a block; false when the stream's last writes could not be done
 // (its buffer flushed at the close, or an earlier failure not yet raised).
 bool closeblock(fcblayout& f) {
@@ -65,14 +109,22 @@ bool closeblock(fcblayout& f) {
     } else if (f.filenumber) {
         // Output and append files end with the end-of-file mark.
         bool sequential = f.opentype == modeoutput || f.opentype == modeappend;
-        if (sequential) std::fputc(26, f.filenumber);
+        if (f.opentype == modeappend) {
+            f.fpending += char(26);
+            if (!appendflush(f, true)) ok = false;
+        } else if (sequential) {
+            std::fputc(26, f.filenumber);
+        }
         // The error flag of a stream that was last read from tells of a
         // failed read, not of lost output.
         bool writing = sequential || f.fdirection == 2;
-        ok = !writing || !std::ferror(f.filenumber);
+        if (writing && (std::ferror(f.filenumber) || f.fwritefailed)) ok = false;
         if (std::fclose(f.filenumber) != 0 && writing) ok = false;
     }
     f.filenumber = nullptr;
+    f.fpending.clear();
+    f.fpending.shrink_to_fit();
+    f.fwritefailed = false;
     f.fbuffer.clear();
     f.fbuffer.shrink_to_fit();
     f.myfields.clear();
@@ -131,6 +183,12 @@ void initfcbs() {
     files.maxfcb = fcbcount;
 }
 
+bool recordunfinished() {
+    for (const auto& f : files.fcbs)
+        if (f.usernumber != 0 && f.flineopen) return true;
+    return false;
+}
+
 bool closeallfiles() {
     bool ok = true;
     for (auto& f : files.fcbs)
@@ -138,7 +196,44 @@ bool closeallfiles() {
     return ok;
 }
 
+bool appendflush(fcblayout& f, bool all) {
+    size_t n = f.fpending.size();
+    if (!all) {
+        size_t eol = f.fpending.rfind('\n');
+        n = eol == std::string::npos ? 0 : eol + 1;
+    }
+    if (n == 0 || !f.filenumber) return true;
+    int fd = fileno(f.filenumber);
+    bool ok = true;
+    {
+        filelock lock(fd);
+        // The end mark that the last CLOSE wrote goes; the one of this
+        // program's CLOSE comes with its last write.
+        struct stat st;
+        uint8_t last = 0;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && pread(fd, &last, 1, st.st_size - 1) == 1 &&
+            last == 26)
+            ok = ftruncate(fd, st.st_size - 1) == 0;
+        for (size_t done = 0; ok && done < n;) {
+            ssize_t w = write(fd, f.fpending.data() + done, n - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) ok = false;
+            else done += size_t(w);
+        }
+        off_t end = lseek(fd, 0, SEEK_CUR);
+        if (end >= 0) f.fposition = int64_t(end) - (f.fpending[n - 1] == 26 ? 1 : 0);
+    }
+    f.fpending.erase(0, n);
+    if (!ok) f.fwritefailed = true;
+    return ok;
+}
+
 bool writefailed(fcblayout& f) {
+    if (f.fwritefailed) {
+        f.fwritefailed = false;
+        displayrterror(errwritefailed);
+        return true;
+    }
     if (!f.filenumber || !std::ferror(f.filenumber)) return false;
     // Raised once; a trapping program may go on writing (and fail again).
     std::clearerr(f.filenumber);
@@ -161,7 +256,10 @@ void rtopen(int op) {
 
     int digit = 0;
     const char* options = nullptr;
-    bool serial = serialname(name, digit, options);
+    // A name with a zero byte in it names nothing (the host would take the
+    // part before the zero): no file and no port opens.
+    bool whole = wholename(name, namelen);
+    bool serial = whole && serialname(name, digit, options);
     if (serial)
         mode = modeserial;
     else if (mode == modeserial)
@@ -184,11 +282,16 @@ void rtopen(int op) {
     f.flastchar = 26;
 
     FILE* fp = nullptr;
+    int64_t appendposition = 0;
     std::string path;
-    bool named = serial || hostpath(name, path);
+    bool named = serial || (whole && hostpath(name, path));
     switch (mode) {
         case modeinput: {
             if (named) fp = openfile(path, "rb");
+            if (!fp && stopsignal != 0) {
+                core.done = 1;
+                return;
+            }
             if (!fp) {
                 displayrterror(errinputopen);
                 return;
@@ -208,23 +311,22 @@ void rtopen(int op) {
             if (named) fp = access == 1 ? openfile(path, "rb") : openorcreate(path, "r+b", "w+b");
             break;
         case modeappend:
-            if (named) fp = openorcreate(path, "r+b", "wb");
-            if (fp) {
-                // Continue over the end-of-file mark that CLOSE wrote; a file
-                // from elsewhere that ends without one keeps its last byte.
-                if (std::fseek(fp, -1, SEEK_END) == 0) {
-                    if (std::getc(fp) != 26) (void)std::fseek(fp, 0, SEEK_END);
-                    else (void)std::fseek(fp, -1, SEEK_END);
-                } else {
-                    (void)std::fseek(fp, 0, SEEK_END);
-                }
-            }
+            // Continues over the end-of-file mark that CLOSE wrote (the first
+            // write removes it); a file from elsewhere that ends without one
+            // keeps its last byte.
+            if (named) fp = openappend(path, appendposition);
             break;
         case modeserial:
             break;
         default:
             // Not an open mode: nothing can be opened.
             break;
+    }
+    if (!fp && stopsignal != 0) {
+        // A stop signal ended the wait for a FIFO's other end: the run ends
+        // before the next statement, this one undone.
+        core.done = 1;
+        return;
     }
     if (mode != modeserial && mode != modeinput && !fp) {
         displayrterror(errwritefailed);
@@ -266,7 +368,10 @@ void rtopen(int op) {
     f.fieldcount = 0;
     f.fieldpos = 0;
     f.fdirection = 0;
-    f.fposition = (mode == moderandom || mode == modebinary) ? 0 : -1;
+    f.fposition = (mode == moderandom || mode == modebinary) ? 0 : mode == modeappend ? appendposition : -1;
+    f.fpending.clear();
+    f.fwritefailed = false;
+    f.flineopen = false;
     if (!exithooked) {
         // Whatever way the process ends, what the program wrote is on disk.
         exithooked = true;
@@ -293,7 +398,7 @@ void rtfilestuff(int op) {
     evaluate(op);
     getstringresult(name, &namelen);
     std::string path;
-    bool named = hostpath(name, path);
+    bool named = wholename(name, namelen) && hostpath(name, path);
     switch (op) {
         case opmkdir:
             if (!named || mkdir(path.c_str(), 0777) != 0) displayrterror(errmkdir);

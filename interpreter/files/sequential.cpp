@@ -17,6 +17,8 @@ namespace {
 
 constexpr int maxitem = 256;      // longest INPUT # item
 constexpr int readfailed = -1;    // a read gave no byte before the end
+constexpr size_t appendbatch = 4096;        // pending bytes of an append file written at a line end
+constexpr size_t appendmaxline = 1u << 20;  // written even without a line end
 
 // Number text of PRINT # (spaced, the screen's PRINT form) and WRITE #
 // (bare). Integer kinds in decimal; every other number as a single with
@@ -149,8 +151,18 @@ int readinputtarget(int op, int& type, uint16_t& number, int& i) {
 }  // namespace
 
 void fputcharblock(fcblayout& f, uint8_t c) {
+    f.flineopen = c != 10;
     if (f.opentype == modeserial) {
         writecom(c, f);
+        return;
+    }
+    if (f.opentype == modeappend) {
+        if (c == 10) f.fpending += '\r';
+        f.fpending += char(c);
+        // Lines go out a few KiB at a time; a line longer than any record
+        // needs goes out unfinished rather than grow without end.
+        if ((c == 10 && f.fpending.size() >= appendbatch) || f.fpending.size() >= appendmaxline)
+            (void)appendflush(f, c != 10);
         return;
     }
     if (!f.filenumber) return;
@@ -291,6 +303,7 @@ double rtfeof(int token) {
         return f.eofstatus == 1 ? -1 : 0;
     }
     if (f.opentype == modeserial) return comloc(f);
+    if (f.opentype == modeappend) return double(float(f.fposition + int64_t(f.fpending.size())));
     if (!f.filenumber) return 0;
     long pos = std::ftell(f.filenumber);
     return pos < 0 ? 0 : double(float(pos));

@@ -57,6 +57,13 @@ struct fcblayout {
     // stream open for update needs a seek between reading and writing.
     uint8_t fdirection = 0;
     int64_t fposition = -1;  // the stream's byte position, -1 when not known
+    // Append files: what PRINT # and WRITE # wrote that is not in the file
+    // yet. It goes out in whole lines, each batch in one write under the
+    // file's lock, so that programs appending to one file at once never
+    // mix or lose each other's records (see appendflush).
+    std::string fpending;
+    bool fwritefailed = false;  // an append write failed, not yet raised
+    bool flineopen = false;     // the last character written did not end a line
     bool operator==(const fcblayout&) const = default;
 };
 

@@ -1,5 +1,8 @@
 // The program loader (module allrun): reads a compiled program's image for
 // the first load and for every CHAIN.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +12,7 @@
 #include "expr/expr.h"
 #include "files/files.h"
 #include "load/load.h"
+#include "shell/shell.h"
 #include "values/values.h"
 
 
@@ -108,7 +112,12 @@ void readrt(const char* name, int readtype) {
 
     // The path is used exactly as given, whatever its length.
     imagefile in;
-    in.f = name && *name ? std::fopen(name, "rb") : nullptr;
+    int fd = name && *name ? openstoppable(name, O_RDONLY) : -1;
+    // A stop signal while a FIFO given as the program waits for its writer
+    // ends the run as the signal does, without a box.
+    if (fd < 0 && stopsignal != 0) endprocess(0);
+    in.f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (fd >= 0 && !in.f) close(fd);
     if (!in.f) in.fail(errprogramfile);
     in.skip(imageoffset);
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -279,7 +278,14 @@ static int applysettings(const std::string& file, std::string& err) {
     char buf[4096];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    // A directory of that name opens but does not read: it is no settings
+    // file, and saying nothing would hide that its options are not used.
+    bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (failed) {
+        err = file + ": cannot read the settings file";
+        return 2;
+    }
     int lineno = 0;
     for (size_t at = 0; at < text.size();) {
         size_t end = text.find('\n', at);
@@ -430,6 +436,7 @@ int wkvmain(int argc, char** argv) {
     releasestopsignals();
     stopsignal = 0;
     core.endfailure = 0;
+    core.outputfailed = false;
     return code;
 }
 
@@ -454,9 +461,21 @@ void writedumps() {
             text += row;
             text += '\n';
         }
-        std::ofstream f(shell.options.dumpscreen, std::ios::binary | std::ios::trunc);
-        f << text;
-        if (!f) std::fprintf(stderr, "wkvlib12: cannot write %s\n", shell.options.dumpscreen.c_str());
+        // The write is checked at the close: a full device refuses only
+        // the flush.
+        errno = 0;
+        std::FILE* f = std::fopen(shell.options.dumpscreen.c_str(), "wb");
+        int err = errno;
+        bool ok = f != nullptr;
+        if (f) {
+            ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+            err = errno;
+            if (std::fclose(f) != 0 && ok) {
+                ok = false;
+                err = errno;
+            }
+        }
+        if (!ok) reportoutputfailure("the screen dump \"" + shell.options.dumpscreen + "\"", err);
     }
     if (!shell.options.screenshot.empty()) {
         if (!graphics.savehWnd || !IsWindow(graphics.savehWnd) || !savescreenshot(graphics.savehWnd, shell.options.screenshot))

@@ -66,9 +66,12 @@ static void runpainthandler() {
     }
 }
 
+// Set while the dispatcher's check before a statement runs (not a wait's).
+static bool atstatement = false;
+
 static int16_t pumpslow() {
     // A stop signal ends the run before the next statement.
-    if (takestopsignal()) {
+    if (takestopsignal(atstatement)) {
         pumpwake();
         return 1;
     }
@@ -99,11 +102,14 @@ static int16_t pumpslow() {
     // then does not run (its activation would forget the close).
     if (shell.paintflag == 1 && values.runpoint != 0 && !core.done) runpainthandler();
     pumpwake();
-    return takestopsignal() ? 1 : 0;
+    return takestopsignal(atstatement) ? 1 : 0;
 }
 
 static int16_t pumpslowstatement() {
+    bool outer = atstatement;
+    atstatement = true;
     int16_t r = pumpslow();
+    atstatement = outer;
     if (r <= 0 && tracing) tracestatement(values.runpoint);
     return r;
 }
@@ -126,7 +132,8 @@ bool userwait() { return userinput(scriptstate::blocked); }
 bool userpoll() { return userinput(scriptstate::polling); }
 
 static int16_t pumpwait() {
-    if (detail::pending == 0 && userwait() && detail::pending == 0 && !core.done) WaitMessage();
+    // A stop signal that came before the wait ends it without waiting.
+    if (detail::pending == 0 && userwait() && detail::pending == 0 && !core.done && stopsignal == 0) WaitMessage();
     return pumpslow();
 }
 

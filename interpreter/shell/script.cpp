@@ -1,5 +1,7 @@
 // Event scripts: input for headless (and scripted windowed) runs, one event
 // per line, turned into platform messages in file order.
+#include <sys/stat.h>
+
 #include <bitset>
 #include <cctype>
 #include <cerrno>
@@ -437,7 +439,8 @@ bool parsescript(const std::string& text, std::string& err) {
 
 bool loadscript(const std::string& path, std::string& err) {
     std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    struct stat st;
+    if (!f || stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
         err = "cannot read the event script";
         return false;
     }

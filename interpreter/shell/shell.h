@@ -2,6 +2,8 @@
 // the window procedure, the message pump, buttons, menus and the mouse.
 #pragma once
 
+#include <sys/types.h>
+
 #include <csignal>
 #include <cstdint>
 #include <string>
@@ -78,12 +80,25 @@ bool userpoll();
 // SIGTERM, SIGINT and SIGHUP, once caught (catchstopsignals, at the start of
 // a run), set stopsignal to their number and wake the pump; the pump then
 // ends the run as the close box does, before the next statement, and the
-// run's exit status is 128 plus that number. SIGPIPE is ignored, so that a
-// write to a closed pipe fails as a write instead of ending the process.
+// run's exit status is 128 plus that number. A file whose last line is
+// unfinished (a PRINT # or WRITE # of several items is several statements)
+// first gets that line ended: the program runs on until no open file has an
+// unfinished line, for at most stopgracestatements statements or
+// stopgracems milliseconds. A wait for the user ends at once. SIGPIPE is
+// ignored, so that a write to a closed pipe fails as a write instead of
+// ending the process. The signal's number is stopsignal (core/core.h).
+constexpr long stopgracestatements = 10000;
+constexpr long stopgracems = 1000;
 void catchstopsignals();
 void releasestopsignals();  // the handlers that were there before
-// True (with done set) once a stop signal has arrived.
-bool takestopsignal();
+// True (with done set) once a stop signal has arrived: at once when
+// atstatement is false (a wait), at a statement boundary once every
+// file's line is ended or the grace is over.
+bool takestopsignal(bool atstatement = false);
+// open(2) for the program's files and the program itself, where a FIFO
+// whose other end is not there yet waits in a way that a stop signal ends:
+// -1 with errno EINTR then (stopsignal is set).
+int openstoppable(const char* path, int flags, mode_t perm = 0666);
 
 // ---- the window procedure -----------------------------------------------------------
 plat::LRESULT WNDPROC(plat::HWND hWnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

@@ -203,18 +203,23 @@ void cleanup() {
     bool written = closeallfiles();
     if (!closeprinter()) written = false;
     if (!written) reportendfailure(errwritefailed);
+    // The graphics modes' pen and brush, whichever way the run ends (ON
+    // PAINT having dropped the off-screen bitmap, the window already gone):
+    // deselected first, since a selected object cannot be deleted.
+    if (graphics.DChwnd) {
+        SelectObject(graphics.DChwnd, GetStockPen(BLACK_PEN));
+        SelectObject(graphics.DChwnd, GetStockBrush(WHITE_BRUSH));
+    }
     if (graphics.backflag == 1) {
-        if (graphics.mypen) DeleteObject(graphics.mypen);
         if (graphics.bitmaphandle) DeleteDC(graphics.bitmaphandle);
         if (graphics.hBitmap) DeleteObject(graphics.hBitmap);
-        graphics.mypen = nullptr;
         graphics.bitmaphandle = nullptr;
         graphics.hBitmap = nullptr;
     }
-    if (graphics.screenmode != 0 && graphics.mybrush) {
-        DeleteObject(graphics.mybrush);
-        graphics.mybrush = nullptr;
-    }
+    if (graphics.mypen) DeleteObject(graphics.mypen);
+    if (graphics.mybrush) DeleteObject(graphics.mybrush);
+    graphics.mypen = nullptr;
+    graphics.mybrush = nullptr;
     // Fonts and the palette are deselected first: a selected object cannot
     // be deleted. From here on the window paints nothing of the run.
     shell.bitready = 0;

@@ -185,3 +185,19 @@ TEST(Runs, ModernProgramsWithLabelsAndBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A single-precision zero with its sign bit set is not below zero: PRINT,
+// PRINT # and STR$ give it the leading space of a value that is not
+// negative, as they give every other zero.
+TEST(Runs, NegativeZeroPrintsWithTheSpaceOfZero) {
+    std::string file = tempdir("negzero") + "/Z.TXT";
+    BasicRun r = runbasic(
+        "Z! = 0: PRINT Z! * -1; STR$(Z! * -1); -Z!; Z!\n"
+        "OPEN \"" + file + "\" FOR OUTPUT AS #1: PRINT #1, Z! * -1: WRITE #1, Z! * -1: CLOSE #1\n"
+        "OPEN \"" + file + "\" FOR INPUT AS #1: LINE INPUT #1, A$: LINE INPUT #1, B$: PRINT \"[\"; A$; \"][\"; B$; \"]\"\n");
+    EXPECT_EQ(rowsof(r.screen), (std::vector<std::string>{" -0  -0 0  0", "[ -0 ][-0]"}));
+}
+
+}  // namespace

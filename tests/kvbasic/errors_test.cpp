@@ -186,6 +186,72 @@ TEST(Tool, ListingAssemblesToTheSameFile) {
     EXPECT_NE(readtext(dir + "/other.kvs").find("leftcol 11\ntoprow 3\nrightcol 50\nbottomrow 14\n"), std::string::npos);
 }
 
+// Sources far beyond what a program needs (chains of many thousand
+// operators, deep nesting) are refused with a message at their place or
+// compiled; the compiler never runs out of stack.
+TEST(Tool, NeverOverflowsItsStack) {
+    std::string dir = tempdir("kvbasictool");
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    struct Deep {
+        std::string source;
+        const char* message;  // "" when it compiles
+    };
+    const Deep cases[] = {
+        {"X = 1" + repeat(" + 1", 30000) + "\n", "1:2003: expression too complex (more than 500 operations deep)"},
+        {"X = 2" + repeat("*2", 30000) + "\n", "1:1004: expression too complex (more than 500 operations deep)"},
+        {"A$ = \"a\"" + repeat("+\"a\"", 30000) + "\n", "1:2005: expression too complex (more than 500 operations deep)"},
+        {"X = 1" + repeat(" AND 1", 30000) + "\n", "1:3001: expression too complex (more than 500 operations deep)"},
+        {repeat("IF 1 THEN ", 30000) + "PRINT 1\n", "1:2004: IF statements nested too deeply (more than 200)"},
+        {"X = " + repeat("+", 200000) + "1\nPRINT X\n", ""},
+        {"X = " + repeat("-", 200000) + "1\n", "1:204: expression nested too deeply"},
+        {"X = " + repeat("NOT ", 200000) + "1\n", "1:801: expression nested too deeply"},
+        {"X = " + repeat("(", 200000) + "1\n", "1:205: expression nested too deeply"},
+        {"X = " + repeat("-", 190) + "1\n", ""},
+    };
+    for (const Deep& c : cases) {
+        SCOPED_TRACE(c.source.substr(0, 40));
+        writetext(dir + "/DEEP.BAS", c.source);
+        int status;
+        std::string out = shell(bin + "/kvbasic -o " + dir + "/DEEP.EXE " + dir + "/DEEP.BAS", &status);
+        if (*c.message) {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(out.substr(0, out.find('\n') + 1), dir + "/DEEP.BAS:" + c.message + "\n");
+        } else {
+            EXPECT_EQ(status, 0) << out;
+        }
+    }
+}
+
+// What is not a source file is an error, never an abort or an endless read.
+TEST(Tool, RefusesWhatIsNoSourceFile) {
+    std::string dir = tempdir("kvbasictool");
+    int status;
+    EXPECT_EQ(shell(bin + "/kvbasic " + dir, &status), "kvbasic: " + dir + ": cannot read: Is a directory\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(shell(bin + "/kvbasic -o " + dir + "/z.exe /dev/zero", &status),
+              "kvbasic: /dev/zero: longer than 16 MiB, which no BASIC source is\n");
+    EXPECT_EQ(status, 1);
+}
+
+// Classic files end their lines with a lone CR; control bytes in a message
+// are shown escaped, never raw.
+TEST(Tool, ReadsCarriageReturnLinesAndEscapesControlBytes) {
+    std::string dir = tempdir("kvbasictool");
+    writetext(dir + "/CR.BAS", "10 PRINT 1\r20 GOTO 40\r30 PRINT 2\r\n40 END\r");
+    int status;
+    EXPECT_EQ(shell(bin + "/kvbasic " + dir + "/CR.BAS", &status), "");
+    EXPECT_EQ(status, 0);
+    writetext(dir + "/CTL.BAS", std::string("10 PRINT 1\n20 PRINT \x01\x1b[2J\n"));
+    EXPECT_EQ(shell(bin + "/kvbasic " + dir + "/CTL.BAS", &status),
+              dir + "/CTL.BAS:2:10: unexpected character '\\x01'\n" + dir + "/CTL.BAS:2:11: unexpected character '\\x1B'\n" +
+                  dir + "/CTL.BAS:2:12: unexpected character '['\n");
+    EXPECT_EQ(status, 1);
+}
+
 // The man page's example, kvbasic hello.bas && ./hello.exe: a program
 // compiled in the build tree runs from another folder with a minimal PATH
 // (its launcher knows the build's bin/).

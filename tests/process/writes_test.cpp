@@ -90,3 +90,46 @@ TEST(Writes, FailuresRaiseTheFailedWriteError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The interpreter's own output that cannot be written (a full device, a
+// trace command that stops reading or fails) is told on standard error and
+// the run ends with status 1; the program itself runs to its end.
+TEST(Writes, ALostTraceOrScreenDumpIsReported) {
+    const char* loop =
+        "    FOR int 1, int 20000, int 1, ivar 0, done\n"
+        "    LET { + int t0 ivar 1, int 1 } itemp 0, ivar 1\n"
+        "    NEXT\n"
+        "done:\n"
+        "    PRINT lit \"ended\"\n"
+        "    END\n";
+    const struct {
+        std::vector<std::string> options;
+        std::string message;
+    } cases[] = {
+        {{"--trace", "/dev/full"}, "cannot write the trace \"/dev/full\": No space left on device"},
+        {{"--trace", "|head -c 10 >/dev/null"}, "cannot write the trace \"|head -c 10 >/dev/null\": Broken pipe"},
+        {{"--trace", "|cat >/dev/null; exit 3"},
+         "cannot write the trace \"|cat >/dev/null; exit 3\": the command did not end with status 0"},
+        {{"--dump-screen", "/dev/full"}, "cannot write the screen dump \"/dev/full\": No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::string dir = tempdir();
+        ASSERT_TRUE(proc::compile(loop, dir));
+        proc::ended e = proc::run(dir, c.options);
+        EXPECT_TRUE(e.exited);
+        EXPECT_EQ(e.status, 1);
+        EXPECT_EQ(e.err, "wkvlib12: " + c.message + "\n");
+    }
+    // Written whole, they leave the status alone.
+    std::string dir = tempdir();
+    ASSERT_TRUE(proc::compile(loop, dir));
+    proc::ended e = proc::run(dir, {"--trace", "|cat >/dev/null", "--dump-screen", "screen.txt"});
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.err, "");
+    EXPECT_EQ(readtext(dir + "/screen.txt").substr(0, 6), "ended\n");
+}
+
+}  // namespace

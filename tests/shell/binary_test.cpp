@@ -132,6 +132,8 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
         {"--display 800 x", "bad display size '800' (WIDTHxHEIGHT expected)"},
         {"--events " + dir + "/ev x", dir + "/ev: line 1: unknown key 'F11'"},
         {"--events " + dir + "/none x", dir + "/none: cannot read the event script"},
+        // A directory is no script, as a missing file is none.
+        {"--events " + dir + " x", dir + ": cannot read the event script"},
     };
     for (const auto& c : cases) {
         outcome o = sh(bin + "/wkvlib12 " + c.args);

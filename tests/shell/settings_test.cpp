@@ -108,6 +108,18 @@ TEST_F(Settings, AMalformedLineStopsTheRunWithItsFileAndLine) {
     EXPECT_FALSE(exists("/RAN.TXT"));
 }
 
+// A directory named like the program's settings file is an error, never a
+// file taken as empty.
+TEST_F(Settings, ADirectoryInTheSettingsFilesPlaceIsAnError) {
+    ASSERT_EQ(mkdir((dir + "/apps/prog.conf").c_str(), 0755), 0);
+    outcome o = sh("cd " + quote(dir) + " && HOME=/nonexistent " + bin + "/wkvlib12 --headless " +
+                   quote(dir + "/apps/prog.exe"));
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "wkvlib12: " + dir + "/apps/prog.conf: cannot read the settings file\n"
+                     "Try 'wkvlib12 --help' for more information.\n");
+    EXPECT_FALSE(exists("/RAN.TXT"));
+}
+
 // With a display (a program started from a desktop, where nobody reads
 // standard error), the message of a bad settings file shows in a message
 // box too; the run still does not start and ends with status 2 once the box

@@ -320,7 +320,10 @@ TEST(Terminal, InkeyGetsExtendedKeysWithTheirModifiers) {
     int row = 1;
     for (const auto& [key, shown] : cases) {
         t.keys(key);
-        ASSERT_TRUE(t.waitfor([&, r = row](const std::string&) { return t.line(r) == shown; })) << key << "\n" << t.screen();
+        // The lambda takes the expected line by name: clang does not let it
+        // capture a structured binding.
+        ASSERT_TRUE(t.waitfor([&, r = row, want = shown](const std::string&) { return t.line(r) == want; }))
+            << key << "\n" << t.screen();
         ++row;
     }
     t.type("q");

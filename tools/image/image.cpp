@@ -1,5 +1,7 @@
 #include "image.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -181,11 +183,37 @@ bool parse(const std::vector<uint8_t>& file, Image& im, std::string& err) {
     return true;
 }
 
-bool readfile(const std::string& path, std::vector<uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+bool readfile(const std::string& path, std::vector<uint8_t>& out, std::size_t limit) {
+    out.clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        errno = EISDIR;
+        return false;
+    }
+    uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int e = errno;
+            close(fd);
+            errno = e;
+            return false;
+        }
+        if (n == 0) break;
+        if (out.size() + std::size_t(n) > limit) {
+            close(fd);
+            out.clear();
+            errno = EFBIG;
+            return false;
+        }
+        out.insert(out.end(), buf, buf + n);
+    }
+    close(fd);
+    return true;
 }
 
 std::string installedlauncher() {

@@ -76,8 +76,10 @@ bool serialize(const Image& image, std::vector<uint8_t>& out,
 // reported as the offset where reading stopped).
 bool parse(const std::vector<uint8_t>& file, Image& image, std::string& err);
 
-// Helpers for reading and writing files whole.
-bool readfile(const std::string& path, std::vector<uint8_t>& out);
+// Helpers for reading and writing files whole. readfile fails with errno
+// EISDIR for a directory and EFBIG for more than limit bytes (an endless
+// device such as /dev/zero is not read into memory).
+bool readfile(const std::string& path, std::vector<uint8_t>& out, std::size_t limit = std::size_t(256) << 20);
 bool writefile(const std::string& path, const std::vector<uint8_t>& bytes);
 // Reads a launcher file for the tools' --launcher option: false with
 // "PATH: cannot read: REASON" or "PATH: launcher is N bytes long, more than

@@ -24,8 +24,20 @@ std::string checkarea(const int area[4]) {
 }
 
 std::string formatdiagnostic(const std::string& file, const Diagnostic& d) {
+    // A message may quote the source; its control bytes are shown as \xNN,
+    // never sent raw to the terminal.
+    std::string message;
+    for (char c : d.message) {
+        if (uint8_t(c) < 32 || c == 127) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(uint8_t(c)));
+            message += hex;
+        } else {
+            message += c;
+        }
+    }
     return file + ":" + std::to_string(d.line) + ":" + std::to_string(d.col) + ": " +
-           (d.warning ? "warning: " : "") + d.message;
+           (d.warning ? "warning: " : "") + message;
 }
 
 namespace {
@@ -59,6 +71,7 @@ struct Expr {
     std::string text;  // string literal characters
     std::vector<EP> args;
     int col = 0;
+    int depth = 1;  // levels of the tree below and including this node
 };
 
 // A value the byte-code can name: its operand reference text, its type and
@@ -194,6 +207,8 @@ class Compiler {
     std::vector<std::string> commons[4];
     std::vector<std::string> commonarrays;
     int fndepth = 0;
+    int ifnesting = 0;  // one-line IFs inside one another on the line
+    static constexpr int maxifnesting = 200;
 
     // The line being compiled.
     const Line* cur = nullptr;
@@ -336,11 +351,21 @@ class Compiler {
         e->col = col;
         return e;
     }
+    // The passes over an expression recurse once per level of its tree, so
+    // a tree deeper than this (a chain of hundreds of operators) is refused
+    // rather than left to exhaust the stack.
+    static constexpr int maxdepth = 500;
+    EP bounded(EP e) {
+        e->depth = 1;
+        for (const EP& a : e->args) e->depth = std::max(e->depth, a->depth + 1);
+        if (e->depth > maxdepth) fail(e->col, "expression too complex (more than " + std::to_string(maxdepth) + " operations deep)");
+        return e;
+    }
     EP binary(const std::string& op, EP a, EP b, int col) {
         EP e = node(Expr::binop, col);
         e->name = op;
         e->args = {a, b};
-        return e;
+        return bounded(e);
     }
     int nesting = 0;
     EP expression() {
@@ -384,7 +409,7 @@ class Compiler {
             e->name = "NOT";
             e->args = {parsenot()};
             --nesting;
-            return e;
+            return bounded(e);
         }
         return parselevel(6);
     }
@@ -398,7 +423,7 @@ class Compiler {
         EP e = node(Expr::unop, c);
         e->name = "-";
         e->args = {x};
-        return e;
+        return bounded(e);
     }
     EP parseneg() {
         if (ispunct("-")) {
@@ -408,8 +433,10 @@ class Compiler {
             --nesting;
             return e;
         }
+        // Unary plus changes nothing: a run of them is skipped in a loop.
         if (ispunct("+")) {
-            next();
+            while (acceptpunct("+")) {
+            }
             return parseneg();
         }
         return parsepow();
@@ -515,7 +542,7 @@ class Compiler {
                 EP e = node(Expr::func, t.col);
                 e->name = t.text;
                 if (ispunct("(")) e->args = arglist();
-                return e;
+                return bounded(e);
             }
         }
         fail("expected an expression" + describe());
@@ -540,14 +567,14 @@ class Compiler {
             EP conv = node(Expr::unop, args[i]->col);
             conv->name = std::string("\x01TO") + param.back();
             conv->args = {args[i]};
-            with[param] = conv;
+            with[param] = bounded(conv);
         }
         std::function<EP(const EP&)> subst = [&](const EP& e) -> EP {
             if (e->k == Expr::var && with.count(e->name)) return with[e->name];
             if (e->args.empty()) return e;
             auto c = std::make_shared<Expr>(*e);
             for (EP& a : c->args) a = subst(a);
-            return c;
+            return bounded(c);
         };
         EP body = subst(it->second.body);
         // The value takes the function's type, as an assignment would.
@@ -555,7 +582,7 @@ class Compiler {
         e->name = "\x01" "FN";
         e->vt = vt;
         e->args = {body};
-        return e;
+        return bounded(e);
     }
 
     // --- expressions: code ---------------------------------------------------
@@ -891,6 +918,7 @@ Result Compiler::run() {
         }
         pending.clear();
         nesting = 0;
+        ifnesting = 0;
     }
     Result r;
     std::string listing = finish();
@@ -1434,6 +1462,8 @@ void Compiler::inputstatement(bool line) {
 
 void Compiler::ifstatement() {
     int col = peek().col;
+    // A one-line IF compiles its statements inside this call.
+    if (++ifnesting > maxifnesting) fail(col, "IF statements nested too deeply (more than " + std::to_string(maxifnesting) + ")");
     EP e = expression();
     bool block = false;
     std::string elselabel = newlabel();
@@ -1446,6 +1476,7 @@ void Compiler::ifstatement() {
     if (block) {
         Control c{Control::ifblock, "", newlabel(), elselabel, "", cur->lineno, col};
         stack.push_back(c);
+        --ifnesting;
         return;
     }
     bool wasinline = inlineif;
@@ -1475,6 +1506,7 @@ void Compiler::ifstatement() {
         place(elselabel);
     }
     inlineif = wasinline;
+    --ifnesting;
 }
 
 void Compiler::forstatement() {

@@ -116,12 +116,13 @@ std::vector<Line> lex(const std::string& source, std::vector<Diagnostic>& diags)
     std::size_t pos = 0;
     int lineno = 0;
     while (pos < source.size()) {
-        std::size_t eol = source.find('\n', pos);
+        // A line ends at LF, CR LF or a lone CR (as classic files have it).
+        std::size_t eol = source.find_first_of("\r\n", pos);
         if (eol == std::string::npos) eol = source.size();
         std::string s = source.substr(pos, eol - pos);
         pos = eol + 1;
+        if (eol < source.size() && source[eol] == '\r' && pos < source.size() && source[pos] == '\n') ++pos;
         ++lineno;
-        if (!s.empty() && s.back() == '\r') s.pop_back();
         Line line;
         line.lineno = lineno;
         std::size_t i = 0, n = s.size();

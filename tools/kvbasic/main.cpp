@@ -38,6 +38,10 @@ const char usage[] =
     "Errors are written as FILE:LINE:COLUMN: message; the exit status is 1 when\n"
     "there were any, 2 for a usage error. The language is described in README.md.\n";
 
+// A program's byte-code is at most 64 KiB; its source, comments and all,
+// is far below this.
+constexpr std::size_t maxsource = std::size_t(16) << 20;
+
 int usageerror(const std::string& message) {
     std::cerr << "kvbasic: " << message << "\n";
     return 2;
@@ -113,7 +117,10 @@ int main(int argc, char** argv) {
     if (options.havetitle && options.title.size() > 30) return usageerror("--title: longer than 30 characters");
 
     std::vector<uint8_t> bytes;
-    if (!wkvimage::readfile(input, bytes)) return error(input + ": cannot read: " + std::strerror(errno));
+    if (!wkvimage::readfile(input, bytes, maxsource)) {
+        if (errno == EFBIG) return error(input + ": longer than 16 MiB, which no BASIC source is");
+        return error(input + ": cannot read: " + std::strerror(errno));
+    }
     std::string source(bytes.begin(), bytes.end());
     if (output.empty()) output = withextension(input, ".EXE", ".exe");
     if (!options.havetitle) {
