@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#include "isa/kinds.h"
+
 #define WKV_OPERATORS(X) \
     X(43, binadd, "+")      \
     X(45, binsub, "-")      \
@@ -64,6 +66,28 @@ constexpr const char* operatorname(uint8_t code) {
     for (const operatorinfo& o : operatortable)
         if (o.code == code) return o.name;
     return nullptr;
+}
+
+// The temporaries an instruction writes, as the evaluator picks them from
+// its operator, its mode and its operands' kinds (the rules above): a sum of
+// writesint, writesfloat and writesstring; 0 for a byte that is no
+// operator. firststring: the first operand is of a string kind.
+enum : int { writesint = 1, writesfloat = 2, writesstring = 4 };
+constexpr int resultkinds(uint8_t op, bool integermode, uint8_t first, uint8_t second, bool firststring) {
+    if (!operatorname(op)) return 0;
+    if (integermode) return op == binpow ? writesint | writesfloat : writesint;
+    auto integer = [](uint8_t k) { return isintegerkind(k); };
+    auto variable = [](uint8_t k) { return k == kintvar || k == kintelem; };
+    switch (op) {
+        case binadd:
+            if (firststring) return writesstring;
+            return integer(first) && integer(second) ? writesint : writesfloat;
+        case binsub:
+        case binmul:
+        case bindiv: return variable(first) && variable(second) ? writesint : writesfloat;
+        case binpow: return writesfloat;
+        default: return writesint;  // \, the relations, AND, OR
+    }
 }
 
 }  // namespace isa

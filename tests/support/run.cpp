@@ -1,9 +1,13 @@
 // In-process runs of compiled programs for the tests.
 #include "support/run.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <stdexcept>
 
@@ -94,6 +98,19 @@ RunResult runimageargs(const wkvimage::Image& image, const std::vector<std::stri
 void writeimage(const wkvimage::Image& image, const std::string& path) {
     std::vector<uint8_t> bytes;
     if (!wkvimage::serialize(image, bytes)) throw std::runtime_error("image does not serialize");
+    // WKV_COLLECT_IMAGES=DIR keeps a copy of every program the tests run, for
+    // the decompiler's round trip over them (tests/tools/collect.sh).
+    if (const char* dir = std::getenv("WKV_COLLECT_IMAGES")) {
+        std::size_t h = std::hash<std::string>{}(std::string(bytes.begin(), bytes.end()));
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "%016zx", h);
+        std::string name = hex;
+        std::string test = "-";
+        if (const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info()) test = t->test_suite_name();
+        for (char& c : test)
+            if (c == '/') c = '.';
+        wkvimage::writefile(dir + std::string("/") + name.substr(0, 16) + "." + test + ".exe", bytes);
+    }
     if (!wkvimage::writefile(path, bytes)) throw std::runtime_error("cannot write " + path);
 }
 

@@ -137,3 +137,34 @@ TEST_F(Tools, AtMarksTheStatementHoldingARunPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// kvdis --basic writes the source, which kvbasic compiles back into the
+// same program; what it cannot decompile fails with the offset and writes
+// nothing.
+TEST_F(Tools, BasicWritesASourceThatCompilesBack) {
+    write("p.kvs", "title \"P\"\n    FOR int 1, int 2, int 1, ivar 0, out\n    PRINT ivar 0\n    NEXT\nout:\n    END\n");
+    ASSERT_EQ(run("kvasm", "'" + path("p.kvs") + "'"), 0) << read("err");
+    ASSERT_EQ(run("kvdis", "--basic -o '" + path("p.bas") + "' '" + path("p") + "'"), 0) << read("err");
+    EXPECT_EQ(read("p.bas"), "'$DIALECT: EXACT\n'$TITLE: \"P\"\n"
+                             "FOR I0% = 1 TO 2                            ' at 0\n"
+                             "  PRINT I0%                                 ' at 23\n"
+                             "NEXT I0%                                    ' at 29\n");
+    ASSERT_EQ(run("kvbasic", "-o '" + path("q") + "' '" + path("p.bas") + "'"), 0) << read("err");
+    std::vector<uint8_t> first, second;
+    ASSERT_TRUE(wkvimage::readfile(path("p"), first));
+    ASSERT_TRUE(wkvimage::readfile(path("q"), second));
+    ASSERT_GT(first.size(), wkvimage::launcherlength);
+    EXPECT_TRUE(std::equal(first.begin() + long(wkvimage::launcherlength), first.end(),
+                           second.begin() + long(wkvimage::launcherlength), second.end()));
+
+    write("j.kvs", "    GOTO 7\n    PRINT int 5\n");
+    ASSERT_EQ(run("kvasm", "'" + path("j.kvs") + "'"), 0) << read("err");
+    EXPECT_EQ(run("kvdis", "--basic -o '" + path("j.bas") + "' '" + path("j") + "'"), 1);
+    EXPECT_EQ(read("err"), "kvdis: " + path("j") + ": cannot decompile: offset 0: a jump to 7, into the middle of a statement\n");
+    EXPECT_FALSE(std::ifstream(path("j.bas")).good());
+    EXPECT_EQ(run("kvdis", "--basic --at 3 '" + path("p") + "'"), 1);
+}
+
+}  // namespace

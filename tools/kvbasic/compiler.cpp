@@ -53,6 +53,12 @@ const char* varword[4] = {spelling(varkind[0]), spelling(varkind[1]), spelling(v
 const char* arrword[4] = {spelling(arrkind[0]), spelling(arrkind[1]), spelling(arrkind[2]), spelling(arrkind[3])};
 const char typechar[4] = {'%', '&', '!', '$'};
 
+// The PRINT statements of the screen, the printer and a file: an item ending
+// the line, followed by ";" and followed by ",".
+const char* plain[3] = {"PRINT", "PRINT", "FPRINT"};
+const char* semi[3] = {"PRINTSEMI", "PRINTSEMI", "FPRINTSEMI"};
+const char* comma[3] = {"PRINTCOMMA", "PRINTCOMMA", "FPRINTCOMMA"};
+
 // The value that stands for an argument left out.
 const char* omitted = "int 32001";
 
@@ -197,6 +203,12 @@ class Compiler {
     std::vector<Restore> restores;
     std::set<std::string> warned;
     bool usescompare = false;
+    // The exact dialect ('$DIALECT: EXACT): every construct is compiled to
+    // exactly the byte-code it names, without the classic adaptations.
+    bool exact = false;
+    int declared[4] = {-1, -1, -1, -1};  // '$VARIABLES: the highest number of each kind
+    int cell[2] = {0, 0};                // '$CELLSIZE
+    bool havecell = false;
     int comparisons = 0;
     int stmtcol = 0;  // where the statement being compiled starts  // string orderings in the statement being compiled
     int labelcount = 0;
@@ -317,6 +329,11 @@ class Compiler {
     }
     std::string key(const std::string& name, VT vt) { return name + typechar[vt]; }
     Operand variable(const std::string& k, VT vt) {
+        int numbered = exact ? exactnumber(k) : -1;
+        if (numbered >= 0) {
+            nextvar[vt] = std::max(nextvar[vt], numbered + 1);
+            return Operand{std::string(varword[vt]) + " " + std::to_string(numbered), vt, varkind[vt]};
+        }
         auto it = vars[vt].find(k);
         int n;
         if (it == vars[vt].end()) {
@@ -330,6 +347,7 @@ class Compiler {
     }
     Operand hidden(const std::string& what, VT vt) { return variable(std::string("\x01") + what, vt); }
     Array& array(const std::string& k, VT vt, int dims, int col) {
+        if (exact) return exactarray(k, vt, dims, col);
         auto it = arrays.find(k);
         if (it == arrays.end()) {
             if (arrays.size() >= 100) fail(col, "too many arrays (at most 100)");
@@ -538,7 +556,7 @@ class Compiler {
                 if (t.text == b.name) known = true;
             if (known) {
                 next();
-                if (unavailable.count(t.text)) fail(t.col, "the function " + t.text + " is not available in this runtime");
+                if (unavailable.count(t.text) && !(exact && t.text == "CSNG")) fail(t.col, "the function " + t.text + " is not available in this runtime");
                 EP e = node(Expr::func, t.col);
                 e->name = t.text;
                 if (ispunct("(")) e->args = arglist();
@@ -660,6 +678,7 @@ class Compiler {
             case Expr::func:
                 return function(e, b);
             case Expr::unop: {
+                if (exact && e->name == "-") return exactop(e, b);
                 Operand x = gen(e->args[0], b);
                 if (e->name[0] == '\x01') return convert(b, x, e->name.back(), e->args[0]->col);
                 numeric(x, e->args[0]->col);
@@ -668,7 +687,7 @@ class Compiler {
                 return ftemp(b, "-", false, intconst(0), x);
             }
             case Expr::binop:
-                return binop(e, b);
+                return exact ? exactop(e, b) : binop(e, b);
         }
         fail(e->col, "internal error: unknown expression");
     }
@@ -745,6 +764,7 @@ class Compiler {
         }
         if (n == "ERR") return Operand{"fvar 0", VF, 3};
         if (n == "\x01SEL") return stack.back().selector;
+        if (exact && (n == "CSNG" || n == "CINT" || n == "TAB")) return exactfunction(e, b);
         for (const EP& x : e->args) a.push_back(gen(x, b));
         auto count = [&](std::size_t lo, std::size_t hi) {
             if (a.size() < lo || a.size() > hi)
@@ -848,7 +868,7 @@ class Compiler {
         Block b;
         Operand r = gen(e, b);
         numeric(r, e->col);
-        if (!isboolean(e)) r = itemp(b, "<>", isintkind(r), r, intconst(0));
+        if (!exact && !isboolean(e)) r = itemp(b, "<>", isintkind(r), r, intconst(0));
         if (invert) r = itemp(b, "=", true, r, intconst(0));
         return argtext(b, r);
     }
@@ -894,6 +914,18 @@ class Compiler {
     void deftypestatement(VT vt);
     void openstatement();
     void extension(const std::string& kw, int col);
+    // The exact dialect.
+    int exactnumber(const std::string& key) const;
+    Array& exactarray(const std::string& k, VT vt, int dims, int col);
+    Operand exactop(const EP& e, Block& b, int forced = -1);
+    Operand exactfunction(const EP& e, Block& b);
+    bool exactmetacommand(const std::string& word, const std::string& rest, int col);
+    bool exactstatement();
+    void exactprint(int kind);
+    void exactfiles(const std::string& kw);
+    void exactfor();
+    void exactheader();
+    std::string exactfile();
     void metacommand(const std::string& text, int col);
     void prepass();
     std::string finish();
@@ -1031,10 +1063,10 @@ void Compiler::metacommand(const std::string& text, int col) {
             std::sscanf(rest.c_str(), "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]) != 4)
             fail(col, "$TEXTAREA needs four numbers: first column, first row, last column, last row");
         std::string bad = checkarea(v);
-        if (!bad.empty()) fail(col, "$TEXTAREA " + bad);
+        if (!bad.empty() && !exact) fail(col, "$TEXTAREA " + bad);
         std::copy(v, v + 4, area);
         havearea = true;
-    } else {
+    } else if (!exactmetacommand(word, rest, col)) {
         warn(col, "unknown metacommand $" + word + " ignored");
     }
 }
@@ -1043,6 +1075,7 @@ void Compiler::statement() {
     comparisons = 0;
     const Token& t = peek();
     stmtcol = t.col;
+    if (exact && exactstatement()) return;
     if (t.type == Tok::name) return assignment();
     if (t.type == Tok::punct && t.text == "?") {
         next();
@@ -1341,9 +1374,6 @@ void Compiler::printstatement(int kind) {
         file = filenumber();
         expectpunct(",");
     }
-    const char* plain[3] = {"PRINT", "PRINT", "FPRINT"};
-    const char* semi[3] = {"PRINTSEMI", "PRINTSEMI", "FPRINTSEMI"};
-    const char* comma[3] = {"PRINTCOMMA", "PRINTCOMMA", "FPRINTCOMMA"};
     std::vector<std::string> out;
     auto put = [&](const std::string& s) {
         if (kind == 2) out.push_back("FILE " + file);
@@ -2065,6 +2095,354 @@ void Compiler::extension(const std::string& kw, int col) {
     fail(col, "expected a statement, found " + kw);
 }
 
+// --- the exact dialect ---------------------------------------------------------
+// '$DIALECT: EXACT (kvdis --basic writes it first): every construct compiles
+// to exactly the byte-code it names, with none of the classic adaptations:
+// an operation is one instruction whose mode follows its operands (integer
+// when both are of integer kinds, so 7 / 2 divides as integers); CINT(a op b)
+// and CSNG(a op b) set the mode of that one operation; string relations are
+// the runtime's (shorter strings first); IF is true only for -1; stores
+// truncate; PRINT alone and INPUT print nothing of their own; arrays get no
+// automatic DIM. Variables and arrays are named by kind and number (I3%,
+// N2&, X1!, S0$), and a few forms give operands no classic statement has.
+
+// The number in a name of one letter and digits (I3%, X12!), -1 for others.
+int Compiler::exactnumber(const std::string& key) const {
+    if (key.size() < 3 || !std::isalpha(uint8_t(key[0]))) return -1;
+    long n = 0;
+    for (std::size_t i = 1; i + 1 < key.size(); ++i) {
+        if (!std::isdigit(uint8_t(key[i]))) return -1;
+        n = n * 10 + (key[i] - '0');
+        if (n > 65535) return -1;
+    }
+    return int(n);
+}
+
+Compiler::Array& Compiler::exactarray(const std::string& k, VT vt, int dims, int col) {
+    int n = exactnumber(k);
+    if (n < 0) fail(col, "in the exact dialect arrays are named by kind and number (I1%, N1&, X1!, S1$)");
+    auto it = arrays.find(k);
+    if (it == arrays.end()) {
+        it = arrays.emplace(k, Array{n, dims, false, vt}).first;
+        arrayorder.push_back(k);
+    } else if (it->second.dims == -1) {
+        it->second.dims = dims;
+    }
+    it->second.number = n;
+    return it->second;
+}
+
+// One operation as one instruction; forced 1 or 0 sets integer or floating mode.
+Operand Compiler::exactop(const EP& e, Block& b, int forced) {
+    std::string op = e->name;
+    Operand x, y;
+    if (e->k == Expr::unop) {  // -x is 0 - x
+        x = intconst(0);
+        y = gen(e->args[0], b);
+        numeric(y, e->args[0]->col);
+    } else {
+        if (op == "MOD" || op == "XOR" || op == "EQV" || op == "IMP") {
+            if (forced >= 0) fail(e->col, op + " is more than one operation: CINT and CSNG cannot set its mode");
+            return binop(e, b);
+        }
+        x = gen(e->args[0], b);
+        y = gen(e->args[1], b);
+    }
+    bool relation = op == "=" || op == "<" || op == ">" || op == "<=" || op == ">=" || op == "<>";
+    if (x.vt == VS || y.vt == VS) {
+        if (x.vt != VS || y.vt != VS) fail(e->col, "type mismatch: a string and a number in one operation");
+        if (forced >= 0) fail(e->col, "CINT and CSNG take an operation on numbers");
+        if (op == "+") return instr(b, "+", false, x, y, "stemp", VS, 33);
+        if (relation) return itemp(b, op, false, x, y);
+        fail(e->col, "type mismatch: " + op + " does not work on strings");
+    }
+    bool intmode = forced >= 0 ? forced == 1 : isintkind(x) && isintkind(y);
+    int w = isa::resultkinds(uint8_t(isa::operatorcode(op)), intmode, uint8_t(x.kind), uint8_t(y.kind), false);
+    // An integer-mode power writes both temporaries: CINT reads the integer one.
+    bool integer = intmode && op == "^" ? forced == 1 : (w & isa::writesint) != 0;
+    return integer ? itemp(b, op, intmode, x, y) : ftemp(b, op, intmode, x, y);
+}
+
+Operand Compiler::exactfunction(const EP& e, Block& b) {
+    const std::string& n = e->name;
+    if (e->args.size() != 1) fail(e->col, n + " takes 1 argument");
+    if (n == "TAB") {
+        Operand a = gen(e->args[0], b);
+        numeric(a, e->args[0]->col);
+        return Operand{"fn TAB (" + a.ref + ")", VS, 253};
+    }
+    const EP& x = e->args[0];
+    if (!(x->k == Expr::binop || (x->k == Expr::unop && x->name == "-")))
+        fail(e->col, "in the exact dialect " + n + " takes one operation, as in " + n + "(A% - 1), and sets its mode");
+    return exactop(x, b, n == "CINT" ? 1 : 0);
+}
+
+bool Compiler::exactmetacommand(const std::string& word, const std::string& rest, int col) {
+    if (word == "DIALECT") {
+        std::string d;
+        for (char c : rest)
+            if (std::isalpha(uint8_t(c))) d += char(std::toupper(uint8_t(c)));
+        if (d == "EXACT") exact = true;
+        else if (d == "CLASSIC") exact = false;
+        else fail(col, "unknown dialect '" + rest + "' (EXACT or CLASSIC)");
+        return true;
+    }
+    auto numbers = [&](int* v, int count, const char* what) {
+        std::string t = rest;
+        for (char& c : t)
+            if (c == ',') c = ' ';
+        const char* q = t.c_str();
+        for (int i = 0; i < count; ++i) {
+            char* end = nullptr;
+            long x = std::strtol(q, &end, 10);
+            if (end == q || x < 0 || x > 65535) fail(col, std::string("$") + word + " needs " + what);
+            v[i] = int(x);
+            q = end;
+        }
+        while (*q == ' ') ++q;
+        if (*q) fail(col, std::string("$") + word + " needs " + what);
+    };
+    if (word == "CELLSIZE") {
+        numbers(cell, 2, "two numbers: the character cell's width and height in pixels");
+        havecell = true;
+        return true;
+    }
+    if (word == "VARIABLES") {
+        numbers(declared, 4, "four numbers: the highest integer, long, single and string variable numbers");
+        return true;
+    }
+    return false;
+}
+
+void Compiler::exactheader() {
+    for (int vt = 0; vt < 4; ++vt)
+        if (declared[vt] >= 0) nextvar[vt] = std::max(nextvar[vt], declared[vt] + 1);
+}
+
+// A file number after '#', or none before the comma (the file of the last
+// FILE #n statement).
+std::string Compiler::exactfile() { return ispunct(",") ? std::string() : numexpr(); }
+
+// The statements whose exact form differs from the classic one; false for
+// the others, which compile as in the classic dialect.
+bool Compiler::exactstatement() {
+    const Token& t = peek();
+    std::size_t start = p;
+    auto assign = [&]() {
+        Target tg = target();
+        expectpunct("=");
+        EP e = expression();
+        Operand r;
+        std::string src = argument(e, &r);
+        if ((r.vt == VS) != (tg.vt == VS)) fail(e->col, "type mismatch in the assignment");
+        emit("LET " + src + ", " + tg.text);
+        return true;
+    };
+    if (t.type == Tok::name && t.text == "FILE" && !t.suffix && ispunct("#", 1)) {
+        next();
+        next();
+        emit("FILE " + numexpr());
+        return true;
+    }
+    if (t.type == Tok::name || (t.type == Tok::keyword && t.text == "ERR" && ispunct("=", 1))) return assign();
+    if (t.type == Tok::punct && t.text == "?") {
+        next();
+        exactprint(0);
+        return true;
+    }
+    if (t.type != Tok::keyword) return false;
+    const std::string kw = t.text;
+    next();
+    if (kw == "LET") return assign();
+    if (kw == "PRINT") {
+        exactprint(acceptpunct("#") ? 2 : 0);
+        return true;
+    }
+    if (kw == "LPRINT") {
+        if (acceptkw("ON")) emit("PRINTERON");
+        else if (isname("OFF") && (next(), true)) emit("PRINTEROFF");
+        else exactprint(1);
+        return true;
+    }
+    if (kw == "INPUT" || kw == "WRITE" || kw == "FIELD" || (kw == "LINE" && iskw("INPUT"))) {
+        exactfiles(kw == "LINE" ? (next(), "LINE INPUT") : kw);
+        return true;
+    }
+    if (kw == "IF") {
+        EP e = expression();
+        if (acceptkw("ELSE")) {
+            expectkw("GOTO");
+            std::string c = condition(e);
+            emit("IF " + c + ", " + jumptarget());
+            return true;
+        }
+    } else if (kw == "FOR") {
+        exactfor();
+        return true;
+    } else if (kw == "NEXT" && atend() && (stack.empty() || stack.back().type != Control::forloop)) {
+        emit("NEXT");  // the innermost loop running, whichever FOR opened it
+        return true;
+    } else if ((kw == "BUTTON" && !iskw("REMOVE") && !iskw("CHECK") && !iskw("UNCHECK")) || kw == "CREATEFONT" ||
+               kw == "SCREEN") {
+        // Every operand of the byte-code in its order: 11 for BUTTON, 15 for
+        // CREATEFONT, 4 for SCREEN.
+        std::size_t want = kw == "BUTTON" ? 11 : kw == "CREATEFONT" ? 15 : 4;
+        std::vector<EP> v;
+        do v.push_back(expression());
+        while (v.size() < want && acceptpunct(","));
+        if (v.size() == want && atend()) {
+            std::string a;
+            for (std::size_t i = 0; i < want; ++i) {
+                bool text = (kw == "BUTTON" && i == 0) || (kw == "CREATEFONT" && i == 14);
+                a += (i ? ", " : "") + (text ? strarg(v[i]) : numarg(v[i]));
+            }
+            emit(kw + " " + a);
+            return true;
+        }
+    }
+    p = start;
+    return false;
+}
+
+void Compiler::exactfor() {
+    int col = peek().col;
+    if (peek().type != Tok::name) fail("FOR needs a numeric variable" + describe());
+    Target tg = target();
+    if (tg.vt == VS) fail(col, "FOR needs a numeric variable");
+    if (tg.text[0] == '{') fail(col, "the subscripts of a FOR variable must be variables or constants");
+    expectpunct("=");
+    std::string start = numexpr();
+    expectkw("TO");
+    std::string limit = numexpr();
+    std::string step = "int 1";
+    if (acceptkw("STEP")) step = numexpr();
+    std::string head = "FOR " + start + ", " + limit + ", " + step + ", " + tg.text + ", ";
+    if (acceptkw("ELSE")) {  // a loop whose exit is a label: NEXT finds it at run time
+        expectkw("GOTO");
+        emit(head + jumptarget());
+        return;
+    }
+    Control c{Control::forloop, "", newlabel(), "", tg.key, cur->lineno, col};
+    emit(head + c.exit);
+    stack.push_back(c);
+}
+
+// PRINT, LPRINT and PRINT #: one statement per item, as in the classic
+// dialect; PRINT alone is the runtime's empty PRINT, and PRINT USING prints
+// its items as the runtime formats them.
+void Compiler::exactprint(int kind) {
+    std::string file;
+    if (kind == 2) {
+        file = exactfile();
+        expectpunct(",");
+    }
+    std::vector<std::string> out;
+    auto put = [&](const std::string& s) {
+        if (kind == 2 && !file.empty()) out.push_back("FILE " + file);
+        out.push_back(s);
+    };
+    if (acceptkw("USING")) {
+        if (kind == 2) fail("PRINT # USING is not available");
+        out.push_back("USING " + strexpr());
+        std::vector<std::string> items;
+        bool trailing = !atend() && ispunct(";");
+        acceptpunct(";");
+        while (!atend()) {
+            items.push_back(argument(expression()));
+            trailing = acceptpunct(";") || acceptpunct(",");
+            if (!trailing && !atend()) fail("expected ';' or ','" + describe());
+        }
+        for (std::size_t i = 0; i < items.size(); ++i)
+            out.push_back((i + 1 == items.size() && !trailing ? "USINGEND " : "USINGITEM ") + items[i]);
+    } else {
+        bool open = false;
+        std::string last;
+        while (!atend()) {
+            if (ispunct(";") || ispunct(",")) {
+                bool semicolon = next().text == ";";
+                put(std::string(semicolon ? semi[kind] : comma[kind]) + " " + (open ? last : "lit \"\""));
+                open = false;
+                continue;
+            }
+            if (open) put(std::string(semi[kind]) + " " + last);
+            last = argument(expression());
+            open = true;
+        }
+        if (open) put(std::string(plain[kind]) + " " + last);
+        else if (out.empty()) put(kind == 2 ? "FPRINT lit \"\"" : "PRINT");
+    }
+    if (kind == 1) emit("PRINTERON");
+    for (const std::string& s : out) emit(s);
+    if (kind == 1) emit("PRINTEROFF");
+}
+
+// INPUT, LINE INPUT, WRITE # and FIELD, with a file number or '#,' for the
+// file of the last FILE #n; INPUT from the keyboard prints a prompt only as
+// it is written.
+void Compiler::exactfiles(const std::string& kw) {
+    bool hash = acceptpunct("#");
+    std::string file;
+    auto prefix = [&]() {
+        if (!file.empty()) emit("FILE " + file);
+    };
+    if (kw == "FIELD") {
+        file = exactfile();
+        bool first = true;
+        while (acceptpunct(",")) {
+            std::string w = numexpr();
+            expectkw("AS");
+            Target t = target();
+            if (t.vt != VS) fail("FIELD needs string variables");
+            if (first) prefix();
+            emit(std::string(first ? "FIELD " : "FIELDNEXT ") + w + ", " + t.text);
+            first = false;
+        }
+        if (first) fail("FIELD needs at least one width AS variable");
+        return;
+    }
+    bool line = kw == "LINE INPUT";
+    if (hash) {
+        file = exactfile();
+        expectpunct(",");
+        if (kw == "WRITE") {
+            std::vector<std::string> items;
+            bool trailing = false;
+            while (!atend()) {
+                items.push_back(argument(expression()));
+                trailing = acceptpunct(",");
+                if (!trailing) break;
+            }
+            if (items.empty()) fail("WRITE # needs an item");
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                prefix();
+                emit((i + 1 < items.size() || trailing ? "FWRITECOMMA " : "FWRITE ") + items[i]);
+            }
+            return;
+        }
+        do {
+            Target tg = target();
+            if (line && tg.vt != VS) fail("LINE INPUT # needs a string variable");
+            prefix();
+            emit(std::string(line ? "FLINEINPUT " : "FINPUT ") + tg.text);
+        } while (!line && acceptpunct(","));
+        return;
+    }
+    if (kw == "WRITE") fail("WRITE to the screen is not available; use PRINT");
+    bool stay = acceptpunct(";");
+    if (peek().type == Tok::string) {
+        std::string text = next().text;
+        if (!acceptpunct(";") && !acceptpunct(",")) fail("expected ';' or ',' after the prompt" + describe());
+        emit("PRINTSEMI lit " + quote(text));
+    }
+    std::vector<Target> targets;
+    do {
+        targets.push_back(target());
+        if (line && targets.back().vt != VS) fail("LINE INPUT needs a string variable");
+    } while (!line && acceptpunct(","));
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        emit((i + 1 < targets.size() || stay ? "INPUTSEMI " : "INPUT ") + targets[i].text);
+}
+
 std::string Compiler::finish() {
     for (const Control& c : stack) {
         const char* what = c.type == Control::forloop   ? "FOR without NEXT"
@@ -2129,6 +2507,7 @@ std::string Compiler::finish() {
         };
     }
     std::string out;
+    if (exact) exactheader();
     std::string t = havetitle && !options.havetitle ? title : options.title;
     if (t.size() > 30) t.resize(30);
     out += "; compiled by kvbasic\n";
@@ -2137,6 +2516,7 @@ std::string Compiler::finish() {
         std::copy(options.area, options.area + 4, area);
         havearea = true;
     }
+    if (havecell) out += "charxsize " + std::to_string(cell[0]) + "\ncharysize " + std::to_string(cell[1]) + "\n";
     if (havearea) {
         out += "leftcol " + std::to_string(area[0]) + "\ntoprow " + std::to_string(area[1]) + "\nrightcol " +
                std::to_string(area[2]) + "\nbottomrow " + std::to_string(area[3]) + "\n";
@@ -2156,7 +2536,7 @@ std::string Compiler::finish() {
     // classic BASIC, when the program starts.
     for (const std::string& k : arrayorder) {
         const Array& a = arrays.at(k);
-        if (a.dimmed || a.dims <= 0) continue;
+        if (a.dimmed || a.dims <= 0 || exact) continue;
         std::string s = "    DIM " + std::string(arrword[a.vt]) + " " + std::to_string(a.number) + " (";
         for (int i = 0; i < a.dims; ++i) s += (i ? ", int 10" : "int 10");
         out += s + ")\n";

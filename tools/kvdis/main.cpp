@@ -9,6 +9,7 @@
 
 #include "image/image.h"
 #include "image/options.h"
+#include "decompile/decompile.h"
 #include "listing/kvdis.h"
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 const char usage[] =
     "Usage: kvdis [-o OUTPUT] [--force] FILE\n"
     "       kvdis --at OFFSET FILE\n"
+    "       kvdis --basic [-o OUTPUT] FILE\n"
     "Prints the listing of a compiled program file: header, constant and literal\n"
     "pools, and the byte-code statement by statement with its offsets. kvasm\n"
     "assembles the listing back into the identical file.\n"
@@ -26,6 +28,9 @@ const char usage[] =
     "  -a, --at OFFSET    print only the statement holding the run point OFFSET\n"
     "                     (as error messages and traces give it, decimal or 0x\n"
     "                     hexadecimal), marked with >, and three on either side\n"
+    "  -b, --basic        write a BASIC source instead, in kvbasic's exact\n"
+    "                     dialect ('$DIALECT: EXACT), which kvbasic compiles\n"
+    "                     into a program that behaves as FILE does\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n";
 
@@ -64,7 +69,7 @@ int around(const std::vector<uint8_t>& file, const std::string& name, unsigned l
 
 int main(int argc, char** argv) {
     std::string input, output;
-    bool haveinput = false, force = false, haveat = false;
+    bool haveinput = false, force = false, haveat = false, basic = false;
     unsigned long at = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -82,6 +87,8 @@ int main(int argc, char** argv) {
             if (v.empty() || *end || errno || v[0] == '-' || at > 65535)
                 return error("bad run point '" + v + "' (0 to 65535 expected)");
             haveat = true;
+        } else if (a == "-b" || a == "--basic") {
+            basic = true;
         } else if (a == "-f" || a == "--force") {
             force = true;
         } else if (a.size() > 1 && a[0] == '-') {
@@ -94,6 +101,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!haveinput) return error("no file given (try --help)");
+    if (basic && (haveat || force)) return error("--basic does not go with --at or --force");
 
     std::vector<uint8_t> file;
     if (!wkvimage::readfile(input, file)) return error(input + ": cannot read: " + std::strerror(errno));
@@ -105,7 +113,14 @@ int main(int argc, char** argv) {
         return around(file, input, at, std::cout);
     }
     std::string listing, err;
-    if (!wkvdis::disassemble(file, listing, err)) {
+    if (basic) {
+        wkvimage::Image im;
+        if (file.size() < wkvimage::launcherlength)
+            return error(input + ": not a compiled program file: " + std::to_string(file.size()) +
+                         " bytes, shorter than the launcher");
+        if (!wkvimage::parse(file, im, err)) return error(input + ": " + err);
+        if (!wkvdecompile::decompile(im, listing, err)) return error(input + ": cannot decompile: " + err);
+    } else if (!wkvdis::disassemble(file, listing, err)) {
         if (!force || file.size() < wkvimage::launcherlength) return error(input + ": " + err);
         listing = wkvdis::disassemble(file);
     }
