@@ -82,6 +82,23 @@ TEST(State, OneResetLeavesEverySubsystemAsInAFreshProcess) {
     fresh.expectsame(true);
 }
 
+// The handles of window objects differ from run to run (each run makes
+// its own); the comparison of two runs' states leaves them out.
+void forgethandles(graphicsstate& g, shellstate& s) {
+    g.savehWnd = nullptr;
+    g.DChwnd = nullptr;
+    g.bitmaphandle = nullptr;
+    g.hBitmap = nullptr;
+    g.mypen = nullptr;
+    g.mybrush = nullptr;
+    g.myhpalette = nullptr;
+    for (auto& f : g.basicfonta) f = nullptr;
+    s.mysystemmenu = nullptr;
+    s.mymainmenu = nullptr;
+    for (auto& m : s.mysubmenu) m = nullptr;
+    for (auto& b : s.mybuttons) b.hwndbutton = nullptr, b.buttonbrush = nullptr;
+}
+
 // The same program run to its END and run into a CHAIN whose program ends
 // at once: what CHAIN keeps is the same in both runs.
 TEST(State, ChainKeepsTheWindowTheScreenTheFilesAndTheSeed) {
@@ -99,6 +116,8 @@ TEST(State, ChainKeepsTheWindowTheScreenTheFilesAndTheSeed) {
 
     writelisting(dirtylisting(dir, "    CHAIN lit \"" + second + "\""), path);
     ASSERT_EQ(runargs({"--headless", path}).exitcode, 0);
+    forgethandles(*endedgraphics, *endedshell);
+    forgethandles(graphics, shell);
     EXPECT_TRUE(console == *endedconsole);
     EXPECT_TRUE(graphics == *endedgraphics);
     EXPECT_TRUE(files == *endedfiles);
