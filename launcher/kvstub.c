@@ -114,12 +114,15 @@ static int nonempty(const char *name) {
 
 /* The interpreter's own choice, as far as the launcher can tell: the
    terminal when it is asked for, or when there is no display and standard
-   input and output are a terminal; never with --headless. */
+   input and output are a terminal; never with --headless (or --backend
+   headless, or sdl, which falls back to headless). */
 static int willuseterminal(void) {
     const char *options = getenv("WKVLIB_OPTIONS");
     if (!isatty(0) || !isatty(1)) return 0;
-    if (options && hasword(options, "--headless")) return 0;
-    if (options && hasword(options, "--terminal")) return 1;
+    if (options && (hasword(options, "--headless") || hasword(options, "--backend headless") ||
+                    hasword(options, "--backend sdl")))
+        return 0;
+    if (options && (hasword(options, "--terminal") || hasword(options, "--backend terminal"))) return 1;
     return !nonempty("DISPLAY") && !nonempty("WAYLAND_DISPLAY");
 }
 

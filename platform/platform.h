@@ -141,8 +141,12 @@ void shutdown();
 // as from a file manager): when a display can be opened; false otherwise.
 // The texts are UTF-8.
 bool displaymessagebox(const std::string& caption, const std::string& text);
-// Parses "sdl", "terminal", "headless" or "auto"; false for anything else.
+// The backends by name: "auto" (automatic) or one of this build's backends
+// ("sdl", "terminal", "headless"; "web" and "headless" in the browser
+// build). parsebackend is false for any other name.
 bool parsebackend(const std::string& name, Backend& out);
+const char* backendname(Backend b);
+std::string backendnames();  // every name parsebackend takes, as "auto, sdl, ..."
 
 // ---- system metrics and device capabilities ----------------------------------------
 inline constexpr int SM_CXSCREEN = 0;
@@ -835,6 +839,10 @@ void settextscreen(std::function<bool(TextScreen&)> source);  // null: none
 std::vector<uint32_t> clientpixels(HWND w, bool withcaret = false);
 // Writes clientpixels as a PNG file; false on failure.
 bool savescreenshot(HWND w, const std::string& path, bool withcaret = false);
+// Writes presentedframe (what the host window shows: the menu bar, the
+// client area, an open menu or message box) as a PNG file; false on
+// failure or before the first picture.
+bool saveframe(const std::string& path);
 // The sdl backend shows pending drawing now (otherwise it does so at its
 // poll interval). Headless: nothing.
 void present();

@@ -7,11 +7,12 @@
 
 uint32_t decodedat[65536];
 
-// Room for every statement and block of any image: each takes at most one
-// micro-operation per 9 bytes of instructions plus one final one; the
+// Room for every statement and block of any image: each takes at most
+// three micro-operations per 13 bytes of instructions (an instruction with
+// an element operand; one per 9 bytes without) plus one final one; the
 // smallest LET or IF is 8 bytes long, the smallest block with instructions
 // 11.
-constexpr uint32_t maxdecodedops = 65536 / 8 + 65536 / 11 + 65536 / 9 + 16;
+constexpr uint32_t maxdecodedops = 65536 / 8 + 65536 / 11 + 65536 * 3 / 13 + 16;
 microop decodedops[maxdecodedops];
 
 namespace {
@@ -103,20 +104,69 @@ bool writesalways(uint16_t base) {
            base != mfidiv && base != mfpow;
 }
 
-// Decodes the instruction at p into m, after the micro-operation that wrote
-// 'last' (updated); false when the general evaluator must take it.
-bool decodeinstruction(const uint8_t* code, uint32_t p, microop& m, written& last) {
+// The element cells of an instruction's two operands (read at once by the
+// instruction that follows their element micro-operations).
+int16_t elementcells[2];
+
+// An integer element with one plain integer subscript at p (its kind
+// byte): the array number and the subscript's cell.
+bool plainelementref(const uint8_t* code, uint32_t p, uint16_t& array, const void*& subscript) {
+    uint8_t tag;
+    array = be16(code + p + 1);
+    return code[p] == kintelem && array < maxarrays && code[p + 3] == 1 &&
+           cellof(code[p + 4], be16(code + p + 5), subscript, tag) && tag == tagint;
+}
+
+// Decodes the instruction at p into ops[n...] (an element operand of an
+// integer-mode instruction first takes a micro-operation of its own), after
+// the micro-operation that wrote 'last' (updated). Returns the instruction's
+// length, or 0 when the general evaluator must take it; 'general' is the
+// statement's general form (generallet...), room the entries free from n.
+uint32_t decodeinstruction(const uint8_t* code, uint32_t p, microop* ops, uint32_t& n, uint32_t room,
+                           written& last, uint8_t general) {
     uint8_t op = code[p], mode = code[p + 1], slot = code[p + 2];
-    uint8_t k1 = code[p + 3], k2 = code[p + 6];
-    uint8_t t1, t2;
-    if (!cellof(k1, be16(code + p + 4), m.a, t1) || !cellof(k2, be16(code + p + 7), m.b, t2)) return false;
-    if (mode == intmode && (t1 != tagint || t2 != tagint)) return false;  // never emitted; the general path decides
-    uint16_t base = mode == intmode ? intcode(op) : floatcode(op, k1, k2);
-    t1 = last.tag(m.a, t1);
-    t2 = last.tag(m.b, t2);
+    uint8_t kinds[2];
+    const void* cells[2];
+    uint8_t opertags[2];
+    microop elements[2];
+    uint32_t nelements = 0;
+    uint32_t q = p + 3;
+    for (int k = 0; k < 2; ++k) {
+        kinds[k] = code[q];
+        uint16_t array;
+        const void* subscript;
+        if (mode == intmode && q + elementrefsize <= decodelimit && plainelementref(code, q, array, subscript)) {
+            microop& e = elements[nelements++];
+            e = microop{};
+            e.code = melemint;
+            e.t1 = general;
+            e.at = uint16_t(p);
+            e.target = array;
+            e.a = subscript;
+            e.r = &elementcells[k];
+            cells[k] = &elementcells[k];
+            opertags[k] = tagint;
+            q += elementrefsize;
+            continue;
+        }
+        if (!cellof(code[q], be16(code + q + 1), cells[k], opertags[k])) return 0;
+        q += 3;
+    }
+    if (q > decodelimit || n + nelements + 1 >= room) return 0;
+    if (mode == intmode && (opertags[0] != tagint || opertags[1] != tagint)) return 0;  // never emitted; the general path decides
+    for (uint32_t k = 0; k < nelements; ++k) {
+        ops[n++] = elements[k];
+        last = written{elements[k].r, true};
+    }
+    microop& m = ops[n];
+    m.a = cells[0];
+    m.b = cells[1];
+    uint16_t base = mode == intmode ? intcode(op) : floatcode(op, kinds[0], kinds[1]);
+    uint8_t t1 = last.tag(m.a, opertags[0]);
+    uint8_t t2 = last.tag(m.b, opertags[1]);
     m.t1 = 0;
     m.slot = slot;
-    m.at = uint16_t(p + instructionsize);
+    m.at = uint16_t(q);
     m.target = 0;
     bool floating = base == mfadd || base == mfsub || base == mfmul || base == mfdiv || base == mfpow;
     m.r = floating ? static_cast<void*>(&values.statementarea[slot]) : &values.istatementarea[slot];
@@ -125,7 +175,8 @@ bool decodeinstruction(const uint8_t* code, uint32_t p, microop& m, written& las
     else m.code = uint16_t(base + tags * t1 + t2);
     if (writesalways(base)) last = written{m.r, !floating};
     else last = written{};
-    return true;
+    ++n;
+    return q - p;
 }
 
 // Decodes the instructions of a block from q (just past its lead byte) into
@@ -133,15 +184,15 @@ bool decodeinstruction(const uint8_t* code, uint32_t p, microop& m, written& las
 // after the end marker, or 0 with q on the first instruction the general
 // evaluator must take.
 uint32_t decodeblockat(const uint8_t* code, uint32_t& q, microop* ops, uint32_t room, uint32_t& n,
-                       written& last) {
+                       written& last, uint8_t general) {
     for (;;) {
         // The general evaluator ends a block that runs past the code; leave
         // it to that.
         if (q > values.runpointmax || q + instructionsize > decodelimit || n + 1 >= room) return 0;
         if (code[q] == kexprend) return q + 1;
-        if (!decodeinstruction(code, q, ops[n], last)) return 0;
-        ++n;
-        q += instructionsize;
+        uint32_t len = decodeinstruction(code, q, ops, n, room, last, general);
+        if (len == 0) return 0;
+        q += len;
     }
 }
 
@@ -187,7 +238,7 @@ uint32_t decodestatement(uint16_t pc) {
         s = lead + 2;  // an empty block: the evaluator does not run
     } else {
         uint32_t q = lead + 1;
-        s = decodeblockat(code, q, ops, room, n, last);
+        s = decodeblockat(code, q, ops, room, n, last, op == oplet ? generallet : generalif);
         if (s == 0) final.at = uint16_t(q);
     }
     if (s != 0) {
@@ -214,8 +265,45 @@ uint32_t decodestatement(uint16_t pc) {
                 break;
             case ksinglevar: final.code = uint16_t(mletsingle + t); final.r = &values.runtimedvars[tn]; break;
             case klongvar: final.code = uint16_t(mletlong + t); final.r = &values.runtimelongvars[tn]; break;
+            case kintelem: {
+                uint16_t array;
+                const void* subscript;
+                if (s + elementstoresize <= decodelimit && plainelementref(code, s + 5, array, subscript)) {
+                    final.code = uint16_t(mletintelem + t);
+                    final.target = array;
+                    final.b = subscript;
+                    final.at = uint16_t(s + elementstoresize);
+                } else {
+                    final.at = uint16_t(s);  // the general store
+                }
+                break;
+            }
             default: final.at = uint16_t(s); break;  // the general store
             }
+        }
+    }
+    // The store into a variable of the last instruction's result cell goes
+    // with that instruction.
+    constexpr int intstore = mletint, singlestore = mletsingle + int(tagaccdouble);
+    if (n > 0 && (final.code == intstore + int(tagaccint) || final.code == intstore + int(tagint) ||
+                  final.code == singlestore)) {
+        microop fused = ops[n - 1];
+        uint16_t c = fused.code;
+        uint16_t code = 0;
+        if (final.code != singlestore) {
+            if (c >= miadd && c <= miorlast) code = uint16_t(c - miadd + miadds);
+        } else if (c >= mfadd && c <= mfaddlast) {
+            code = uint16_t(c - mfadd + mfadds);
+        } else if (c >= mfsub && c <= mfsublast) {
+            code = uint16_t(c - mfsub + mfsubs);
+        } else if (c >= mfmul && c <= mfmullast) {
+            code = uint16_t(c - mfmul + mfmuls);
+        }
+        if (code != 0 && final.a == fused.r) {
+            fused.code = code;
+            fused.store = final.r;
+            fused.target = final.at;
+            return decodedat[pc] = keep(n - 1, fused);
         }
     }
     return decodedat[pc] = keep(n, final);
@@ -230,7 +318,7 @@ uint32_t decodeblock(uint16_t lead) {
     written last;
     uint32_t q = uint32_t(lead) + 1;
     microop final{};
-    uint32_t s = decodeblockat(values.runtime, q, ops, room, n, last);
+    uint32_t s = decodeblockat(values.runtime, q, ops, room, n, last, generalblock);
     final.code = s ? mblockend : mblockgeneral;
     final.at = uint16_t(s ? s : q);
     return decodedblock[lead] = keep(n, final);

@@ -215,6 +215,12 @@ inline bool simpleloop(const forframe& f) {
 // The step of a NEXT on an integer, single or long loop variable, and the
 // test whether the loop goes on.
 [[gnu::always_inline]] inline bool nextsimple(forframe& f) {
+    if (f.forquick) {  // an integer loop with integer step and limit: one test
+        int16_t& var = values.runtimeintvars[f.fornumber];
+        int16_t v = int16_t(uint16_t(var + f.forstepi));
+        var = v;
+        return f.forquick == 1 ? v <= f.fortopi : v >= f.fortopi;
+    }
     if (f.fortype == kintvar) {
         int16_t& var = values.runtimeintvars[f.fornumber];
         int16_t v = f.forsteptype ? int16_t(uint16_t(var + f.forstepi))
@@ -239,20 +245,28 @@ inline bool simpleloop(const forframe& f) {
     return f.forstepi >= 0 ? v <= limit : v >= limit;
 }
 
-// NEXT on the innermost frame: the next pass, or the frame's end.
-void nextstatement(forframe* frames, int& forp) {
-    if (forp <= 0) {
-        displayrterror(errnextwithoutfor);
-        return;
-    }
+// NEXT on the innermost frame, 'after' the offset just past its opcode:
+// the next pass, or the frame's end. Returns the offset to go on from.
+// Loops on an integer, single or long variable run here at once; an array
+// element (whose subscripts are read again) and NEXT without FOR are
+// handed over first (handover, with 'left' the pump's grant still to go),
+// since they may report an error.
+[[gnu::always_inline]] inline uint16_t nextstatement(forframe* frames, int& forp, uint16_t after, uint32_t& left) {
     forframe& f = frames[forp];
-    bool again = simpleloop(f) ? nextsimple(f) : nextother(f);
-    if (again) {
-        values.runpoint = f.foryes;
+    bool again;
+    if (f.forquick || (forp > 0 && simpleloop(f))) [[likely]] {  // slot 0's zero frame is neither
+        again = nextsimple(f);
     } else {
-        values.runpoint = f.forno;
-        --forp;
+        handover(after, left);
+        if (forp <= 0) {
+            displayrterror(errnextwithoutfor);
+            return values.runpoint;
+        }
+        again = nextother(f);
     }
+    if (again) return f.foryes;
+    --forp;
+    return f.forno;
 }
 
 // The activation of execute: its FOR frames (slots 1 to 49; slot 0 never
@@ -284,7 +298,10 @@ void procif(uint8_t op, activation& a) {
     if (cond != -1) jumpto(target, a.frames, a.forp);
 }
 void procfor(uint8_t, activation& a) { forstatement(a.frames, a.forp); }
-void procnext(uint8_t, activation& a) { nextstatement(a.frames, a.forp); }
+void procnext(uint8_t, activation& a) {
+    uint32_t left = 0;  // the dispatcher has handed over
+    values.runpoint = nextstatement(a.frames, a.forp, values.runpoint, left);
+}
 void procreturn(uint8_t, activation& a) {
     if (core.runtimegosubp <= 0) {
         displayrterror(errreturnwithoutgosub);
@@ -376,8 +393,8 @@ constexpr std::array<handlerfn, 256> handlers = makehandlers();
 // it found it (a paint handler run saves and restores it), so the position
 // survives the pump call without being read back. The pump's check runs
 // before every statement: statements on the pump's grant (pumpgrantnext)
-// count it down in a local, and the grant is settled before any path that
-// leaves the loop's own fast code.
+// count it down in a local, and every path that leaves the loop's own
+// fast code goes through handover first.
 void execute(int level) {
     if (level == 0) {
         shell.buttoncount = 0;
@@ -406,8 +423,7 @@ void execute(int level) {
         if (left != 0) {
             --left;
         } else {
-            values.runpoint = pc;
-            pumpsettle(0);
+            handover(pc, left);
             if (statementcheck() > 0) {
                 core.done = 1;
                 break;
@@ -416,7 +432,6 @@ void execute(int level) {
         }
     statement:
         uint32_t decoded = decodedat[pc];
-        if (decoded == 0) [[unlikely]] decoded = decodestatement(pc);
         if (decoded >= decodedfirst) {
             uint16_t at;
             const microop* m = runmicroops(&decodedops[decoded - decodedfirst], left, at);
@@ -424,90 +439,57 @@ void execute(int level) {
                 pc = at;
                 continue;
             }
-            switch (m->code) {
-            case mif:
-                values.runpoint = m->at;
+            if (m->code == mif) {
+                values.runpoint = m->at;  // where a jump out of a loop starts from
                 if (*static_cast<const int16_t*>(m->a) != -1) jumpto(m->target, frames, forp);
                 pc = values.runpoint;
                 continue;
-            default: {  // the general form of the rest of the statement
-                uint16_t code = m->code;
-                pumpsettle(left);
-                left = 0;
-                values.runpoint = m->at;
-                if (code == mletgeneral || code == mifgeneral) evaluatefrom(values.runpoint);
-                if (code == mletrest || code == mletgeneral) {
-                    assignrest(oplet, text);
-                } else {
-                    int16_t cond = getintresult();  // any kind, with its tail
-                    uint16_t target = readaddress();
-                    if (cond != -1) jumpto(target, frames, forp);
-                }
+            }
+            // The general form of the rest of the statement.
+            uint16_t code = m->code;
+            handover(m->at, left);
+            if (code == mletgeneral || code == mifgeneral) evaluatefrom(values.runpoint);
+            if (code == mletrest || code == mletgeneral) {
+                assignrest(oplet, text);
+            } else {
+                int16_t cond = getintresult();  // any kind, with its tail
+                uint16_t target = readaddress();
+                if (cond != -1) jumpto(target, frames, forp);
+            }
+            pc = values.runpoint;
+            continue;
+        }
+        if (decoded == 0) [[unlikely]] {
+            decodestatement(pc);
+            goto statement;
+        }
+        if (decoded == decodednext) {
+            pc = nextstatement(frames, forp, uint16_t(pc + 1), left);
+            goto next;  // with no grant left when it has handed over
+        }
+        {
+            const uint8_t* code = values.runtime;
+            uint8_t op = code[pc];
+            pc = uint16_t(pc + 1);
+            if (op == opgoto) {
+                uint16_t target = uint16_t(code[uint16_t(pc + 2)] << 8 | code[uint16_t(pc + 3)]);
+                values.runpoint = uint16_t(pc + 4);  // where the jump starts from
+                jumpto(target, frames, forp);
                 pc = values.runpoint;
                 continue;
             }
-            }
-        }
-        if (decoded == decodednext && frames[forp].forquick) {  // slot 0 never holds a frame
-            // NEXT of an integer loop with integer step and limit.
-            forframe& f = frames[forp];
-            int16_t& var = values.runtimeintvars[f.fornumber];
-            int16_t v = int16_t(uint16_t(var + f.forstepi));
-            var = v;
-            if (f.forquick == 1 ? v <= f.fortopi : v >= f.fortopi) {
-                pc = f.foryes;
-                // The next pass starts at once when it is on the pump's
-                // grant (this NEXT cannot have ended the run).
-                if (left != 0) {
-                    --left;
-                    goto statement;
-                }
-            } else {
-                pc = f.forno;
-                --forp;
-            }
-            continue;
-        }
-        const uint8_t* code = values.runtime;
-        uint8_t op = code[pc];
-        pc = uint16_t(pc + 1);
-        switch (op) {
-        case opnext: {
-            // Loops on a single or long variable, or on an integer one with
-            // a single step or limit; array elements go through getdata and
-            // putdata.
-            forframe& f = frames[forp];
-            if (forp > 0 && simpleloop(f)) {
-                if (nextsimple(f)) {
-                    pc = f.foryes;
-                } else {
-                    pc = f.forno;
-                    --forp;
-                }
-                break;
-            }
-            values.runpoint = pc;
-            pumpsettle(left);
-            left = 0;
-            nextstatement(frames, forp);
-            pc = values.runpoint;
-            break;
-        }
-        case opgoto: {
-            uint16_t target = uint16_t(code[uint16_t(pc + 2)] << 8 | code[uint16_t(pc + 3)]);
-            values.runpoint = uint16_t(pc + 4);
-            jumpto(target, frames, forp);
-            pc = values.runpoint;
-            break;
-        }
-        default:
-            values.runpoint = pc;
-            pumpsettle(left);
-            left = 0;
+            handover(pc, left);
             handlers[op](op, act);
             if (act.leave) return;
             pc = values.runpoint;
-            break;
+            continue;
+        }
+    next:
+        // After the fast code, which cannot end the run, the next statement
+        // starts at once when it is on the pump's grant.
+        if (left != 0) {
+            --left;
+            goto statement;
         }
     }
     pumpsettle(left);

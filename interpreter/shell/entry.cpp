@@ -24,9 +24,12 @@ static const char usage[] =
     "Runs a compiled program (the launcher with its program image appended).\n"
     "Without options every argument, joined by single spaces, is the program path.\n"
     "\n"
-    "  --terminal              show the program in this text terminal (chosen when no\n"
-    "                          display can be opened and input and output are a terminal)\n"
-    "  --headless              no window and no terminal (chosen when neither can be used)\n"
+    "  --backend NAME          where the program is shown: sdl (a window), terminal\n"
+    "                          (this text terminal), headless (nowhere) or auto (the\n"
+    "                          default: a window when a display opens, else the terminal\n"
+    "                          when input and output are one, else headless)\n"
+    "  --terminal              the same as --backend terminal\n"
+    "  --headless              the same as --backend headless\n"
     "  --clear-at-end          in a terminal, leave nothing of the program's screen when it\n"
     "                          ends (default: its last text screen stays, as output does)\n"
     "  --events FILE           input events script\n"
@@ -121,7 +124,7 @@ static bool parsedisplay(const std::string& s, int& w, int& h) {
 }
 
 static const char* const valueoptions[] = {
-    "--events", "--dump-screen", "--screenshot", "--display", "--clock", "--printer", "--drive",
+    "--backend", "--events", "--dump-screen", "--screenshot", "--display", "--clock", "--printer", "--drive",
     "--com1", "--com2", "--com3", "--com4", "--trace", "--trace-from", "--trace-limit",
 };
 
@@ -149,7 +152,12 @@ static bool parsebytes(const std::string& s, uint64_t& out) {
 
 // Sets one option that takes a value; false with a message in err.
 static bool setoption(const std::string& w, const std::string& v, std::string& err) {
-    if (w == "--events") shell.options.events = v;
+    if (w == "--backend") {
+        if (!parsebackend(v, shell.options.backend)) {
+            err = "unknown backend '" + v + "' (one of " + backendnames() + ")";
+            return false;
+        }
+    } else if (w == "--events") shell.options.events = v;
     else if (w == "--dump-screen") shell.options.dumpscreen = v;
     else if (w == "--screenshot") shell.options.screenshot = v;
     else if (w == "--display") {
@@ -213,9 +221,9 @@ static int parseoptions(const std::vector<std::string>& words, origin from, std:
             else std::printf("wkvlib12 %s\n%s\n", WKV_VERSION, platformversion() ? platformversion() : "");
             return 0;
         } else if (w == "--headless") {
-            shell.options.headless = true;
+            shell.options.backend = Backend::headless;
         } else if (w == "--terminal") {
-            shell.options.terminal = true;
+            shell.options.backend = Backend::terminal;
         } else if (w == "--clear-at-end") {
             shell.options.clearatend = true;
         } else if (takesvalue(w)) {
@@ -384,7 +392,7 @@ int wkvmain(int argc, char** argv) {
     int r = parsecommandline(args, path, err);
     if (r >= 0) return r == 2 ? usageerror(err) : r;
     if (!path.empty()) {
-        bool box = !shell.options.headless && !shell.options.terminal;
+        bool box = shell.options.backend == Backend::automatic || shell.options.backend == Backend::sdl;
         shell.options = runoptions{};
         std::string user = usersettings(), own = programsettings(path);
         for (const std::string& file : {user, own}) {
@@ -418,12 +426,12 @@ int wkvmain(int argc, char** argv) {
 
 
     Settings s = settings();
-    s.backend = shell.options.headless ? Backend::headless : shell.options.terminal ? Backend::terminal : Backend::automatic;
+    s.backend = shell.options.backend;
     s.screenwidth = shell.options.displayw;
     s.screenheight = shell.options.displayh;
     s.keeplastscreen = !shell.options.clearatend;
     configure(s);
-    shell.options.headless = init() == Backend::headless;
+    init();
     setwaithook(userwait);
     settextscreen(textscreen);
 

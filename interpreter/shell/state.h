@@ -31,8 +31,7 @@ constexpr int kbmaxheld = kbbufsize - 1;  // bytes the keyboard ring holds at mo
 
 // The command line's and the settings files' options of a run.
 struct runoptions {
-    bool headless = false;
-    bool terminal = false;
+    plat::Backend backend = plat::Backend::automatic;  // --backend, --terminal, --headless
     bool clearatend = false;        // --clear-at-end: the terminal keeps no last screen
     std::string events, dumpscreen, screenshot, printer, clock;
     std::string com[4];

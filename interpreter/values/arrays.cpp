@@ -135,6 +135,20 @@ int32_t pointtoarrayelement(int type, uint16_t number) {
     return int32_t(off);
 }
 
+int32_t plainelement(int type, uint16_t number, int s) {
+    if (values.subscriptdepth >= maxsubscriptdepth || number >= maxarrays) return -1;
+    const arrayheader& a = values.arrayindex[number];
+    if (a.atype == 0 || a.adimensions != 1 || a.apointer < 0) return -1;
+    int64_t size = int64_t(values.freespace.size());
+    int64_t data = int64_t(a.apointer) + 3;
+    if (a.aend > size || data > a.aend) return -1;
+    const uint8_t* h = &values.freespace[std::size_t(a.apointer)];
+    int bound = h[1] << 8 | h[2];
+    int64_t off = data + int64_t(s > 0 ? (s < bound ? s : bound) : 0) * elementsize(type);
+    if (off + elementsize(type) > a.aend || off + 4 > size) return -1;
+    return int32_t(off);
+}
+
 void morefreedata(int32_t theneed) {
     if (values.maxfreespace >= 60000) { displayrterror(errfreespacefull); return; }
     int64_t need = std::max<int64_t>(theneed, 5000);

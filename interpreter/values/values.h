@@ -64,6 +64,11 @@ void makedim(int op);
 // Reads the subscript tail at runpoint and returns the element's offset in
 // freespace (error 523 on a wrong subscript count).
 int32_t pointtoarrayelement(int type, uint16_t number);
+// The offset of the element that pointtoarrayelement finds for a reference
+// to array number with one integer subscript of value s, or -1 where it
+// would report an error or give another cell than the plain element (and
+// where the element's readers, which take four bytes, would read nothing).
+int32_t plainelement(int type, uint16_t number, int s);
 void morefreedata(int32_t theneed);
 int elementsize(int kind);  // 4, 6, 2, 4 for single, string, integer, long elements; 1 otherwise
 // Element value at an offset in freespace (0 outside it) and its store by

@@ -18,7 +18,8 @@ struct Headless final : BackendImpl {
   void windowdestroyed(Window*) override {}
   void present() override { state.drawn = false; }
   void messagebox(const std::string& caption, const std::string& text) override {
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    std::string c = cp437toutf8(caption.data(), caption.size()), t = cp437toutf8(text.data(), text.size());
+    std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
     std::fflush(stderr);
   }
   void beep() override {}

@@ -36,6 +36,23 @@ int HostClock::untilblink(uint64_t now) const {
   return due > now ? static_cast<int>(due - now) : 0;
 }
 
+namespace {
+void overlay(const Overlay& o, std::vector<uint32_t>& frame, int framew, int frameh) {
+  for (int y = 0; y < o.h; ++y) {
+    int ty = o.y + y;
+    if (ty < 0 || ty >= frameh) continue;
+    for (int x = 0; x < o.w; ++x) {
+      int tx = o.x + x;
+      if (tx < 0 || tx >= framew) continue;
+      uint32_t p = o.px[static_cast<size_t>(y) * o.w + x];
+      uint32_t& t = frame[static_cast<size_t>(ty) * framew + tx];
+      if (p == SHADEPIXEL) t = (t >> 1) & 0x7F7F7Fu;
+      else if (p != CLEARPIXEL) t = p;
+    }
+  }
+}
+}  // namespace
+
 void composeframe(bool withcaret, std::vector<uint32_t>& frame, int& framew, int& frameh) {
   Window* m = state.main;
   framew = std::max(clientwidth(m), 1);
@@ -54,17 +71,9 @@ void composeframe(bool withcaret, std::vector<uint32_t>& frame, int& framew, int
   for (int y = 0; y < ch && y + mh < frameh; ++y)
     std::copy_n(part.begin() + static_cast<long>(y) * cw, std::min(cw, framew),
                 frame.begin() + static_cast<long>(y + mh) * framew);
-  int ox, oy, ow, oh;
-  if (composemenu(part, ox, oy, ow, oh)) {
-    for (int y = 0; y < oh; ++y) {
-      int ty = oy + y;
-      if (ty < 0 || ty >= frameh) continue;
-      for (int x = 0; x < ow; ++x) {
-        int tx = ox + x;
-        if (tx >= 0 && tx < framew) frame[static_cast<size_t>(ty) * framew + tx] = part[static_cast<size_t>(y) * ow + x];
-      }
-    }
-  }
+  Overlay o;
+  if (composemenu(o)) overlay(o, frame, framew, frameh);
+  if (composemessagebox(o)) overlay(o, frame, framew, frameh);
   state.lastframe = frame;
   state.lastframew = framew;
   state.lastframeh = frameh;

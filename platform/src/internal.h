@@ -284,19 +284,74 @@ struct State {
 extern State state;
 void updatepending();
 
+// ---- helpers of the window files (window.cpp, messages.cpp, menus.cpp, ...) ----------------
+inline constexpr int FRAME = 4;      // SM_CXFRAME, SM_CYFRAME
+inline constexpr int CAPTION = 20;   // SM_CYCAPTION
+inline constexpr int MENUBAR = 18;   // SM_CYMENU
+inline constexpr int MAXWINDOWSIDE = 8192;
+inline constexpr BYTE KEY_HARDWARE = 0x80;  // the message came from the keyboard or mouse
+// The longest single wait for host input. Input, and the backend's own
+// timers (the caret's blink), end it sooner; nothing else needs the loops
+// around it to run while the user does nothing.
+inline constexpr int HOSTWAITMS = 1000;
+
+inline Window* win(HWND h) { return checked(h, Kind::window); }
+inline Menu* menuof(HMENU h) { return checked(h, Kind::menu); }
+inline bool istoplevel(const Window* w) { return !(w->style & WS_CHILD) || !w->parent; }
+inline Window* toplevel(Window* w) {
+  while (w && !istoplevel(w)) w = w->parent;
+  return w;
+}
+// The window and all its parents are visible.
+inline bool shown(const Window* w) {
+  for (; w; w = w->parent)
+    if (!w->visible) return false;
+  return true;
+}
+void resizeclient(Window* w);    // the client surface follows the outer size
+void notifybackend(Window* w);   // the main window's size, title, menu or visibility changed
+LRESULT buttonproc(HWND, UINT, WPARAM, LPARAM);  // the built-in "BUTTON" class
+void initdcstate(DeviceContext* dc);
+void releasedcstate(DeviceContext* dc);
+// The next message of a modal loop (a menu, a message box), taken from the
+// queue before the program sees it, while the windows are kept painted and
+// the wait hook is called; false when no input can come.
+bool modalinput(MSG& m);
+// Where a mouse message points in the main window's frame (the menu bar's
+// top left corner is 0, 0), whichever window it was sent to.
+POINT framepoint(const MSG& m);
+// Keyboard and mouse input. A modal loop keeps it from the program: what
+// the loop does not use is dropped, any other message is dispatched.
+inline bool isuserinput(UINT m) {
+  return (m >= WM_KEYDOWN && m <= WM_SYSCHAR) || (m >= WM_MOUSEMOVE && m <= WM_MBUTTONUP);
+}
+
 // Client-area composition: client pixels as RGB with child controls (and the
 // caret when asked).
 void compose(Window* w, bool withcaret, std::vector<uint32_t>& out);
 // The menu bar of a window as RGB (width x SM_CYMENU), empty without a menu.
 void composemenubar(Window* w, std::vector<uint32_t>& out);
-// The open menu as an RGB overlay; false when none is open.
-bool composemenu(std::vector<uint32_t>& out, int& x, int& y, int& w, int& h);
-
-// Menu text without its '&' marks and tab part; ul is the underlined letter (-1 none).
-std::string menulabel(const std::string& text, int& ul);
-// Where a click picks item i of a drop-down menu, relative to the menu's
-// top left corner in frame pixels (the open menu sits at state.openat).
-POINT menuitempoint(const Menu* m, int i);
+// A picture laid over the main window's frame at (x, y): 0xRRGGBB values,
+// CLEARPIXEL where the frame shows through, SHADEPIXEL where it shows
+// darkened (a shadow).
+struct Overlay {
+  std::vector<uint32_t> px;
+  int x = 0, y = 0, w = 0, h = 0;
+};
+inline constexpr uint32_t CLEARPIXEL = 0x01000000u;
+inline constexpr uint32_t SHADEPIXEL = 0x02000000u;
+// The open menu, and the open message box; false when none is open.
+bool composemenu(Overlay& out);
+bool composemessagebox(Overlay& out);
+// Shows a message box (code page 437 texts) in the main window's picture
+// and runs it until it is answered (msgbox.cpp); for the backends that
+// show that picture. The text is laid out for the window's width, or for
+// framewidth pixels when it is given.
+void windowmessagebox(const std::string& caption, const std::string& text, int framewidth = 0);
+// The same where there is no main window (before it is made, or after it
+// is gone): a window of the box's own size shows it. False when that
+// window could not be made the main window.
+bool standalonemessagebox(const std::string& caption, const std::string& text);
 
 // Internal messages the backends post.
 inline constexpr UINT WM_PLATFOCUS = 0x7F01;  // wParam: 1 gained, 0 lost
@@ -311,8 +366,12 @@ struct BackendImpl {
   virtual void windowchanged(Window* w) = 0;  // size, title, menu or visibility of the main window
   virtual void windowdestroyed(Window* w) = 0;
   virtual void present() = 0;
+  // A modal box with an OK button; caption and text in code page 437.
   virtual void messagebox(const std::string& caption, const std::string& text) = 0;
   virtual void beep() = 0;
+  // The system menu shows the items a program appends (the font commands);
+  // false where there are no fonts to choose (the terminal).
+  virtual bool showsfonts() const { return true; }
 };
 extern std::unique_ptr<BackendImpl> backendimpl;
 BackendImpl* backend();  // opens it on first use
@@ -346,7 +405,8 @@ struct HostClock {
   int untilblink(uint64_t now) const;  // milliseconds until the next blink is due
 };
 // The picture of the main window: its menu bar, the client area with its
-// controls (and the caret when asked) and the open menu, as 0xRRGGBB values;
+// controls (and the caret when asked), the open menu and the message box, as
+// 0xRRGGBB values;
 // also kept as the last presented frame.
 void composeframe(bool withcaret, std::vector<uint32_t>& frame, int& framew, int& frameh);
 // The character a key produces by itself (-1 none: printable keys get theirs

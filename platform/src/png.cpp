@@ -21,13 +21,9 @@ bool loadpng() {
   return loaded;
 }
 
-}  // namespace
-
-bool savescreenshot(HWND h, const std::string& path, bool withcaret) {
-  RECT r;
-  if (!GetClientRect(h, r) || r.right <= 0 || r.bottom <= 0 || !loadpng()) return false;
-  std::vector<uint32_t> px = clientpixels(h, withcaret);
-  const int w = r.right, ht = r.bottom;
+// Writes w x ht pixels (0xRRGGBB) as an RGB PNG file.
+bool writepng(const std::string& path, const std::vector<uint32_t>& px, int w, int ht) {
+  if (w <= 0 || ht <= 0 || px.size() < static_cast<size_t>(w) * ht || !loadpng()) return false;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -55,6 +51,20 @@ bool savescreenshot(HWND h, const std::string& path, bool withcaret) {
   if (std::fclose(f) != 0) ok = false;
   if (!ok) std::remove(path.c_str());
   return ok;
+}
+
+}  // namespace
+
+bool savescreenshot(HWND h, const std::string& path, bool withcaret) {
+  RECT r;
+  if (!GetClientRect(h, r)) return false;
+  return writepng(path, clientpixels(h, withcaret), r.right, r.bottom);
+}
+
+bool saveframe(const std::string& path) {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px = presentedframe(w, h);
+  return writepng(path, px, w, h);
 }
 
 }  // namespace plat

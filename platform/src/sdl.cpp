@@ -359,10 +359,18 @@ struct Sdl final : BackendImpl {
     clock.lastpresent = SDL_GetTicks64();
   }
 
+  // In the window's picture while the window is shown; without one (an
+  // error while loading, or after the window is gone) in a window of its
+  // own; where the window is hidden, in a box of the host's.
   void messagebox(const std::string& caption, const std::string& text) override {
-    present();
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), window) != 0)
-      std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    if (!state.main && standalonemessagebox(caption, text)) return;
+    if (window && shownonhost && state.main) {
+      windowmessagebox(caption, text);
+      return;
+    }
+    std::string c = cp437toutf8(caption.data(), caption.size()), t = cp437toutf8(text.data(), text.size());
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, c.c_str(), t.c_str(), window) != 0)
+      std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
   }
 
   void beep() override {

@@ -24,7 +24,7 @@
 #include <unordered_map>
 
 #include "dynamic.h"
-#include "internal.h"
+#include "menus.h"
 
 namespace plat {
 
@@ -346,6 +346,7 @@ struct Terminal final : BackendImpl {
   }
 
   Backend kind() const override { return Backend::terminal; }
+  bool showsfonts() const override { return false; }
 
   // ---- the screen left behind ---------------------------------------------------------------
   void keeptext(const TextScreen& t) {
@@ -441,11 +442,12 @@ struct Terminal final : BackendImpl {
     uint32_t white = slotrgb(255), black = slotrgb(0), navy = slotrgb(4), grey = slotrgb(248);
     for (int x = 0; x < fw; ++x) put(x, 0, cell(' ', black, white));
     int x = 0;
+    std::vector<int> letters = accessletters(bar);
     for (size_t i = 0; i < bar->items.size(); ++i) {
       const MenuItem& it = bar->items[i];
-      int ul;
+      int ul = letters[i];
       std::string l(1, ' ');
-      l += menulabel(it.text, ul);
+      l += parselabel(it.text).text;
       l += ' ';
       bool open = (it.popup && state.openmenu == it.popup) || state.barselection == static_cast<int>(i);
       uint32_t fg = (it.flags & (MF_GRAYED | MF_DISABLED)) ? grey : open ? white : black;
@@ -577,17 +579,12 @@ struct Terminal final : BackendImpl {
     }
     int inner = 0;
     std::vector<std::string> texts;
-    std::vector<int> uls;
+    std::vector<int> uls = accessletters(m);
     for (const MenuItem& it : m->items) {
-      int ul;
-      size_t tab = it.text.find('\t');
-      std::string l = menulabel(it.text, ul);
-      if (tab != std::string::npos) {
-        int ignored;
-        l += "   " + menulabel(it.text.substr(tab + 1), ignored);
-      }
+      MenuLabel label = parselabel(it.text);
+      std::string l = label.text;
+      if (!label.right.empty()) l += "   " + parselabel(label.right).text;
       texts.push_back(l);
-      uls.push_back(ul);
       inner = std::max(inner, static_cast<int>(l.size()));
     }
     int w = inner + 4, h = static_cast<int>(m->items.size()) + 2;
@@ -699,29 +696,7 @@ struct Terminal final : BackendImpl {
   }
 
   // ---- input ------------------------------------------------------------------------------------
-  void key(const KeyOf& k, BYTE extra = 0) {
-    BYTE ks = k.keystate | extra;
-    if (ks & KEY_ALT) {
-      Window* m = state.main;
-      Menu* bar = m ? checked(m->menu, Kind::menu) : nullptr;
-      if (bar && k.vk >= 'A' && k.vk <= 'Z' && !state.openmenu) {
-        // A title without an underlined letter opens with its first letter.
-        bool mnemonic = false;
-        int first = -1;
-        for (size_t i = 0; i < bar->items.size(); ++i) {
-          int ul;
-          std::string l = menulabel(bar->items[i].text, ul);
-          if (ul >= 0 && std::toupper(static_cast<unsigned char>(l[ul])) == k.vk) mnemonic = true;
-          if (ul < 0 && first < 0 && !l.empty() && std::toupper(static_cast<unsigned char>(l[0])) == k.vk) first = int(i);
-        }
-        if (!mnemonic && first >= 0) {
-          PostMessage(m, WM_SYSCOMMAND, SC_MOUSEMENU, first);
-          return;
-        }
-      }
-    }
-    injectkey(k.vk, k.ch, ks);
-  }
+  void key(const KeyOf& k, BYTE extra = 0) { injectkey(k.vk, k.ch, k.keystate | extra); }
 
   void character(wint_t wc, BYTE extra = 0) {
     int c = wc < 0x80 ? static_cast<int>(wc) : utf8tocp437(static_cast<uint32_t>(wc));
@@ -869,7 +844,9 @@ struct Terminal final : BackendImpl {
   }
 
   // A centred box with the caption on its frame, answered with Enter.
-  void messagebox(const std::string& caption, const std::string& text) override {
+  void messagebox(const std::string& caption437, const std::string& text437) override {
+    std::string caption = cp437toutf8(caption437.data(), caption437.size());
+    std::string text = cp437toutf8(text437.data(), text437.size());
     boxes.push_back(caption + ": " + text);
     if (!screen) return;
     for (;;) {
@@ -911,7 +888,7 @@ struct Terminal final : BackendImpl {
       cursorshown = 0;
       wnoutrefresh(win());
       doupdate();
-      // Wait for Enter (or Escape); a close signal or a lost terminal ends
+      // Wait for Enter, Space or Escape; a close signal or a lost terminal ends
       // the wait too.
       bool answered = false, redraw = false;
       while (!answered && !redraw) {
@@ -931,7 +908,7 @@ struct Terminal final : BackendImpl {
             MEVENT e;
             while (getmouse(&e) == OK) {
             }
-          } else if (got != KEY_CODE_YES && (wc == 13 || wc == 10 || wc == 27)) answered = true;
+          } else if (got != KEY_CODE_YES && (wc == 13 || wc == 10 || wc == 27 || wc == ' ')) answered = true;
         }
       }
       shown.clear();

@@ -243,5 +243,6 @@ std::unique_ptr<BackendImpl> makeweb() {
 
 // Screenshots are the page's business (the canvas); no PNG files here.
 bool savescreenshot(HWND, const std::string&, bool) { return false; }
+bool saveframe(const std::string&) { return false; }
 
 }  // namespace plat

@@ -122,4 +122,43 @@ TEST_F(XWindow, ClicksAndKeysReachButtonsAndMenus) {
     EXPECT_EQ(third, " o Beer");
 }
 
+// A run-time error's message box is drawn in the window and waits for the
+// user; Enter, Space and Escape each answer it, with no window manager (the
+// virtual X server runs none), and the run ends with the error's number.
+TEST_F(XWindow, KeysAnswerTheRuntimeErrorBox) {
+    std::vector<uint8_t> file;
+    std::string err;
+    ASSERT_TRUE(wkvasm::assemble("title \"XBox\"\n    LET { \\ int t0 int 1, int 0 } itemp 0, ivar 1\n    END\n", file,
+                                 err))
+        << err;
+    std::string prog = dir + "/box";
+    std::ofstream(prog, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    // The loader's box for a program that cannot be read comes before the
+    // program's window, in a window of its own.
+    const struct {
+        const char *key, *program, *title, *status;
+    } cases[] = {
+        {"Return", "box", "XBox", "237\n"},  // 1005 modulo 256
+        {"space", "box", "XBox", "237\n"},
+        {"Escape", "box", "XBox", "237\n"},
+        {"Return", "missing", "Initialization Error", "235\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.program);
+        const char* key = c.key;
+        std::string status = dir + "/status";
+        std::remove(status.c_str());
+        std::string pid = output("(timeout 30 " + std::string(WKV_BIN_DIR) + "/wkvlib12 '" + dir + "/" + c.program +
+                                 "' >/dev/null 2>&1; echo $? > '" + status + "') >/dev/null 2>&1 & echo $!");
+        std::string win = output("timeout 10 xdotool search --sync --name '" + std::string(c.title) + "' | head -1");
+        while (!win.empty() && win.back() == '\n') win.pop_back();
+        ASSERT_FALSE(win.empty()) << "the window did not appear";
+        pause();
+        EXPECT_NE(sh("test -e '" + status + "'"), 0) << "the box waits for the user";
+        sh("xdotool windowfocus --sync " + win + " key " + key);
+        ASSERT_EQ(sh("wait_for() { while kill -0 $1 2>/dev/null; do sleep 0.1; done; }; wait_for " + pid), 0);
+        EXPECT_EQ(output("cat '" + status + "'"), c.status);
+    }
+}
+
 }  // namespace

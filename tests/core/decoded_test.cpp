@@ -24,6 +24,8 @@ using namespace emit;
 
 namespace {
 
+int16_t intat(int32_t off) { return int16_t(values.freespace[std::size_t(off)] | values.freespace[std::size_t(off) + 1] << 8); }
+
 // A program whose statements set the operand values first.
 struct Program {
     wkvimage::Image im;
@@ -316,11 +318,15 @@ TEST(Decoded, ThePumpCountsEveryStatementOnce) {
         {"power", [](Program& p) { p.c.let(expr({{emit::power, floatmode, 0, fv(3), fv(4)}}, ft(0)), val(fv(6))); }},
         {"general LET", [](Program& p) { p.c.let(Arg{{p.general()}, it(50)}, val(iv(3))); }},
         {"handler", [](Program& p) { p.c.byte(isa::opfile).arg(val(ic(p.im.addint(1)))); }},
+        {"decoded element store", [](Program& p) { p.c.let(val(iv(7)), val(elem(isa::kintelem, 0, {iv(7)}))); }},
+        {"decoded IF on an element",
+         [](Program& p) { p.c.ifnot(expr({{ne, intmode, 0, elem(isa::kintelem, 0, {iv(7)}), iv(2)}}, it(0)), "after"); }},
     };
     for (const Case& k : cases) {
         auto calls = [&](int16_t n) {  // the pump calls of a run of n passes
             Program p;
             uint16_t one = p.im.addint(1), top = p.im.addint(n);
+            p.c.dim(isa::kintelem, 0, {val(ic(top))});
             p.c.forl(val(ic(one)), val(ic(top)), val(ic(one)), iv(7), "done");
             k.body(p);
             p.c.label("after");
@@ -375,4 +381,194 @@ TEST(Decoded, ThePumpGrantEndsWhereTheSlowPathIsDue) {
     core.pumpnext = savednext;
     plat::detail::pending = savedpending;
     plat::detail::pollcountdown = savedcountdown;
+}
+
+// Elements of a one-dimensional integer array with an integer subscript, as
+// operands of integer-mode instructions (LET, IF and another statement's
+// block) and as the target of a LET, decoded and through the general
+// evaluator and store, with subscripts below, inside and beyond the bound
+// and sources that need the store's conversions.
+TEST(Decoded, IntegerElementsAgreeWithTheGeneralPath) {
+    auto run = [](bool decoded) -> Captured {
+        Program p;
+        uint16_t ten = p.im.addint(10), zero = p.im.addint(0);
+        p.c.dim(isa::kintelem, 0, {val(ic(ten))});
+        const int16_t subs[] = {-3, 0, 4, 9, 10, 11, 32767, -32768};
+        for (uint16_t k = 0; k < 8; ++k) p.setint(uint16_t(20 + k), subs[k]);
+        auto e = [](uint16_t k) { return elem(isa::kintelem, 0, {iv(uint16_t(20 + k))}); };
+        int n = 0;
+        for (uint16_t k = 0; k < 8; ++k) {
+            // Stores: a constant, singles that round, an instruction's result.
+            uint16_t c = p.im.addint(int16_t(100 * k + 7));
+            std::vector<Arg> sources = {val(fv(3)), val(fv(4)), val(lv(0)),
+                                        expr({{add, intmode, 2, iv(0), ic(c)}}, it(2)),
+                                        expr({{add, floatmode, 2, fv(3), fc(p.im.addsingle("0.3"))}}, ft(2)),
+                                        val(ic(c))};
+            for (const Arg& s : sources) {
+                Arg target = decoded ? val(e(k)) : expr({{add, intmode, 51, ic(zero), ic(zero)}}, e(k));
+                p.cases.push_back(p.c.here());
+                p.c.let(s, target);
+                // Loads: the element first, second, and both.
+                std::vector<Instr> loads = {{add, intmode, 5, e(k), ic(c)},
+                                            {sub, intmode, 6, ic(c), e(uint16_t(7 - k))},
+                                            {mul, intmode, 7, e(k), e(uint16_t((k + 3) % 8))},
+                                            {add, intmode, 8, it(7), e(k)}};
+                if (!decoded) loads.insert(loads.begin(), p.general());
+                p.c.let(Arg{loads, it(8)}, val(iv(uint16_t(100 + n))));
+                p.c.let(val(it(5)), val(iv(uint16_t(200 + n))));
+                p.c.let(val(it(6)), val(iv(uint16_t(300 + n))));
+                // IF on an element, and a file number statement's block.
+                std::string skip = "skip" + std::to_string(n);
+                std::vector<Instr> cond = {{ne, intmode, 0, e(k), ic(c)}};
+                if (!decoded) cond.insert(cond.begin(), p.general());
+                p.c.ifnot(Arg{cond, it(0)}, skip);
+                p.c.let(val(ic(c)), val(iv(uint16_t(400 + n))));
+                p.c.label(skip);
+                std::vector<Instr> block = {{add, intmode, 0, e(k), ic(zero)}};
+                if (!decoded) block.insert(block.begin(), p.general());
+                p.c.byte(isa::opfile).arg(Arg{block, it(0)});
+                p.c.let(val(ic(c)), val(iv(uint16_t(500 + n))));  // marks the file number's place
+                ++n;
+            }
+        }
+        p.c.end();
+        EXPECT_EQ(runimage(image(p.c, p.im)).exitcode, 0);
+        for (uint16_t at : p.cases) {  // the stores: their final operations
+            uint32_t d = decodedat[at];
+            EXPECT_GE(d, decodedfirst);
+            if (d < decodedfirst) continue;
+            const microop* m = &decodedops[d - decodedfirst];
+            while (m->code < mfinal) ++m;
+            EXPECT_EQ(m->code >= mletintelem && m->code <= mletintelemlast, decoded) << at;
+        }
+        Captured r;
+        for (int i = 0; i < n; ++i)
+            for (int base : {100, 200, 300, 400}) r.ints.push_back(values.runtimeintvars[base + i]);
+        for (int i = 0; i <= 10; ++i) r.ints.push_back(intat(values.arrayindex[0].apointer + 3 + 2 * i));
+        r.ints.push_back(files.currentfile);
+        return r;
+    };
+    Captured d = run(true), g = run(false);
+    EXPECT_EQ(d.ints, g.ints);
+    // The last stores: element 0 from subscripts -3, 0 and -32768, 4, 9,
+    // and 10 from 10, 11 and 32767; the file number from element 0.
+    std::vector<int16_t> last(d.ints.end() - 12, d.ints.end());
+    EXPECT_EQ(last, (std::vector<int16_t>{707, 0, 0, 0, 207, 0, 0, 0, 0, 307, 607, 707}));
+}
+
+// An element the plain case does not cover (no array, another number of
+// dimensions) goes on through the general path: the same error at the same
+// run point, also where an instruction before it has run decoded.
+TEST(Decoded, ElementErrorsReportTheGeneralPathsRunPoint) {
+    struct Case {
+        const char* name;
+        bool dimensioned2;  // the array has two dimensions, else none
+        int form;           // 0 LET load, 1 IF load, 2 LET store
+    } cases[] = {
+        {"no array, LET", false, 0}, {"no array, IF", false, 1}, {"no array, store", false, 2},
+        {"two dimensions, LET", true, 0}, {"two dimensions, store", true, 2},
+    };
+    for (const Case& k : cases) {
+        wkvimage::Image im;
+        uint16_t two = im.addint(2), zero = im.addint(0);
+        Code c;
+        if (k.dimensioned2) c.dim(isa::kintelem, 3, {val(ic(two)), val(ic(two))});
+        c.let(val(ic(two)), val(iv(1)));
+        Ref e = elem(isa::kintelem, 3, {iv(1)});
+        // A first instruction that runs fine, then the element.
+        std::vector<Instr> ins = {{add, intmode, 3, ic(zero), ic(zero)}, {add, intmode, 4, it(3), e}};
+        uint16_t start = c.here();
+        if (k.form == 0) c.let(Arg{ins, it(4)}, val(iv(0)));
+        else if (k.form == 1) c.ifnot(Arg{ins, it(4)}, "end");
+        else c.let(val(ic(two)), val(e));
+        c.label("end");
+        c.end();
+        RunResult r = runimage(image(c, im));
+        EXPECT_EQ(r.exitcode, 523) << k.name;
+        // Loads: opcode, lead byte, the first instruction, the second's
+        // opcode, mode, slot and first operand, the element's kind, number
+        // and subscript count. The store: opcode, lead byte, end marker,
+        // source, lead byte, end marker, kind, number, count.
+        int at = k.form == 2 ? start + 12 : start + 2 + 9 + 6 + 4;
+        char want[80];
+        std::snprintf(want, sizeof want, "Runtime Error:  runtime error 523 at %d", at);
+        ASSERT_EQ(r.messages.size(), 1u) << k.name;
+        EXPECT_EQ(r.messages[0], want) << k.name;
+        uint32_t d = decodedat[start];
+        ASSERT_GE(d, decodedfirst) << k.name;
+        uint16_t first = decodedops[d - decodedfirst].code;
+        EXPECT_TRUE(k.form == 2 ? first >= mletintelem && first <= mletintelemlast : first == miadd) << k.name;
+    }
+}
+
+// The last instruction of a LET carries the store into an integer variable
+// (integer mode) or a single one (floating + - *): every operand kind and
+// form, with division by zero and power errors trapped, decoded and
+// through the general evaluator.
+TEST(Decoded, InstructionsCarryingTheirStoreAgreeWithTheGeneralPath) {
+    auto run = [](bool decoded) -> Captured {
+        Program p;
+        uint16_t zero = p.im.addsingle("0");
+        int n = 0;
+        for (uint8_t mode : {intmode, floatmode}) {
+            std::vector<Ref> v = operands(p, mode == intmode);
+            const std::vector<uint8_t> ops = mode == intmode
+                ? std::vector<uint8_t>{add, sub, mul, dvd, idiv, emit::power, eq, lt, ge, ne, band, bor}
+                : std::vector<uint8_t>{add, sub, mul};
+            for (uint8_t op : ops) {
+                for (const Ref& a : v) {
+                    for (const Ref& b : v) {
+                        // Alone, and (for one second operand) after an
+                        // instruction whose result it reads.
+                        for (bool chained : {false, true}) {
+                            if (chained && &b != &v[0]) continue;
+                            std::vector<Instr> ins;
+                            if (!decoded) ins.push_back(p.general());
+                            Ref first = a;
+                            if (chained) {
+                                ins.push_back({add, mode, 6, a, b});
+                                first = mode == intmode ? it(6) : ft(6);
+                            }
+                            ins.push_back({op, mode, 5, first, b});
+                            Ref target = mode == intmode ? iv(uint16_t(100 + n)) : fv(uint16_t(100 + n));
+                            p.cases.push_back(p.c.here());
+                            p.c.let(Arg{ins, mode == intmode ? it(5) : ft(5)}, val(target));
+                            p.c.let(val(fv(0)), val(fv(uint16_t(3000 + n))));  // the error, if any
+                            p.c.let(val(fc(zero)), val(fv(0)));
+                            ++n;
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(runimage(image(p.c, p.im)).exitcode, 0);
+        // Decoded, the store goes with the instruction wherever it reads the
+        // instruction's result: not where the floating-mode integer rules
+        // give an integer (+ of two integer kinds, - and * of two of the
+        // three integer variables).
+        auto fused = [](uint16_t c) { return (c >= miadds && c <= miorslast) || (c >= mfadds && c <= mfmulslast); };
+        int withstore = 0;
+        for (uint16_t at : p.cases) {
+            uint32_t d = decodedat[at];
+            EXPECT_GE(d, decodedfirst);
+            if (d < decodedfirst) continue;
+            const microop* m = &decodedops[d - decodedfirst];
+            if (fused(m[0].code) || (m[0].code < mfinal && fused(m[1].code))) ++withstore;
+            if (!decoded) {
+                EXPECT_EQ(m[0].code, mletgeneral);
+            }
+        }
+        EXPECT_EQ(withstore, decoded ? n - (5 * 5 + 3 * 3 + 3 * 3) : 0);
+        Captured r;
+        for (int i = 0; i < n; ++i) {
+            r.ints.push_back(values.runtimeintvars[100 + i]);
+            r.singles.push_back(std::bit_cast<uint32_t>(values.runtimedvars[100 + i]));
+            r.errors.push_back(std::bit_cast<uint32_t>(values.runtimedvars[3000 + i]));
+        }
+        return r;
+    };
+    Captured d = run(true), g = run(false);
+    EXPECT_EQ(d.ints, g.ints);
+    EXPECT_EQ(d.singles, g.singles);
+    EXPECT_EQ(d.errors, g.errors);
 }

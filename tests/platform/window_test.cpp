@@ -556,6 +556,14 @@ TEST(Backends, NamesParse) {
   EXPECT_TRUE(parsebackend("auto", b));
   EXPECT_EQ(b, Backend::automatic);
   EXPECT_FALSE(parsebackend("x11", b));
+  EXPECT_FALSE(parsebackend("web", b));  // only in the browser build
+  EXPECT_FALSE(parsebackend("", b));
+  // The names round-trip, and the list names every one.
+  for (Backend k : {Backend::automatic, Backend::sdl, Backend::terminal, Backend::headless}) {
+    ASSERT_TRUE(parsebackend(backendname(k), b));
+    EXPECT_EQ(b, k);
+  }
+  EXPECT_EQ(backendnames(), "auto, sdl, terminal, headless");
 }
 
 }  // namespace

@@ -130,6 +130,8 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
         {"--headless", "no program given"},
         {"--events", "option '--events' needs a value"},
         {"--display 800 x", "bad display size '800' (WIDTHxHEIGHT expected)"},
+        {"--backend x11 x", "unknown backend 'x11' (one of auto, sdl, terminal, headless)"},
+        {"--backend", "option '--backend' needs a value"},
         {"--events " + dir + "/ev x", dir + "/ev: line 1: unknown key 'F11'"},
         {"--events " + dir + "/none x", dir + "/none: cannot read the event script"},
         // A directory is no script, as a missing file is none.

@@ -88,6 +88,7 @@ TEST_F(Settings, AMalformedLineStopsTheRunWithItsFileAndLine) {
         {"--help", "'--help' is not a setting"},
         {"--printer '|lp", "unbalanced quotes"},
         {"--trace-from 70000", "bad run point '70000' (0 to 65535 expected)"},
+        {"--backend window", "unknown backend 'window' (one of auto, sdl, terminal, headless)"},
     };
     for (const auto& c : cases) {
         std::string file = writetext(dir + "/apps/prog.conf", "# first\n\n" + c.text + "\n--headless\n");
@@ -106,6 +107,34 @@ TEST_F(Settings, AMalformedLineStopsTheRunWithItsFileAndLine) {
     EXPECT_EQ(o.status, 0);  // the launcher's
     EXPECT_EQ(o.err.substr(0, o.err.find('\n')), "wkvlib12: " + userfile() + ": line 2: unknown option '--frob'");
     EXPECT_FALSE(exists("/RAN.TXT"));
+}
+
+// The backend from a settings file reaches the start-up, and the command
+// line's choice overrides it: a forced terminal without one says so and
+// runs headless, the others run silently.
+TEST_F(Settings, TheBackendComesFromTheFileOrTheCommandLine) {
+    writetext(dir + "/apps/prog.conf", "--backend terminal\n--drive C=" + dir + "/own\n--drive D=" + dir +
+                                           "/own\n--dump-screen " + dir + "/screen\n");
+    const std::string note =
+        "wkvlib12: no terminal to use (standard input and output must be one that TERM describes); running headless\n";
+    const struct {
+        std::string options, err;
+    } cases[] = {
+        {"", note},
+        {"--backend headless", ""},
+        {"--headless", ""},
+        {"--backend auto", ""},  // no display, no terminal: headless without a word
+        {"--headless --backend terminal", note},  // the later option wins
+    };
+    for (const auto& c : cases) {
+        std::remove((dir + "/screen").c_str());
+        outcome o = sh("cd " + quote(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY HOME=/nonexistent " + bin +
+                       "/wkvlib12 " + c.options + " " +
+                       quote(dir + "/apps/prog.exe") + " </dev/null");
+        EXPECT_EQ(o.status, 0) << c.options;
+        EXPECT_EQ(o.err, c.err) << c.options;
+        EXPECT_EQ(readtext(dir + "/screen").substr(0, 8), "settled\n") << c.options;
+    }
 }
 
 // A directory named like the program's settings file is an error, never a
@@ -132,9 +161,8 @@ TEST_F(Settings, ABadFileShowsItsMessageInABoxOnTheDisplay) {
     }
     if (sh("command -v xdotool >/dev/null").status != 0) GTEST_SKIP() << "no xdotool";
     std::string file = writetext(dir + "/apps/prog.conf", "--bogus\n");
-    // As the desktop entry starts it: the interpreter with the program. (SDL
-    // draws its box with the X server's core fonts, which a bare Xvfb has
-    // for the C locale's character set.)
+    // As the desktop entry starts it: the interpreter with the program. The
+    // box comes in a window of its own, titled with its caption.
     std::string status = dir + "/status";
     sh("cd " + quote(dir) + " && (env -u WKVLIB_OPTIONS HOME=/nonexistent LC_ALL=C timeout 30 " + bin + "/wkvlib12 " +
        quote(dir + "/apps/prog.exe") + " >/dev/null 2>" + quote(dir + "/err") + "; echo $? > " + quote(status) +

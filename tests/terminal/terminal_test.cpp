@@ -331,19 +331,23 @@ TEST(Terminal, InkeyGetsExtendedKeysWithTheirModifiers) {
                           "key 2  132", "key 2  83", "key 2  68", "key 2  77", "key 1  97", "key 1  27"});
 }
 
-TEST(Terminal, ButtonsAndMenusAreChosenWithTheMouse) {
-    Term t(std::string(R"(title "Mouse"
-    LET fn MOUSEON, fvar 0
-    MENU lit "&File", lit "", lit "", lit "", lit "", lit ""
-    SUBMENU int 1, lit "&Bravo", int 66
-    SUBMENU int 1, lit "&Quit", int 113
-    BUTTON lit "Alpha", int 65, int 0, int 1, int 0, int 20, int 5, int 10, int 1, int 0, int 0
-)") + keyloop + R"(
+// A program with the mouse on and the controls given, which shows every key
+// it reads as "got KEY" on row 10 until "q".
+std::string controlsprogram(const std::string& title, const std::string& controls) {
+    return "title \"" + title + "\"\n    LET fn MOUSEON, fvar 0\n" + controls + keyloop + R"(
     LOCATE int 10, int 1, int 32001
     PRINTSEMI lit "got "
     PRINT svar 0
     GOTO loop
-)");
+)";
+}
+
+TEST(Terminal, ButtonsAndMenusAreChosenWithTheMouse) {
+    Term t(controlsprogram("Mouse", R"(    MENU lit "&File", lit "", lit "", lit "", lit "", lit ""
+    SUBMENU int 1, lit "&Bravo", int 66
+    SUBMENU int 1, lit "&Quit", int 113
+    BUTTON lit "Alpha", int 65, int 0, int 1, int 0, int 20, int 5, int 10, int 1, int 0, int 0
+)"));
     ASSERT_TRUE(t.waitfortext("Alpha")) << t.screen();
     EXPECT_EQ(t.line(0), " File");
     auto [bx, by] = t.find("Alpha");
@@ -360,6 +364,25 @@ TEST(Terminal, ButtonsAndMenusAreChosenWithTheMouse) {
     ASSERT_TRUE(t.waitfortext("Quit")) << t.screen();
     t.keys("Down Enter");
     t.expectrestored(0, {"", "", "", "", "", "", "", "", "", "got B"});
+}
+
+// The access letters are the window's: a title and an item that mark none
+// open and choose with their first letters, which are underlined.
+TEST(Terminal, UnmarkedMenusAreChosenByTheirUnderlinedLetters) {
+    Term t(controlsprogram("Letters", R"(    MENU lit "Edit", lit "", lit "", lit "", lit "", lit ""
+    SUBMENU int 1, lit "Undo", int 117
+    SUBMENU int 1, lit "&Quit", int 113
+)"));
+    ASSERT_TRUE(t.waitfortext("Edit")) << t.screen();
+    EXPECT_NE(t.line(0, true).find("\x1b[4mE"), std::string::npos) << t.line(0, true);
+    t.keys("M-e");
+    ASSERT_TRUE(t.waitfortext("Undo")) << t.screen();
+    t.keys("u");
+    ASSERT_TRUE(t.waitfortext("got u")) << t.screen();
+    t.keys("M-e");
+    ASSERT_TRUE(t.waitfortext("Undo")) << t.screen();
+    t.keys("q");
+    t.expectrestored(0, {"", "", "", "", "", "", "", "", "", "got u"});
 }
 
 TEST(Terminal, GraphicsShowAsHalfBlocksScaledToFit) {
@@ -427,13 +450,18 @@ const char waitingprogram[] = R"(title "Waits"
     END
 )";
 
-TEST(Terminal, ASignalAnswersAWaitingMessageBox) {
-    Term t(R"(title "Fails"
+// Besides Enter: Space, Escape, and a signal that ends the run.
+TEST(Terminal, ASignalOrSpaceOrEscapeAnswersAWaitingMessageBox) {
+    for (const char* key : {"", "Space", "Escape"}) {
+        SCOPED_TRACE(key);
+        Term t(R"(title "Fails"
     RETURN
 )");
-    ASSERT_TRUE(t.waitfortext("Runtime Error")) << t.screen();
-    t.signal(SIGTERM);
-    t.expectrestored(526 % 256);
+        ASSERT_TRUE(t.waitfortext("Runtime Error")) << t.screen();
+        if (*key) t.keys(key);
+        else t.signal(SIGTERM);
+        t.expectrestored(526 % 256);
+    }
 }
 
 TEST(Terminal, CtrlCClosesTheProgram) {
@@ -444,16 +472,20 @@ TEST(Terminal, CtrlCClosesTheProgram) {
 }
 
 TEST(Terminal, TheLauncherBecomesTheInterpreter) {
-    Term t(waitingprogram);
-    ASSERT_TRUE(t.waitfortext("waiting")) << t.screen();
-    // The shell waits for the program: its child is the interpreter.
-    int pid = t.programpid();
-    ASSERT_GT(pid, 0);
-    char exe[4096] = {};
-    ASSERT_GT(readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1), 0);
-    EXPECT_TRUE(std::string(exe).ends_with("/wkvlib12")) << exe;
-    t.keys("Enter");
-    t.expectrestored(0, {"waiting"});
+    // Chosen automatically, or asked for in WKVLIB_OPTIONS.
+    for (const char* options : {"", "--backend terminal"}) {
+        SCOPED_TRACE(options);
+        Term t(waitingprogram, options);
+        ASSERT_TRUE(t.waitfortext("waiting")) << t.screen();
+        // The shell waits for the program: its child is the interpreter.
+        int pid = t.programpid();
+        ASSERT_GT(pid, 0);
+        char exe[4096] = {};
+        ASSERT_GT(readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1), 0);
+        EXPECT_TRUE(std::string(exe).ends_with("/wkvlib12")) << exe;
+        t.keys("Enter");
+        t.expectrestored(0, {"waiting"});
+    }
 }
 
 TEST(Terminal, IsRestoredAfterASignalOrACrash) {
