@@ -7,9 +7,10 @@ set -euo pipefail
 usage() {
     cat <<'EOF'
 Usage: fuzz/run.sh [OPTION]... [HARNESS]...
-Runs the libFuzzer harnesses (program, script, kvasm, kvdis, decompile; all
-by default) built by `cmake --workflow --preset fuzz`, each seeded from
-fuzz/corpus (kvasm from examples/), and fails on the first finding.
+Runs the libFuzzer harnesses (program, script, kvasm, kvdis, decompile,
+kvbasic; all by default) built by `cmake --workflow --preset fuzz`, each
+seeded from fuzz/corpus (kvasm from examples/, kvbasic from
+tests/kvbasic/corpus), and fails on the first finding.
 
   --time SECONDS     how long each harness runs (default 20)
   --processes N      fuzzing processes per harness, sharing one corpus (default 1)
@@ -42,11 +43,11 @@ while (( $# )); do
         --build) build=${2:?}; shift 2 ;;
         --out) out=${2:?}; shift 2 ;;
         --help) usage; exit 0 ;;
-        program|script|kvasm|kvdis|decompile) harnesses+=("$1"); shift ;;
+        program|script|kvasm|kvdis|decompile|kvbasic) harnesses+=("$1"); shift ;;
         *) echo "fuzz/run.sh: unknown argument '$1'" >&2; usage >&2; exit 2 ;;
     esac
 done
-(( ${#harnesses[@]} )) || harnesses=(program script kvasm kvdis decompile)
+(( ${#harnesses[@]} )) || harnesses=(program script kvasm kvdis decompile kvbasic)
 for n in "$seconds" "$processes" "$jobs"; do
     [[ "$n" =~ ^[1-9][0-9]*$ ]] || { echo "fuzz/run.sh: '$n' is not a positive number" >&2; exit 2; }
 done
@@ -71,13 +72,14 @@ seeds() {
         program|kvdis|decompile) echo "$here/corpus/image" ;;
         script) echo "$here/corpus/script" ;;
         kvasm) echo "$root/examples" ;;
+        kvbasic) echo "$root/tests/kvbasic/corpus" ;;
     esac
 }
 dict() {
     case "$1" in
         program|kvdis|decompile) echo "-dict=$build/fuzz/program.dict" ;;
         kvasm) echo "-dict=$build/fuzz/listing.dict" ;;
-        script) ;;
+        script|kvbasic) ;;
     esac
 }
 

@@ -73,6 +73,11 @@ void showmessage(const char* caption, const char* text);
 extern void (*windowmessagebox)(const char* caption, const char* text);
 extern void (*cleanuphook)();
 
+// " (line N of FILE)" for a run point, from the line map the loader read
+// beside the program (load/linemap.cpp); "" without a map. Only where a run
+// point is shown to a person: the error message and the trace.
+std::string linemapat(uint32_t point);
+
 // A statement or function whose subsystem is not built yet: stops the run
 // with an internal message naming it (caption "Internal Error", exit code
 // absentexitcode). Every such place is listed in core/absent.cpp.

@@ -44,7 +44,9 @@ void endprocess(int code) {
 static void showrterror(int n) {
     char text[64];
     std::snprintf(text, sizeof text, " runtime error %d at %u", n, unsigned(values.runpoint));
-    showmessage("Runtime Error", text);
+    // The source line too, when kvbasic left a line map beside the program.
+    std::string shown = text + linemapat(values.runpoint);
+    showmessage("Runtime Error", shown.c_str());
 }
 
 void displayrterror(int n) {

@@ -274,7 +274,7 @@ void tracestatement(uint16_t point) {
 void traceerror(int n) {
     if (!sink || !started) return;
     finish();
-    if (sink) emit("; runtime error " + std::to_string(n) + " at " + std::to_string(values.runpoint) + "\n");
+    if (sink) emit("; runtime error " + std::to_string(n) + " at " + std::to_string(values.runpoint) + linemapat(values.runpoint) + "\n");
 }
 
 void traceclose() {

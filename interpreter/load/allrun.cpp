@@ -226,6 +226,7 @@ void readrt(const char* name, int readtype) {
     in.read(values.runtime, b);
     load.loadedspan = b;
     values.runpoint = 0;
+    loadlinemap(name, b);
     std::fclose(in.f);
     in.f = nullptr;
 

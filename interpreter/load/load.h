@@ -25,3 +25,7 @@ constexpr uint32_t imageoffset = 19995;
 //   load: its records of the new load.
 // The tests check it against a run that ends where the CHAIN would be.
 void readrt(const char* name, int readtype);
+
+// The line map beside the program, when kvbasic wrote one for this byte-code
+// (read at every load; linemapat, core/core.h, looks a run point up in it).
+void loadlinemap(const char* programpath, uint32_t codelength);

@@ -11,12 +11,12 @@
 #include "listing/kvasm.h"
 #include "support/files.h"
 
-std::string listingof(const std::string& source) {
+std::string listingof(const std::string& source, bool allowwarnings) {
     kvbasic::Options options;
     options.title = "test";
     kvbasic::Result r = kvbasic::compile(source, options);
     for (const kvbasic::Diagnostic& d : r.diags)
-        ADD_FAILURE() << kvbasic::formatdiagnostic("test.bas", d) << "\n" << source;
+        if (!d.warning || !allowwarnings) ADD_FAILURE() << kvbasic::formatdiagnostic("test.bas", d) << "\n" << source;
     return r.listing;
 }
 
@@ -30,9 +30,10 @@ std::vector<std::string> diagnosticsof(const std::string& source) {
     return out;
 }
 
-BasicRun runbasic(const std::string& source, const std::vector<std::string>& input, const std::string& events) {
+BasicRun runbasic(const std::string& source, const std::vector<std::string>& input, const std::string& events,
+                  bool allowwarnings) {
     BasicRun run;
-    std::string listing = listingof(source);
+    std::string listing = listingof(source, allowwarnings);
     wkvimage::Image image;
     std::string err;
     if (!wkvasm::assembleimage(listing, image, err)) {

@@ -10,8 +10,9 @@
 
 #include "support/run.h"
 
-// The listing kvbasic makes of source (a test failure when it has errors).
-std::string listingof(const std::string& source);
+// The listing kvbasic makes of source (a test failure when it has errors,
+// or warnings unless they are allowed).
+std::string listingof(const std::string& source, bool allowwarnings = false);
 // The errors and warnings of source as "LINE:COLUMN: message".
 std::vector<std::string> diagnosticsof(const std::string& source);
 
@@ -22,7 +23,7 @@ struct BasicRun {
 // Compiles source and runs it headless; each input line is typed and ended
 // with Enter. events, when given, follow the typed lines in the script.
 BasicRun runbasic(const std::string& source, const std::vector<std::string>& input = {},
-                  const std::string& events = "");
+                  const std::string& events = "", bool allowwarnings = false);
 
 // The statements and labels of the listing of source, one a line, without
 // the header and the closing END.

@@ -3,7 +3,12 @@
 // statement the byte-code statements that carry it out.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
 #include "basic.h"
+#include "support/files.h"
 
 namespace {
 
@@ -67,7 +72,11 @@ const ListingCase expressions[] = {
      "lvar 0\n"},
     // Whole numbers are stored without rounding.
     {"A& = B& * 2 + LEN(S$)", "LET { * float t0 lvar 1, int 2 | + float t1 ftemp 0, fn LEN (svar 0) } ftemp 1, lvar 0\n"},
-    {"A% = INT(B / 2)", "LET { / float t0 fvar 1, int 2 } fn INT (ftemp 0), ivar 0\n"},
+    // INT and FIX of a non-integer go past 16 bits: rounded to a whole number
+    // through 1.5 * 2^52, then corrected where that went past the value.
+    {"A% = INT(B / 2)", "LET { / float t0 fvar 1, int 2 | + float t1 ftemp 0, single 6.7553994e+15 | - float t2 ftemp 1, "
+                        "single 6.7553994e+15 | > float t3 ftemp 2, ftemp 0 | + float t4 ftemp 2, itemp 3 } ftemp 4, ivar 0\n"},
+    {"A% = INT(B%) + FIX(7)", "LET { + int t0 ivar 1, int 7 } itemp 0, ivar 0\n"},
     {"A& = 7%", "LET int 7, lvar 0\n"},
     {"DIM S$(3): S$(I%) = S$(I% + 1) + \"!\"",
      "DIM sarr 0 (int 3)\nLET { + int t0 ivar 0, int 1 | + float t1 sarr 0 (itemp 0), lit \"!\" } stemp 1, sarr 0 (ivar 0)\n"},
@@ -113,12 +122,25 @@ const ListingCase statements[] = {
      "IF { <> float t0 fvar 1, int 0 } itemp 0, _1\nPRINT int 1\nGOTO _2\n_1:\n"
      "IF { <> float t0 fvar 2, int 0 } itemp 0, _3\nPRINT int 2\nGOTO _2\n_3:\nPRINT int 3\n_2:\n"},
     {"DIM A(10), B$(2, 3)", "DIM farr 0 (int 10)\nDIM sarr 1 (int 2, int 3)\n"},
-    {"10 DATA 1, \"A,B\"\nREAD X, Y$\nRESTORE 10", "L10:\n_1:\nDATA \"1, \\\"A,B\\\"\"\nREAD fvar 1\nREAD svar 0\nRESTORE _1\n"},
+    {"10 DATA 1, \"A,B\"\nREAD X, Y$\nRESTORE 10", "L10:\n_1:\nDATA \"1,\\\"A,B\\\"\"\nREAD fvar 1\nREAD svar 0\nRESTORE _1\n"},
     {"SWAP A, B", "LET fvar 1, fvar 3\nLET fvar 2, fvar 1\nLET fvar 3, fvar 2\n"},
     {"MID$(A$, 2, 1) = \"X\"", "LET lit \"X\", fn MID$ (svar 0, int 2, int 1)\n"},
     {"LOCATE 5, , 0: COLOR 14, 1: CLS: BEEP", "LOCATE int 5, int 32001, int 0\nCOLOR int 14, int 1\nCLS\nBEEP\n"},
     {"ON ERROR RESUME NEXT: ON ERROR GOTO 0", "TRAPLEVEL int 5\nTRAPLEVEL int 7\n"},
     {"DEFINT A-C: A = 1: D = 2", "LET int 1, ivar 0\nLET int 2, fvar 1\n"},
+    // A call: the argument into the parameter, GOSUB, the variable written
+    // back; in parentheses a copy. The body follows the main program.
+    {"SUB Inc (x%)\n  x% = x% + 1\nEND SUB\nInc a%\nInc (a%)",
+     "LET ivar 1, ivar 0\nGOSUB _P1\nLET ivar 0, ivar 1\nLET ivar 1, ivar 0\nGOSUB _P1\nEND\n_P1:\n"
+     "LET { + int t0 ivar 0, int 1 } itemp 0, ivar 0\n_X1:\nRETURN\n"},
+    // A FUNCTION's locals start at 0 at each call; its value is copied out.
+    {"FUNCTION F%\n  n% = n% + 1: F% = n%\nEND FUNCTION\nPRINT F%",
+     "GOSUB _P1\nLET ivar 0, ivar 1\nPRINT ivar 1\nEND\n_P1:\nLET int 0, ivar 0\nLET int 0, ivar 2\n"
+     "LET { + int t0 ivar 2, int 1 } itemp 0, ivar 2\nLET ivar 2, ivar 0\n_X1:\nRETURN\n"},
+    {"CONST N = 2 * 3, T$ = \"a\" + \"b\": PRINT N; T$", "PRINTSEMI int 6\nPRINT lit \"ab\"\n"},
+    {"DIM A(-2 TO 2) AS INTEGER: A(0) = 1",
+     "LET int -2, ivar 0\nLET int 2, ivar 1\nDIM iarr 0 ({ - int t0 int 2, ivar 0 } itemp 0)\n"
+     "LET int 1, { - int t0 int 0, ivar 0 } iarr 0 (itemp 0)\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Statements, Listings, testing::ValuesIn(statements));
 
@@ -187,6 +209,51 @@ TEST(Runs, ModernProgramsWithLabelsAndBlocks) {
 }  // namespace
 
 namespace {
+
+// LOG and EXP are derived from the power operator in double arithmetic; the
+// single-precision values they give agree with C's logf and expf across the
+// range to the seven digits PRINT shows (a relative difference of at most
+// 1e-6, the printed value's own rounding included).
+TEST(Derived, LogAndExpAgreeWithTheCLibrary) {
+    std::vector<float> logs, exps;
+    for (int e = -30; e <= 30; e += 3)
+        for (float m : {1.0f, 1.7f, 3.3f, 7.9f}) logs.push_back(m * std::pow(10.0f, float(e)));
+    for (float x : {0.9f, 0.99f, 0.999f, 0.9999f, 1.0001f, 1.001f, 1.01f, 1.1f, 1.5f, 2.0f}) logs.push_back(x);
+    for (float x = -80; x <= 80; x += 3.7f) exps.push_back(x);
+    for (float x : {-1e-4f, 1e-4f, 0.5f, -0.5f, 1.0f}) exps.push_back(x);
+    auto text = [](float x) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.9g", double(x));
+        return std::string(buf);
+    };
+    std::string source;
+    for (float x : logs) source += "PRINT LOG(" + text(x) + ")\n";
+    for (float x : exps) source += "PRINT EXP(" + text(x) + ")\n";
+    // Far more lines than the screen holds: the values go to a file.
+    for (std::size_t i = 0; i + 1 < source.size(); ++i)
+        if (source.compare(i, 6, "PRINT ") == 0) source.replace(i, 6, "PRINT #1, ");
+    source = "OPEN \"OUT.TXT\" FOR OUTPUT AS #1\n" + source + "CLOSE\n";
+    std::string dir = tempdir("derived"), cwd = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir);
+    runbasic(source);
+    std::filesystem::current_path(cwd);
+    std::vector<std::string> got = linesof(readtext(dir + "/OUT.TXT"));
+    if (!got.empty() && got.back() == "\x1A") got.pop_back();  // the end-of-file mark CLOSE writes
+    ASSERT_EQ(got.size(), logs.size() + exps.size()) << readtext(dir + "/OUT.TXT");
+    double worst = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        double want = i < logs.size() ? double(std::log(logs[i])) : double(std::exp(exps[i - logs.size()]));
+        double value = std::strtod(got[i].c_str(), nullptr);
+        double diff = std::fabs(value - want) / std::max(std::fabs(want), 1e-30);
+        if (std::fabs(want) < 1e-6) diff = std::fabs(value - want);  // LOG near 1: absolute
+        worst = std::max(worst, diff);
+        EXPECT_LE(diff, 1e-6) << (i < logs.size() ? "LOG(" : "EXP(") << (i < logs.size() ? logs[i] : exps[i - logs.size()])
+                              << ") printed " << got[i] << ", the C library gives " << want;
+    }
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.2g", worst);
+    RecordProperty("worst_relative_difference", figure);
+}
 
 // A single-precision zero with its sign bit set is not below zero: PRINT,
 // PRINT # and STR$ give it the leading space of a value that is not

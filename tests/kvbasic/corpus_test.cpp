@@ -4,7 +4,9 @@
 // source and input. NAME.diff lists the differences that come from the
 // runtime's own behaviour: pairs of lines "pcbasic: TEXT" and "kvbasic:
 // TEXT"; each must be a whole line of the reference output and is replaced
-// there by our text before the comparison.
+// there by our text before the comparison. NAME.warnings, when there, holds
+// the warnings the compiler gives for the program ("LINE:COLUMN: warning:
+// ..."), exactly; without it there must be none.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,9 +59,14 @@ TEST_P(Corpus, MatchesTheReference) {
     if (expected.size() > 24) expected.erase(expected.begin(), expected.end() - 24);
     while (!expected.empty() && expected.back().empty()) expected.pop_back();
 
+    std::vector<std::string> warnings = linesof(readtext(base + ".warnings"));
+    if (!warnings.empty()) {
+        EXPECT_EQ(diagnosticsof(source), warnings);
+    }
+
     std::string cwd = std::filesystem::current_path().string();
     std::filesystem::current_path(tempdir("corpus"));  // programs that write files write them here
-    BasicRun run = runbasic(source, input);
+    BasicRun run = runbasic(source, input, "", !warnings.empty());
     std::filesystem::current_path(cwd);
     EXPECT_EQ(run.result.exitcode, 0);
     EXPECT_EQ(rowsof(run.screen), expected) << "our screen:\n" << run.screen << "\nPC-BASIC:\n" << reference;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "basic.h"
 #include "kvbasic/compiler.h"
@@ -29,7 +30,11 @@ TEST_P(Errors, AreReportedWhereTheyAre) {
 }
 
 const Case errors[] = {
-    {"10 GOTO 20", "1:9: line 20 does not exist"},
+    {"GOTO 20", "1:6: line 20 does not exist"},
+    {"10 GOTO 20", "1:9: warning: line 20 does not exist (the jump stops the program with the classic error Undefined line number)"},
+    {"10 A$ = 1", "1:9: warning: type mismatch in the assignment (compiled as a stop with the classic error Type mismatch)"},
+    {"10 PRINT (", "1:11: warning: expected an expression at the end of the line (compiled as a stop with the classic error Missing operand)"},
+    {"10 SOUND 440, 2", "1:4: the statement SOUND is not available in this runtime"},
     {"GOSUB there", "1:7: label THERE is not defined"},
     {"PRINT 1 +", "1:10: expected an expression at the end of the line"},
     {"A$ = 1", "1:6: type mismatch in the assignment"},
@@ -37,8 +42,9 @@ const Case errors[] = {
     {"A$ = \"X\" - \"Y\"", "1:10: type mismatch: - does not work on strings"},
     {"A = LEN(5)", "1:9: type mismatch: a string is needed here, not a number"},
     {"A = LEFT$(\"X\")", "1:5: LEFT$ takes 2 arguments, not 1"},
-    {"A = LOG(2)", "1:5: the function LOG is not available in this runtime"},
-    {"A = RND(-1)", "1:5: RND takes no argument or a positive constant (the next number)"},
+    {"A = PEEK(255)", "1:5: the function PEEK is not available in this runtime"},
+    {"'$RND: RUNTIME\nA = RND(-1)", "2:5: RND takes no argument or a positive constant (the next number)"},
+    {"'$RND: OTHER", "1:1: $RND takes RUNTIME or CLASSIC"},
     {"A = TAB(3)", "1:5: TAB can only be used in PRINT"},
     {"NEXT", "1:5: NEXT without FOR"},
     {"FOR I = 1 TO 2: NEXT J", "1:22: NEXT J does not match its FOR"},
@@ -54,18 +60,57 @@ const Case errors[] = {
     {"SELECT CASE 1\nCASE ELSE\nCASE 2", "3:1: CASE after CASE ELSE"},
     {"EXIT FOR", "1:1: EXIT outside such a loop"},
     {"A = B(1) + B(1, 2)", "1:12: wrong number of subscripts for B (1 expected)"},
-    {"10 PRINT\n10 PRINT", "2:1: line number 10 used twice"},
+    {"10 PRINT\n10 PRINT", "2:1: warning: line number 10 used twice: this line replaces line 1, as in classic BASIC"},
+    {"PRINT FREEFILE", "1:7: the function FREEFILE is not available in this runtime"},
+    {"DIM A(5): PRINT ENVIRON$(\"PATH\")", "1:17: the function ENVIRON$ is not available in this runtime"},
+    {"PRINT COMMAND$", "1:7: the function COMMAND$ is not available in this runtime"},
+    {"X = LPOS(0) + VARPTR(A)", "1:5: the function LPOS is not available in this runtime"},
+    {"CALLS X", "1:1: the statement CALLS is not available in this runtime"},
+    // Procedures and declarations.
+    {"CALL Nope", "1:1: SUB NOPE is not defined"},
+    {"SUB A\nPRINT", "1:1: SUB A without END SUB"},
+    {"SUB A\nEND FUNCTION", "2:5: END FUNCTION ends the SUB A"},
+    {"SUB S\nSUB T\nEND SUB", "2:1: a SUB or FUNCTION cannot stand inside another"},
+    {"END SUB", "1:1: END SUB without SUB"},
+    {"EXIT FUNCTION", "1:1: EXIT FUNCTION outside a FUNCTION"},
+    {"DECLARE SUB A (x)\nSUB A (x, y)\nEND SUB",
+     "1:1: DECLARE SUB A does not match its definition on line 2 (parameter count or types differ)"},
+    {"DECLARE FUNCTION F ()", "1:1: DECLARE FUNCTION F has no FUNCTION F"},
+    {"SUB A (x%)\nEND SUB\nA 1, 2", "3:1: SUB A takes 1 argument, not 2"},
+    {"SUB A (x%)\nEND SUB\ny! = 1\nA y!",
+     "4:3: parameter type mismatch: ! variable passed to X% (put it in parentheses to pass a copy)"},
+    {"SUB A (t())\nEND SUB\nA 5", "3:3: parameter T of A needs an array, written NAME()"},
+    {"FUNCTION F\nEND FUNCTION\nF = 1", "3:1: F is a FUNCTION: only its own body assigns its value"},
+    {"SUB S\nGOTO 10\nEND SUB\n10 PRINT", "2:6: line 10 does not exist"},
+    {"STATIC A", "1:1: STATIC belongs inside a SUB or FUNCTION"},
+    {"SHARED A", "1:1: SHARED belongs inside a SUB or FUNCTION; use DIM SHARED here"},
+    {"CONST X = A + 1", "1:11: CONST needs a constant value: numbers, strings, operators and other constants"},
+    {"CONST X = 1\nX = 2", "2:1: X is a constant"},
+    {"CONST N% = 40000", "1:7: the constant N is out of the integer range"},
+    {"TYPE Point\nx AS INTEGER\nEND TYPE",
+     "1:1: user-defined TYPE records are not available: keep each field in an array of its own"},
+    {"DIM p AS Point",
+     "1:10: unknown type POINT: user-defined TYPE records are not available (keep each field in an array of its own)"},
+    {"DIM s AS STRING * 10", "1:17: fixed-length strings (STRING * n) are not available; use a plain STRING"},
+    {"DIM A(5): DIM A(-1 TO 5)", "1:15: the lower bound of A must be set by its first DIM, before any use"},
+    {"DIM A(5): PRINT UBOUND(A, 2)", "1:24: A has only 1 dimensions"},
+    {"SCREEN 13", "1:8: SCREEN 13 is not available: the screen modes are 0, 2, 8, 9, 12 and 1000"},
+    {"SCREEN 1E20", "1:8: SCREEN 1E20 is not available: the screen modes are 0, 2, 8, 9, 12 and 1000"},
+    {"10 GOTO 1E20", "1:9: warning: expected a line number or a label, found 1E20 (compiled as a stop with the classic error Syntax error)"},
+    {"WIDTH 40", "1:1: warning: WIDTH 40 has no effect: the screen has 80 columns"},
     {"X:\nX:", "2:1: label X defined twice"},
-    {"ON ERROR GOTO 100", "1:15: ON ERROR GOTO a line is not available: a trapped error goes on with the next statement; "
-                          "use ON ERROR RESUME NEXT and test ERR"},
+    {"ON ERROR GOTO 100", "1:15: line 100 does not exist"},
     {"RETURN 10", "1:8: RETURN to a line is not available; use GOTO after RETURN"},
     {"A = 1E40", "1:5: number out of the single-precision range"},
     {"A% = 40000%", "1:6: integer constant 40000 out of range"},
-    {"A = FNX(1)", "1:7: FNX is not defined (DEF FN must come first)"},
+    {"A = FNX(1)", "1:7: FNX is not defined"},
+    {"IF A THEN 1111111111111111111111", "1:11: line number 1111111111111111111111 is out of range (0 to 65529)"},
+    {"RESTORE 70000", "1:9: line number 70000 is out of range (0 to 65529)"},
     {"DEF FNX(A) = A\nB = FNX(1, 2)", "2:7: FNX takes 1 arguments"},
-    {"DEF FNR(A) = FNR(A)", "1:16: FNR is not defined (DEF FN must come first)"},
+    {"DEF FNR(A) = FNR(A)", "1:16: FNR calls itself (directly or through other FN functions)"},
+    {"DEF FNA(X) = FNB(X) + 1\nDEF FNB(X) = FNA(X) * 2", "1:16: FNA calls itself (directly or through other FN functions)"},
     {"PRINT 1 2 @", "1:11: unexpected character '@'"},
-    {"WRITE 1", "1:1: WRITE to the screen is not available; use PRINT"},
+    {"WRITE 1 2", "1:9: expected ',' or the end of the statement, found 2"},
     {"PRINT 1.5#", "1:7: warning: double precision is not available: 1.5# is single precision"},
     {"SWAP A, B$", "1:1: type mismatch: SWAP needs two variables of one type"},
     {"INPUT \"X\" A", "1:11: expected ';' or ',' after the prompt, found A"},
@@ -75,7 +120,7 @@ const Case errors[] = {
     {"70000 PRINT", "1:1: line number 70000 is out of range (0 to 65529)"},
     {"FORMAT = 1", "1:11: expected TO at the end of the line"},
     {"POKE 1, 2", "1:1: the statement POKE is not available in this runtime"},
-    {"WIDTH 40", "1:1: the statement WIDTH is not available in this runtime"},
+    {"WIDTH \"LPT1:\", 40", "1:1: the statement WIDTH is not available in this runtime"},
     {"KEY OFF: WIDTH 80", "1:1: warning: KEY ON and KEY OFF have no effect: there is no function-key line"},
     {"GOTO", "1:5: expected a line number or a label at the end of the line"},
     {"PRINT 1: 2", "1:10: expected a statement, found 2"},
@@ -86,14 +131,18 @@ const Case errors[] = {
     {"READ 5", "1:6: expected a variable, found 5"},
     {"FOR A(1) = 1 TO 2", "1:5: FOR needs a simple numeric variable, found A"},
     {"FOR A$ = 1 TO 2", "1:5: FOR needs a numeric variable"},
-    {"CHAIN \"A\", 1", "1:12: CHAIN takes only the program's file name"},
-    {"EXIT SUB", "1:6: expected FOR, DO or WHILE after EXIT, found SUB"},
+    {"CHAIN \"A\", 1", "1:12: CHAIN with a line number is not available: the chained program starts at its beginning"},
+    {"CHAIN \"A\", , ALL", "1:14: CHAIN ... ALL is not available: name the variables the programs share in COMMON"},
+    {"CHAIN \"A\", , X", "1:14: CHAIN takes only the program's file name"},
+    {"EXIT SUB", "1:1: EXIT SUB outside a SUB"},
     {"ON A PRINT", "1:6: expected GOTO or GOSUB, found PRINT"},
-    {"DIM A", "1:6: DIM needs the array's bounds in parentheses at the end of the line"},
+    {"REDIM A", "1:7: REDIM needs the array's bounds in parentheses"},
     {"DEFINT 1", "1:8: expected a letter, found 1"},
     {"DEF A = 1", "1:5: expected FN after DEF, found A"},
     {"DEF FNA(1) = 1", "1:9: expected a parameter name, found 1"},
-    {"OPEN \"F\" FOR INPUT ACCESS WRITE AS 1", "1:27: only ACCESS READ is available, found WRITE"},
+    {"OPEN \"F\" FOR INPUT ACCESS WRITE AS 1", "1:27: warning: ACCESS WRITE is not enforced: the file mode decides what the program may do"},
+    {"OPEN \"F\" FOR INPUT ACCESS APPEND AS 1", "1:27: expected READ, WRITE or READ WRITE after ACCESS, found APPEND"},
+    {"OPEN \"F\" FOR INPUT LOCK READ WRITE AS 1", "1:20: warning: LOCK has no effect: this runtime does not lock files"},
     {"PSET STEP (1, 2)", "1:1: PSET STEP is not available"},
     {"LINE (1, 2)-(3, 4), 1, X", "1:24: expected B or BF, found X"},
     {"DIM A$(5): GET (1, 1)-(2, 2), A$", "1:31: GET and PUT need an integer or single array"},
@@ -158,13 +207,56 @@ const std::string bin = WKV_BIN_DIR;
 
 TEST(Tool, ReportsErrorsWithFileLineAndColumn) {
     std::string dir = tempdir("kvbasictool");
-    writetext(dir + "/BAD.BAS", "10 PRINT 1 +\n20 GOTO 30\n");
+    writetext(dir + "/BAD.BAS", "PRINT 1 +\nGOTO 30\n");
     int status;
     std::string out = shell(bin + "/kvbasic " + dir + "/BAD.BAS", &status);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, dir + "/BAD.BAS:1:13: expected an expression at the end of the line\n" + dir +
-                       "/BAD.BAS:2:9: line 30 does not exist\n");
+    EXPECT_EQ(out, dir + "/BAD.BAS:1:10: expected an expression at the end of the line\n" + dir +
+                       "/BAD.BAS:2:6: line 30 does not exist\n");
     EXPECT_EQ(readtext(dir + "/BAD.EXE"), "");
+    // In numbered lines classic BASIC fails only when they run: warnings.
+    writetext(dir + "/LATE.BAS", "10 PRINT 1 +\n20 GOTO 30\n");
+    out = shell(bin + "/kvbasic " + dir + "/LATE.BAS", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, dir + "/LATE.BAS:1:13: warning: expected an expression at the end of the line (compiled as a stop "
+                         "with the classic error Missing operand)\n" +
+                       dir + "/LATE.BAS:2:9: warning: line 30 does not exist (the jump stops the program with the "
+                             "classic error Undefined line number)\n");
+}
+
+TEST(Tool, AProgramTooLargeNamesTheSourceLineWhereTheLimitIsCrossed) {
+    std::string dir = tempdir("kvbasictool");
+    std::string source;
+    for (int i = 1; i < 6000; ++i)
+        source += std::to_string(i * 10) + " PRINT \"LINE " + std::to_string(i) + "\"; A$; B$; C$; " + std::to_string(i) +
+                  " * 2 + Q\n";
+    writetext(dir + "/BIG.BAS", source);
+    int status;
+    std::string out = shell(bin + "/kvbasic " + dir + "/BIG.BAS", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, dir + "/BIG.BAS:1366:7: the program does not fit a program image: the byte-code grows beyond 65535 "
+                         "bytes here\n");
+}
+
+TEST(Tool, TheLineMapNamesTheSourceLineOfARuntimeError) {
+    std::string dir = tempdir("kvbasictool");
+    writetext(dir + "/guess.bas", "10 PRINT \"HI\"\n20 A = 5\n\n30 B = A / 0\n40 PRINT B\n");
+    int status;
+    shell(bin + "/kvbasic " + dir + "/guess.bas", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(readtext(dir + "/guess.map"), "kvbasic line map\nsource guess.bas\ncode 44\n0 1\n6 2\n17 4\n37 5\n");
+    std::string run = bin + "/wkvlib12 --headless " + dir + "/guess.exe";
+    EXPECT_NE(shell(run, &status).find("runtime error 1005 at 28 (line 4 of guess.bas)"), std::string::npos);
+    EXPECT_EQ(status, 1005 % 256);
+    EXPECT_NE(shell(bin + "/kvdis --at 28 " + dir + "/guess.exe", &status).find("; run point 28 (line 4 of guess.bas)\n"),
+              std::string::npos);
+    // A map made for other byte-code, or none: the run point alone.
+    writetext(dir + "/guess.map", "kvbasic line map\nsource guess.bas\ncode 45\n0 1\n");
+    std::string out = shell(run, &status);
+    EXPECT_NE(out.find("runtime error 1005 at 28\n"), std::string::npos) << out;
+    std::filesystem::remove(dir + "/guess.map");
+    out = shell(run, &status);
+    EXPECT_NE(out.find("runtime error 1005 at 28\n"), std::string::npos) << out;
 }
 
 TEST(Tool, ListingAssemblesToTheSameFile) {
@@ -245,10 +337,11 @@ TEST(Tool, ReadsCarriageReturnLinesAndEscapesControlBytes) {
     int status;
     EXPECT_EQ(shell(bin + "/kvbasic " + dir + "/CR.BAS", &status), "");
     EXPECT_EQ(status, 0);
-    writetext(dir + "/CTL.BAS", std::string("10 PRINT 1\n20 PRINT \x01\x1b[2J\n"));
+    // ('[' is a parenthesis, as classic BASIC reads A[1]; '{' stays unexpected.)
+    writetext(dir + "/CTL.BAS", std::string("10 PRINT 1\n20 PRINT \x01\x1b{2J\n"));
     EXPECT_EQ(shell(bin + "/kvbasic " + dir + "/CTL.BAS", &status),
               dir + "/CTL.BAS:2:10: unexpected character '\\x01'\n" + dir + "/CTL.BAS:2:11: unexpected character '\\x1B'\n" +
-                  dir + "/CTL.BAS:2:12: unexpected character '['\n");
+                  dir + "/CTL.BAS:2:12: unexpected character '{'\n");
     EXPECT_EQ(status, 1);
 }
 

@@ -144,3 +144,38 @@ TEST(Runs, ChainKeepsCommonVariables) {
 }
 
 }  // namespace
+
+namespace {
+
+// The later dialects' array bounds, OPTION BASE, and INPUT$(n) from the
+// keyboard (classic BASIC waits for the n keys).
+TEST(Runs, BoundsAndKeys) {
+    BasicRun r = runbasic(
+        "OPTION BASE 1\n"
+        "DIM A(5), B$(3, 7): N = 12: DIM D(N)\n"
+        "C(2) = 1\n"
+        "PRINT LBOUND(A); UBOUND(A); UBOUND(B$, 2); UBOUND(C); UBOUND(D)\n"
+        "K$ = INPUT$(3): PRINT \"[\"; K$; \"]\"\n",
+        {}, "text abcd\n");
+    EXPECT_EQ(rowsof(r.screen), (std::vector<std::string>{" 1  5  7  10  12", "[abc]"}));
+}
+
+// MKL$ and CVL (a later dialect's, not in PC-BASIC): four bytes, the least
+// significant first, two's complement.
+TEST(Runs, LongsAsFourBytes) {
+    BasicRun r = runbasic("B$ = MKL$(-100000): PRINT LEN(B$); ASC(B$); ASC(MID$(B$, 4)); CVL(B$); CVL(MKL$(65537))\n");
+    EXPECT_EQ(rowsof(r.screen), (std::vector<std::string>{" 4  96  255 -100000  65537"}));
+}
+
+// LCASE$, LTRIM$ and RTRIM$ (later dialects' functions, not in PC-BASIC),
+// compiled as subroutines; several in one statement each keep their value.
+TEST(Runs, StringRoutines) {
+    BasicRun r = runbasic(
+        "A$ = \"  Hello, World!  \"\n"
+        "PRINT \"[\"; LCASE$(A$); \"][\"; LTRIM$(A$); \"][\"; RTRIM$(A$); \"]\"\n"
+        "PRINT \"[\"; LTRIM$(RTRIM$(A$)); \"][\"; RTRIM$(\"\"); \"][\"; LTRIM$(\"   \"); \"][\"; LCASE$(\"ABC\" + \"xyZ\"); \"]\"\n");
+    EXPECT_EQ(rowsof(r.screen), (std::vector<std::string>{"[  hello, world!  ][Hello, World!  ][  Hello, World!]",
+                                                          "[Hello, World!][][][abcxyz]"}));
+}
+
+}  // namespace

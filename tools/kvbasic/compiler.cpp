@@ -8,11 +8,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 
+#include "errors.h"
+#include "family.h"
 #include "isa/isa.h"
 
 namespace kvbasic {
@@ -21,6 +26,12 @@ std::string checkarea(const int area[4]) {
     if (area[0] < 1 || area[1] < 1 || area[2] > 80 || area[3] > 25) return "outside columns 1 to 80 and rows 1 to 25";
     if (area[0] > area[2] || area[1] > area[3]) return "with a first column or row after the last";
     return "";
+}
+
+Position sourceposition(const Result& r, int n) {
+    for (int i = std::min(n, int(r.positions.size())); i >= 1; --i)
+        if (r.positions[std::size_t(i - 1)].line > 0) return r.positions[std::size_t(i - 1)];
+    return Position{};
 }
 
 std::string formatdiagnostic(const std::string& file, const Diagnostic& d) {
@@ -36,7 +47,7 @@ std::string formatdiagnostic(const std::string& file, const Diagnostic& d) {
             message += c;
         }
     }
-    return file + ":" + std::to_string(d.line) + ":" + std::to_string(d.col) + ": " +
+    return (d.file.empty() ? file : d.file) + ":" + std::to_string(d.line) + ":" + std::to_string(d.col) + ": " +
            (d.warning ? "warning: " : "") + message;
 }
 
@@ -77,6 +88,7 @@ struct Expr {
     std::string text;  // string literal characters
     std::vector<EP> args;
     int col = 0;
+    bool paren = false;  // written in parentheses (a procedure argument passed by value)
     int depth = 1;  // levels of the tree below and including this node
 };
 
@@ -98,6 +110,33 @@ struct Block {
     std::vector<std::string> ins;
     int slot = 0;
 };
+
+// The items of a DATA statement as classic BASIC reads them: an unquoted
+// item loses the blanks and tabs around it, a quoted one is kept with its
+// quotes (what follows the closing quote up to the comma is dropped).
+std::string dataitems(const std::string& text) {
+    std::string out;
+    std::size_t i = 0, n = text.size();
+    for (;;) {
+        while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+        if (i < n && text[i] == '"') {
+            std::size_t close = text.find('"', i + 1);
+            std::size_t end = close == std::string::npos ? n : close + 1;
+            out += text.substr(i, end - i);
+            i = end;
+            while (i < n && text[i] != ',') ++i;
+        } else {
+            std::size_t st = i;
+            while (i < n && text[i] != ',') ++i;
+            std::size_t e = i;
+            while (e > st && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+            out += text.substr(st, e - st);
+        }
+        if (i >= n) return out;
+        out += ',';
+        ++i;
+    }
+}
 
 std::string quote(const std::string& s) {
     std::string out = "\"";
@@ -134,10 +173,14 @@ std::string singletext(double v) {
 // The built-in functions with their argument kinds (s string, n number, x
 // either) and result kinds are the instruction set's (isa::functiontable).
 
+// Classic functions compiled from what the runtime has (see derivedfunction).
+const std::set<std::string> derived = {"LOG", "EXP", "CSNG", "CDBL", "CLNG", "MKI$", "CVI", "MKL$", "CVL", "MKS$", "CVS"};
+// Classic string functions compiled as subroutines behind the program.
+const std::set<std::string> routines = {"LCASE$", "LTRIM$", "RTRIM$", "HEX$", "OCT$"};
+
 // Classic functions this runtime has no counterpart for.
 const std::set<std::string> unavailable = {
-    "LOG", "EXP", "CSNG", "CDBL", "CLNG", "HEX$", "OCT$", "FRE", "PEEK", "LOF",
-    "MKI$", "MKS$", "CVI", "CVS", "LCASE$", "LTRIM$", "RTRIM$", "ERL",
+    "FRE", "PEEK", "LOF",
 };
 
 struct Control {
@@ -147,33 +190,68 @@ struct Control {
     int line = 0, col = 0;
     bool sawcase = false;
     Operand selector{};  // SELECT: the hidden variable holding the value
+    Operand forlimit{}, forstep{};  // FOR compiled as tests and jumps: its limit and step
 };
 
 struct Function {
     std::vector<std::string> params;  // variable keys
     EP body;
-    int line = 0;
+    int line = 0, col = 0;  // where the definition stands
 };
 
 struct Reference {
     std::string label;
     int number;  // line number, or -1 for a named label
     int line, col;
+    int from = 0;           // the numbered line the jump stands in (or the last one before it)
+    bool numbered = false;  // the jump stands in a numbered line
+    int statement = 0;      // the statement that jumps, in a trapping program
 };
 
 class Compiler {
   public:
-    Compiler(const std::string& source, const Options& options) : options(options) {
-        lines = lex(source, diags);
+    Compiler(const std::string& source, const Options& options) : options(options), classic(options.classic) {
+        // DOS text files end with a Ctrl-Z; whatever follows it is not source.
+        std::size_t eof = classic.eofmark ? source.find('\x1A') : std::string::npos;
+        std::string text = eof == std::string::npos ? source : source.substr(0, eof);
+        includefiles(text);
+        lines = lex(text, diags);
+        if (classic.relines) {
+            // A line typed again replaces the one with its number, where that one stood.
+            std::map<int, std::size_t> at;
+            std::vector<Line> kept;
+            for (Line& l : lines) {
+                auto it = l.number >= 0 ? at.find(l.number) : at.end();
+                if (it == at.end()) {
+                    if (l.number >= 0) at[l.number] = kept.size();
+                    kept.push_back(std::move(l));
+                    continue;
+                }
+                diags.push_back(Diagnostic{l.lineno, 1,
+                                           "line number " + std::to_string(l.number) + " used twice: this line replaces line " +
+                                               std::to_string(kept[it->second].lineno) + ", as in classic BASIC",
+                                           true});
+                kept[it->second] = std::move(l);
+            }
+            lines = std::move(kept);
+        }
         for (int i = 0; i < 26; ++i) deftype[i] = VF;
     }
     Result run();
 
   private:
     const Options& options;
+    Classic classic;
+    std::vector<Position> positions;  // of the listing's lines, once finished
     std::vector<Line> lines;
     std::vector<Diagnostic> diags;
     std::vector<std::string> code, pending;
+    std::vector<Position> codepos;  // where each line of code comes from in the source
+    // Adds a line of code from the statement being compiled.
+    void add(std::string text) {
+        code.push_back(std::move(text));
+        codepos.push_back(Position{cur ? cur->lineno : 0, cur ? std::max(stmtcol, 1) : 0});
+    }
     VT deftype[26];
     std::map<std::string, int> vars[4];
     int nextvar[4] = {0, 0, 1, 0};  // single variable 0 receives trapped error numbers
@@ -186,10 +264,13 @@ class Compiler {
     std::map<std::string, Array> arrays;
     std::vector<std::string> arrayorder;
     std::set<int> linenumbers;
-    std::set<std::string> namedlabels;
+    std::set<std::string> placedlabels;  // the labels of lines and names placed so far
     std::vector<Reference> refs;
     std::vector<Control> stack;
-    std::map<std::string, Function> fns;
+    std::map<std::string, std::vector<Function>> fns;  // every definition of each FN, in source order
+    std::vector<std::string> expanding;                 // the FN calls being expanded, innermost last
+    int fnvalues = 0;
+    std::set<std::string> cyclic;  // FN functions whose definitions lead back to them (reported once)
     struct DataPoint {
         int number;  // the source line number of the DATA, or -1
         std::string label;
@@ -209,7 +290,32 @@ class Compiler {
     int declared[4] = {-1, -1, -1, -1};  // '$VARIABLES: the highest number of each kind
     int cell[2] = {0, 0};                // '$CELLSIZE
     bool havecell = false;
+    bool usesrnd = false, usesrndseed = false, usesrndbytes = false;
+    // Classic error trapping (ON ERROR GOTO line): each source statement k
+    // is bracketed by the labels _rsK and _rnK, and every statement of the
+    // byte-code is followed by a check of the runtime's trapped error number.
+    bool trapping = false;
+    int statementcount = 0, curstatement = 0, checks = 0, lastnumber = 0;
+    std::vector<int> trapstatements;   // the numbers k of the statements
+    std::vector<std::string> handlers; // the handlers' labels; TRAPON holds the index + 1 of the active one
+    bool usesfatal = false;            // the classic error messages are behind the program
+    bool tracelines = false;           // the program has TRON: each numbered line may show its number
+    int optionbase = 0;  // OPTION BASE: the lower bound of arrays dimensioned without one
+
+    // FOR loops in the dynamic form: those a jump leaves, those without a
+    // NEXT, every loop of a trapping program, and every other loop of their
+    // variables. Each keeps its own limit and step; NEXT steps the loop of
+    // its variable that ran last (FORID) and jumps back to its body.
+    struct DynamicFor {
+        std::string name;  // the variable as written (name and suffix)
+        int closedby = -1; // its own index when a NEXT closes it in the text, -1 when none
+    };
+    std::vector<DynamicFor> dynfors;                     // every FOR of the program, in source order
+    std::map<std::pair<int, int>, int> forsat, nextsat;  // (source line, column) of a FOR's or NEXT's variable: its loop
+    std::set<std::string> dynamicvars;                   // variables whose loops are all dynamic
+    std::set<int> forbodies, forexits;                   // the dynamic loops whose labels are placed
     int comparisons = 0;
+    int rnds = 0;  // classic RND values in the statement being compiled
     int stmtcol = 0;  // where the statement being compiled starts  // string orderings in the statement being compiled
     int labelcount = 0;
     std::string title;
@@ -218,9 +324,10 @@ class Compiler {
     bool havearea = false;
     std::vector<std::string> commons[4];
     std::vector<std::string> commonarrays;
-    int fndepth = 0;
     int ifnesting = 0;  // one-line IFs inside one another on the line
     static constexpr int maxifnesting = 200;
+
+#include "procedures.h"
 
     // The line being compiled.
     const Line* cur = nullptr;
@@ -294,24 +401,40 @@ class Compiler {
     }
     std::string newlabel() { return numbered('_', ++labelcount); }
     void emit(const std::string& s) {
-        for (const std::string& pre : pending) code.push_back("    " + pre);
+        for (const std::string& pre : pending) add(pre.back() == ':' ? pre : "    " + pre);
         pending.clear();
-        code.push_back("    " + s);
+        add("    " + s);
+        if (trapping && curstatement && s.rfind("GOTO ", 0) != 0 && s != "RETURN" && s != "END" && s.rfind("DATA ", 0) != 0)
+            errorcheck();
     }
-    void place(const std::string& label) { code.push_back(label + ":"); }
+    // After a statement of a trapping program: when the runtime has trapped
+    // an error (its number in single variable 0), the statement and line are
+    // noted and the handler runs.
+    void errorcheck() {
+        std::string ok = numbered('_', ++labelcount);
+        add("    IF { <> float t0 fvar 0, int 0 } itemp 0, " + ok);
+        add("    LET int " + std::to_string(curstatement) + ", " + hidden("RESPT", VF).ref);
+        add("    LET single " + std::to_string(lastnumber) + ", " + hidden("ERL", VF).ref);
+        add("    GOTO _trap");
+        add(ok + ":");
+    }
+    void place(const std::string& label) { add(label + ":"); }
     std::string linelabel(int n) { return numbered('L', n); }
     std::string jumptarget() {
         const Token& t = peek();
         if (t.type == Tok::number && !t.hex && !t.suffix && t.text.find_first_not_of("0123456789") == std::string::npos) {
             next();
+            if (t.value > 65529) fail(t.col, "line number " + t.text + " is out of range (0 to 65529)");
             int n = int(t.value);
-            refs.push_back(Reference{linelabel(n), n, cur->lineno, t.col});
-            return linelabel(n);
+            std::string l = labelprefix() + linelabel(n);
+            refs.push_back(Reference{l, n, cur->lineno, t.col, lastnumber, cur->number >= 0, curstatement});
+            return l;
         }
         if (t.type == Tok::name && !t.suffix) {
             next();
-            refs.push_back(Reference{"N_" + t.text, -1, cur->lineno, t.col});
-            return "N_" + t.text;
+            std::string l = labelprefix() + "N_" + t.text;
+            refs.push_back(Reference{l, -1, cur->lineno, t.col});
+            return l;
         }
         fail("expected a line number or a label" + describe());
     }
@@ -325,6 +448,14 @@ class Compiler {
             case '$': return VS;
             case '#': warn(col, "double precision is not available: " + name + "# is single precision"); return VF;
         }
+        if (scope) {
+            auto it = scope->astypes.find(name);
+            if (it != scope->astypes.end()) return it->second;
+        }
+        auto it = astypes.find(name);
+        if (it != astypes.end() &&
+            (!scope || sharedkeys.count(key(name, it->second)) || sharedkeys.count("()" + key(name, it->second))))
+            return it->second;
         return deftype[name[0] - 'A'];
     }
     std::string key(const std::string& name, VT vt) { return name + typechar[vt]; }
@@ -345,7 +476,15 @@ class Compiler {
         }
         return Operand{std::string(varword[vt]) + " " + std::to_string(n), vt, varkind[vt]};
     }
-    Operand hidden(const std::string& what, VT vt) { return variable(std::string("\x01") + what, vt); }
+    // A variable of the compiler's own; inside a procedure one of its locals,
+    // except those that the subroutines behind the program, the error trap,
+    // TRON, the random generator and DEF FN choices share.
+    Operand hidden(const std::string& what, VT vt) {
+        static const std::set<std::string> shared = {"CMPA", "CMPB", "CMPR", "ERR",  "ERL",  "RESPT",
+                                                     "TRAPON", "INH", "TRON", "RNDS", "RNDX", "RNDN"};
+        bool global = !scope || shared.count(what) || what.rfind("FNSEL", 0) == 0;
+        return variable((global ? std::string() : localprefix(*scope)) + "\x01" + what, vt);
+    }
     Array& array(const std::string& k, VT vt, int dims, int col) {
         if (exact) return exactarray(k, vt, dims, col);
         auto it = arrays.find(k);
@@ -356,7 +495,8 @@ class Compiler {
         } else if (it->second.dims == -1) {
             it->second.dims = dims;  // a COMMON array takes its dimensions from its first use
         } else if (it->second.dims != dims) {
-            fail(col, "wrong number of subscripts for " + k.substr(0, k.size() - 1) + " (" +
+            std::string shown = k.substr(k[0] == '\x02' ? k.find('.') + 1 : 0);
+            fail(col, "wrong number of subscripts for " + shown.substr(0, shown.size() - 1) + " (" +
                           std::to_string(it->second.dims) + " expected)");
         }
         return it->second;
@@ -524,34 +664,45 @@ class Compiler {
         if (acceptpunct("(")) {
             EP e = expression();
             expectpunct(")");
+            e->paren = true;
             return e;
         }
         if (t.type == Tok::name) {
+            std::string word = t.text + (t.suffix ? std::string(1, t.suffix) : "");
+            if ((word == "MKL$" || word == "CVL") && ispunct("(", 1)) {
+                next();
+                EP e = node(Expr::func, t.col);
+                e->name = word;
+                e->args = arglist();
+                return e;
+            }
+            for (const char* f : unavailablefunctions)
+                if (word == f) fail(t.col, "the function " + word + " is not available in this runtime");
             next();
+            if (EP s = namedatom(t)) return s;
             VT vt = typeofname(t.text, t.suffix, t.col);
             if (ispunct("(")) {
                 EP e = node(Expr::elem, t.col);
                 e->vt = vt;
-                e->name = key(t.text, vt);
-                e->args = arglist();
-                if (e->args.empty()) fail(t.col, "subscripts expected after " + t.text);
+                e->name = arraykey(t.text, vt);
+                e->args = arglist();  // none: the whole array, as a procedure's argument
                 return e;
             }
             EP e = node(Expr::var, t.col);
             e->vt = vt;
-            e->name = key(t.text, vt);
+            e->name = varkey(t.text, vt);
             return e;
         }
         if (t.type == Tok::keyword) {
             if (t.text == "FN") return fncall();
-            if (t.text == "ERR") {
+            if (t.text == "ERR" || (t.text == "ERL" && classic.errortrap)) {
                 next();
                 EP e = node(Expr::func, t.col);
-                e->name = "ERR";
+                e->name = t.text;
                 return e;
             }
             bool known = unavailable.count(t.text) || t.text == "SQR" || t.text == "SGN" || t.text == "RND" || t.text == "CINT" ||
-                         t.text == "TAB" || t.text == "SPC";
+                         t.text == "TAB" || t.text == "SPC" || derived.count(t.text) || routines.count(t.text);
             for (const isa::functioninfo& b : isa::functiontable)
                 if (t.text == b.name) known = true;
             if (known) {
@@ -565,42 +716,42 @@ class Compiler {
         }
         fail("expected an expression" + describe());
     }
+    // FNname[(args)]: the definition is looked up when the code is made, so
+    // that a function may use one defined on a later line.
     EP fncall() {
         const Token& f = next();
         const Token& n = peek();
         if (n.type != Tok::name) fail("expected a function name after FN");
         next();
         VT vt = typeofname(n.text, n.suffix, n.col);
-        std::string k = "FN" + key(n.text, vt);
-        auto it = fns.find(k);
-        if (it == fns.end()) fail(n.col, "FN" + n.text + " is not defined (DEF FN must come first)");
-        std::vector<EP> args;
-        if (ispunct("(")) args = arglist();
-        if (args.size() != it->second.params.size())
-            fail(n.col, "FN" + n.text + " takes " + std::to_string(it->second.params.size()) + " arguments");
-        // Each argument takes its parameter's type, as an assignment would.
+        EP e = node(Expr::func, f.col);
+        e->name = "\x01" "FN";
+        e->text = "FN" + key(n.text, vt);
+        e->value = n.col;
+        e->vt = vt;
+        if (ispunct("(")) e->args = arglist();
+        return e;
+    }
+    // The body of definition d of an FN with the arguments of the call e put
+    // in for its parameters; each argument takes its parameter's type and the
+    // value the function's type, as assignments would.
+    EP fnbody(const Function& d, const EP& e) {
         std::map<std::string, EP> with;
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            const std::string& param = it->second.params[i];
-            EP conv = node(Expr::unop, args[i]->col);
+        for (std::size_t i = 0; i < e->args.size(); ++i) {
+            const std::string& param = d.params[i];
+            EP conv = node(Expr::unop, e->args[i]->col);
             conv->name = std::string("\x01TO") + param.back();
-            conv->args = {args[i]};
+            conv->args = {e->args[i]};
             with[param] = bounded(conv);
         }
-        std::function<EP(const EP&)> subst = [&](const EP& e) -> EP {
-            if (e->k == Expr::var && with.count(e->name)) return with[e->name];
-            if (e->args.empty()) return e;
-            auto c = std::make_shared<Expr>(*e);
+        std::function<EP(const EP&)> subst = [&](const EP& x) -> EP {
+            if (x->k == Expr::var && with.count(x->name)) return with[x->name];
+            if (x->args.empty()) return x;
+            auto c = std::make_shared<Expr>(*x);
             for (EP& a : c->args) a = subst(a);
             return bounded(c);
         };
-        EP body = subst(it->second.body);
-        // The value takes the function's type, as an assignment would.
-        EP e = node(Expr::func, f.col);
-        e->name = "\x01" "FN";
-        e->vt = vt;
-        e->args = {body};
-        return bounded(e);
+        return subst(d.body);
     }
 
     // --- expressions: code ---------------------------------------------------
@@ -636,6 +787,38 @@ class Compiler {
         if (isintkind(x)) return x;
         return itemp(b, "\\", false, iswhole(x) ? x : rounded(b, x), intconst(1));
     }
+    // The count of a TAB or SPC in PRINT as classic BASIC takes it: rounded,
+    // and for TAB at least 1 (TAB(0) moves to column 1 of the next line
+    // once the cursor is past it).
+    Operand printcount(Block& b, const Operand& x, bool tab) {
+        Operand n = toint(b, x);
+        if (!tab) return n;
+        if (n.ref.rfind("int ", 0) == 0 && n.kind == 8) return std::stoi(n.ref.substr(4)) < 1 ? intconst(1) : n;
+        Operand below = itemp(b, "<", true, n, intconst(1));       // -1 when below 1
+        Operand short_ = itemp(b, "-", true, intconst(1), n);     // what it lacks
+        return itemp(b, "-", true, n, itemp(b, "*", true, below, short_));
+    }
+    // INT (floor) and FIX (truncation) of any number: the runtime's own
+    // functions give 16-bit results, so a value that is not of an integer
+    // kind is rounded to the nearest whole number by adding and taking away
+    // 1.5 * 2^52 in the evaluator's double arithmetic, then corrected by one
+    // where rounding went past the value.
+    Operand wholepart(Block& b, const Operand& x, bool floor) {
+        if (iswhole(x)) return x;
+        Operand magic{"single 6.7553994e+15", VF, 1};
+        Operand t = ftemp(b, "-", false, ftemp(b, "+", false, x, magic), magic);
+        Operand above = itemp(b, ">", false, t, x);  // -1 when rounded up
+        Operand r;
+        if (floor) {
+            r = ftemp(b, "+", false, t, above);
+        } else {
+            Operand down = itemp(b, "AND", true, above, itemp(b, ">", false, x, intconst(0)));
+            Operand up = itemp(b, "AND", true, itemp(b, "<", false, t, x), itemp(b, "<", false, x, intconst(0)));
+            r = ftemp(b, "+", false, t, itemp(b, "-", true, down, up));
+        }
+        r.whole = true;
+        return r;
+    }
     Operand notof(Block& b, const Operand& x) { return itemp(b, "-", true, intconst(-1), toint(b, x)); }
     // The value as a variable of the type with this suffix would hold it.
     Operand convert(Block& b, const Operand& x, char suffix, int col) {
@@ -666,11 +849,19 @@ class Compiler {
             case Expr::var:
                 return variable(e->name, e->vt);
             case Expr::elem: {
+                if (e->args.empty()) {
+                    std::string shown = e->name.substr(e->name[0] == '\x02' ? e->name.find('.') + 1 : 0);
+                    fail(e->col, "subscripts expected after " + shown.substr(0, shown.size() - 1));
+                }
                 Array& a = array(e->name, e->vt, int(e->args.size()), e->col);
                 std::string ref = std::string(arrword[e->vt]) + " " + std::to_string(a.number) + " (";
                 for (std::size_t i = 0; i < e->args.size(); ++i) {
                     Operand s = gen(e->args[i], b);
                     numeric(s, e->args[i]->col);
+                    if (offsetarrays.count(e->name)) {
+                        Operand lb = globalhidden("LB" + std::to_string(i + 1) + e->name, VI);
+                        s = isintkind(s) ? itemp(b, "-", true, s, lb) : ftemp(b, "-", false, s, lb);
+                    }
                     ref += (i ? ", " : "") + s.ref;
                 }
                 return Operand{ref + ")", e->vt, arrkind[e->vt]};
@@ -737,6 +928,280 @@ class Compiler {
         if (op == "IMP") return itemp(b, "OR", true, notof(b, ix), iy);
         fail(col, "internal error: unknown operator " + op);
     }
+    Operand single(double v) { return Operand{"single " + singletext(v), VF, 1}; }
+    // MKI$ and MKL$: the integer's 2 or 4 bytes, least significant first,
+    // a negative one as its two's complement (the classic layouts).
+    Operand valuebytes(Block& b, const Operand& x, int n) {
+        double span = n == 2 ? 65536.0 : 4294967296.0;
+        Operand w = n == 2 ? ftemp(b, "+", false, toint(b, x), single(0)) : wholepart(b, rounded(b, x), false);
+        Operand negative = itemp(b, "<", false, w, intconst(0));  // -1 when below 0
+        Operand u = ftemp(b, "-", false, w, ftemp(b, "*", false, negative, single(span)));
+        Operand out;
+        for (int i = 0; i < n; ++i) {
+            Operand byte = floatmod(b, u, 256);
+            Operand c{"fn CHR$ (" + byte.ref + ")", VS, 253};
+            out = i == 0 ? c : instr(b, "+", false, out, c, "stemp", VS, 33);
+            if (i + 1 < n) u = wholepart(b, ftemp(b, "/", false, u, single(256)), true);
+        }
+        return out;
+    }
+    // CVI and CVL: the number whose 2 or 4 bytes the string holds.
+    Operand bytesvalue(Block& b, const Operand& s, int n) {
+        Operand v = intconst(0);
+        double weight = 1;
+        for (int i = 1; i <= n; ++i, weight *= 256) {
+            Operand c = Operand{"fn ASC (fn MID$ (" + s.ref + ", int " + std::to_string(i) + ", int 1))", VF, 253};
+            v = ftemp(b, "+", false, v, ftemp(b, "*", false, c, single(weight)));
+        }
+        double span = weight;  // 2^16 or 2^32
+        Operand high = itemp(b, ">=", false, v, single(span / 2));  // -1 when the sign bit is set
+        return ftemp(b, "+", false, v, ftemp(b, "*", false, high, single(span)));
+    }
+    // A string function compiled as a subroutine: its argument goes into a
+    // hidden variable before the statement, and its result into one of its
+    // own, which the expression reads.
+    std::set<std::string> usedroutines;
+    Operand callroutine(const std::string& n, const EP& arg, bool text) {
+        usedroutines.insert(n);
+        std::string name = n.substr(0, n.size() - 1);
+        pending.push_back("LET " + argument(arg) + ", " + (text ? hidden("RIN", VS) : hidden("RINV", VF)).ref);
+        if (n == "HEX$" || n == "OCT$") pending.push_back("LET int " + std::string(n == "HEX$" ? "16" : "8") + ", " + hidden("RBASE", VF).ref);
+        pending.push_back(std::string("GOSUB _") + (n == "HEX$" || n == "OCT$" ? "radix" : name));
+        Operand r = hidden("ROUT" + std::to_string(++rnds), VS);
+        pending.push_back("LET " + hidden("ROUT", VS).ref + ", " + r.ref);
+        return r;
+    }
+    std::vector<std::string> routinecode() {
+        std::vector<std::string> t;
+        Operand in = hidden("RIN", VS), out = hidden("ROUT", VS), i = hidden("RI", VF), c = hidden("RC", VS);
+        Operand ch = hidden("RA", VF), v = hidden("RINV", VF), base = hidden("RBASE", VF), d = hidden("RD", VF);
+        std::string I = i.ref, IN = in.ref, OUT = out.ref;
+        std::string len = "fn LEN (" + IN + ")";
+        if (usedroutines.count("LCASE$")) {
+            std::vector<std::string> r = {
+                "; ROUT = LCASE$(RIN): the letters A to Z in lower case",
+                "_LCASE:",
+                "    LET lit \"\", " + OUT,
+                "    LET int 1, " + I,
+                "_LCASE1:",
+                "    IF { <= float t0 " + I + ", " + len + " } itemp 0, _LCASE9",
+                "    LET fn MID$ (" + IN + ", " + I + ", int 1), " + c.ref,
+                "    LET fn ASC (" + c.ref + "), " + ch.ref,
+                "    IF { >= float t0 " + ch.ref + ", int 65 | <= float t1 " + ch.ref + ", int 90 | AND int t2 itemp 0, itemp 1 } itemp 2, _LCASE2",
+                "    LET { + float t0 " + ch.ref + ", int 32 } fn CHR$ (ftemp 0), " + c.ref,
+                "_LCASE2:",
+                "    LET { + float t0 " + OUT + ", " + c.ref + " } stemp 0, " + OUT,
+                "    LET { + float t0 " + I + ", int 1 } ftemp 0, " + I,
+                "    GOTO _LCASE1",
+                "_LCASE9:",
+                "    RETURN",
+            };
+            t.insert(t.end(), r.begin(), r.end());
+        }
+        if (usedroutines.count("LTRIM$")) {
+            std::vector<std::string> r = {
+                "; ROUT = LTRIM$(RIN): without the blanks at the start",
+                "_LTRIM:",
+                "    LET int 1, " + I,
+                "_LTRIM1:",
+                "    IF { <= float t0 " + I + ", " + len + " | = float t1 fn MID$ (" + IN + ", " + I +
+                    ", int 1), lit \" \" | AND int t2 itemp 0, itemp 1 } itemp 2, _LTRIM9",
+                "    LET { + float t0 " + I + ", int 1 } ftemp 0, " + I,
+                "    GOTO _LTRIM1",
+                "_LTRIM9:",
+                "    LET fn MID$ (" + IN + ", " + I + ", int 32001), " + OUT,
+                "    RETURN",
+            };
+            t.insert(t.end(), r.begin(), r.end());
+        }
+        if (usedroutines.count("RTRIM$")) {
+            std::vector<std::string> r = {
+                "; ROUT = RTRIM$(RIN): without the blanks at the end",
+                "_RTRIM:",
+                "    LET " + len + ", " + I,
+                "_RTRIM1:",
+                "    IF { > float t0 " + I + ", int 0 | = float t1 " + I + ", int 0 | - float t2 " + I +
+                    ", itemp 1 | = float t3 fn MID$ (" + IN + ", ftemp 2, int 1), lit \" \" | AND int t4 itemp 0, itemp 3 } itemp 4, _RTRIM9",
+                "    LET { - float t0 " + I + ", int 1 } ftemp 0, " + I,
+                "    GOTO _RTRIM1",
+                "_RTRIM9:",
+                "    LET fn LEFT$ (" + IN + ", " + I + "), " + OUT,
+                "    RETURN",
+            };
+            t.insert(t.end(), r.begin(), r.end());
+        }
+        if (usedroutines.count("HEX$") || usedroutines.count("OCT$")) {
+            // The value rounded to 16 bits, a negative one as its two's complement.
+            Block b0, b1, b2;
+            Operand iv = toint(b0, v);
+            std::string rounded16 = argtext(b0, ftemp(b0, "+", false, iv, single(0)));
+            Operand q = wholepart(b1, ftemp(b1, "/", false, v, base), true);
+            std::string digit = argtext(b1, ftemp(b1, "-", false, v, ftemp(b1, "*", false, q, base)));
+            std::string next = argtext(b2, wholepart(b2, ftemp(b2, "/", false, v, base), true));
+            std::vector<std::string> r = {
+                "; ROUT = the digits of RINV in base RBASE (HEX$, OCT$)",
+                "_radix:",
+                "    LET " + rounded16 + ", " + v.ref,
+                "    IF { < float t0 " + v.ref + ", int 0 } itemp 0, _radix1",
+                "    LET { + float t0 " + v.ref + ", single 65536 } ftemp 0, " + v.ref,
+                "_radix1:",
+                "    LET lit \"\", " + OUT,
+                "_radix2:",
+                "    LET " + digit + ", " + d.ref,
+                "    LET { + float t1 " + d.ref + ", int 1 | + float t0 fn MID$ (lit \"0123456789ABCDEF\", ftemp 1, int 1), " + OUT +
+                    " } stemp 0, " + OUT,
+                "    LET " + next + ", " + v.ref,
+                "    IF { <= float t0 " + v.ref + ", int 0 } itemp 0, _radix2",
+                "    RETURN",
+            };
+            t.insert(t.end(), r.begin(), r.end());
+        }
+        return t;
+    }
+    // The classic functions derived from the evaluator's double arithmetic
+    // and its power operator (measured against C's logf and expf in the
+    // tests; README gives the figures).
+    Operand derivedfunction(Block& b, const std::string& n, const Operand& x) {
+        if (n == "CSNG" || n == "CDBL") return x;  // every value is single, or a double on its way to one
+        if (n == "CLNG") return wholepart(b, rounded(b, x), false);
+        if (n == "EXP") {
+            // e^x = 2^(x * log2 e), log2 e split into a single and the rest
+            // so that the product keeps double precision.
+            const double log2e = 1.4426950408889634;
+            float hi = float(log2e);
+            Operand y = ftemp(b, "+", false, ftemp(b, "*", false, x, single(hi)), ftemp(b, "*", false, x, single(log2e - double(hi))));
+            return ftemp(b, "^", false, intconst(2), y);
+        }
+        // LOG: with u = x^(2^-20) - 1 (small), ln x = 2^20 * ln(1 + u), and
+        // ln(1 + u) = u - u^2/2 + u^3/3 to double precision; near 1, where
+        // that loses digits, the series of ln x in v = x - 1 (to v^7) is
+        // taken instead.
+        Operand u = ftemp(b, "-", false, ftemp(b, "^", false, x, single(1.0 / 1048576)), intconst(1));
+        // u * (1 - u * (1/2 - u / 3)), by Horner
+        Operand s = ftemp(b, "-", false, single(0.5), ftemp(b, "/", false, u, intconst(3)));
+        s = ftemp(b, "-", false, intconst(1), ftemp(b, "*", false, u, s));
+        Operand far = ftemp(b, "*", false, ftemp(b, "*", false, u, s), single(1048576));
+        Operand v = ftemp(b, "-", false, x, intconst(1));
+        // v * (1 - v * (1/2 - v * (1/3 - v * (1/4 - v * (1/5 - v * (1/6 - v / 7))))))
+        auto inverse = [&](int d) { return ftemp(b, "/", false, single(1), intconst(d)); };
+        Operand h = ftemp(b, "-", false, inverse(6), ftemp(b, "/", false, v, intconst(7)));
+        for (int d = 5; d >= 1; --d) h = ftemp(b, "-", false, inverse(d), ftemp(b, "*", false, v, h));
+        Operand near = ftemp(b, "*", false, v, h);
+        // near when |v| < 1/64, else far: a choice by the relations' -1 and 0
+        Operand small = itemp(b, "AND", true, itemp(b, "<", false, v, single(0.015625)),
+                              itemp(b, ">", false, v, single(-0.015625)));
+        Operand pick = ftemp(b, "*", false, ftemp(b, "-", false, near, far), small);  // -(near - far) when small
+        return ftemp(b, "-", false, far, pick);
+    }
+
+    // The classic generator: a 24-bit state S, stepped as S = (S * 214013 +
+    // 2531011) MOD 2^24, and RND = S / 2^24, as the classic interpreters
+    // compute it. The arithmetic runs in the evaluator's doubles, where every
+    // step is exact. Each RND of a statement is computed before it, into a
+    // hidden variable of its own, so that two in one statement give two
+    // numbers in order.
+    Operand rndstate() { return hidden("RNDS", VF); }
+    // x MOD m for m > 0, never negative, in floating arithmetic.
+    Operand floatmod(Block& b, const Operand& x, double m) {
+        Operand mm{"single " + singletext(m), VF, 1};
+        Operand q = wholepart(b, ftemp(b, "/", false, x, mm), true);
+        return ftemp(b, "-", false, x, ftemp(b, "*", false, q, mm));
+    }
+    std::string rndstep() {
+        Block b;
+        Operand s = rndstate();
+        Operand t = ftemp(b, "+", false, ftemp(b, "*", false, s, Operand{"single 214013", VF, 1}),
+                          Operand{"single 2531011", VF, 1});
+        return "LET " + argtext(b, floatmod(b, t, 16777216)) + ", " + s.ref;
+    }
+    Operand classicrnd(const EP& arg, const Operand& x) {
+        usesrnd = true;
+        Operand s = rndstate();
+        if (!arg) {
+            pending.push_back(rndstep());
+        } else if (arg->k == Expr::num) {
+            // A constant: 0 repeats the last number, a negative one restarts
+            // the sequence from its mantissa, a positive one steps.
+            if (arg->value < 0) pending.push_back("LET single " + singletext(mantissa24(arg->value)) + ", " + s.ref);
+            if (arg->value != 0) pending.push_back(rndstep());
+        } else {
+            usesrndseed = true;
+            Operand v = hidden("RNDX", VF);
+            std::string notneg = newlabel(), zero = newlabel();
+            pending.push_back("LET " + argument(arg) + ", " + v.ref);
+            pending.push_back("IF { < float t0 " + v.ref + ", int 0 } itemp 0, " + notneg);
+            pending.push_back("LET { - float t0 int 0, " + v.ref + " } ftemp 0, " + v.ref);
+            pending.push_back("GOSUB _rndseed");
+            pending.push_back(notneg + ":");
+            pending.push_back("IF { <> float t0 " + v.ref + ", int 0 } itemp 0, " + zero);
+            pending.push_back(rndstep());
+            pending.push_back(zero + ":");
+        }
+        (void)x;
+        Operand r = hidden("RND" + std::to_string(++rnds), VF);
+        pending.push_back("LET { / float t0 " + s.ref + ", single 16777216 } ftemp 0, " + r.ref);
+        return r;
+    }
+    // The 24 bits of a single's mantissa, its leading 1 included, as a whole
+    // number (what RND(negative) seeds the generator with).
+    static double mantissa24(double v) {
+        float f = std::fabs(float(v));
+        if (f == 0) return 0;
+        int e;
+        double m = std::frexp(double(f), &e);  // 0.5 <= m < 1
+        return std::ldexp(m, 24);
+    }
+    // RANDOMIZE n as the classic interpreters seed: the low byte of the
+    // state is kept, the generator steps once, and n (a 16-bit number taken
+    // from the value's bytes) times 4455680 is added, MOD 2^24. An integer
+    // seed is itself; a single seed (a negative constant is one: its minus
+    // is an operation) is read from its bytes in the classic floating
+    // format: the two high bytes exclusive-or the two low ones.
+    void classicrandomize(const EP& e) {
+        usesrnd = true;
+        Operand s = rndstate();
+        std::string n;
+        if (!e) {
+            // No argument: a seed from the clock (classic BASIC asks for one).
+            Block b;
+            Operand t = ftemp(b, "*", false, Operand{"fn TIMER", VF, 253}, intconst(100));
+            n = argtext(b, ftemp(b, "-", false, floatmod(b, t, 65536), Operand{"single 32768", VF, 1}));
+        } else if (e->k == Expr::num) {
+            // A negative constant is a negation, which gives a single.
+            n = "int " + std::to_string(e->vt == VI && e->value >= 0 ? int(e->value) : classicseed(e->value));
+        } else {
+            Operand r;
+            n = argument(e, &r);
+            numeric(r, e->col);
+            if (!isintkind(r)) {
+                // The seed's bytes are worked out by a subroutine behind the program.
+                usesrndbytes = true;
+                emit("LET " + n + ", " + hidden("RNDX", VF).ref);
+                emit("GOSUB _rndbytes");
+                n.clear();
+            }
+        }
+        Operand h = hidden("RNDN", VF);
+        if (!n.empty()) emit("LET " + n + ", " + h.ref);
+        {
+            Block b;
+            emit("LET " + argtext(b, floatmod(b, s, 256)) + ", " + s.ref);
+        }
+        emit(rndstep());
+        Block b;
+        Operand t = ftemp(b, "+", false, s, ftemp(b, "*", false, h, Operand{"single 4455680", VF, 1}));
+        emit("LET " + argtext(b, floatmod(b, t, 16777216)) + ", " + s.ref);
+    }
+    static int classicseed(double v) {
+        float f = float(v);
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        if ((u & 0x7FFFFFFF) == 0) return 0;
+        uint8_t b0 = uint8_t(u), b1 = uint8_t(u >> 8), b2 = uint8_t(((u >> 16) & 0x7F) | ((u >> 24) & 0x80));
+        uint8_t b3 = uint8_t(((u >> 23) & 0xFF) + 2);
+        return int(int16_t(uint16_t((b2 ^ b0) | ((b3 ^ b1) << 8))));
+    }
+
     // Strings are ordered by their bytes from the first, a prefix first, as
     // classic BASIC orders them; the evaluator's own order puts every shorter
     // string first, so the comparison is made by a small subroutine before
@@ -745,24 +1210,74 @@ class Compiler {
         usescompare = true;
         Operand ca = hidden("CMPA", VS), cb = hidden("CMPB", VS), cr = hidden("CMPR", VI);
         Operand keep = hidden("CMP" + std::to_string(++comparisons), VI);
-        pending.push_back("LET " + argument(e->args[0]) + ", " + ca.ref);
-        pending.push_back("LET " + argument(e->args[1]) + ", " + cb.ref);
+        // Both sides first: a FUNCTION called by the second may compare strings too.
+        std::string left = argument(e->args[0]), right = argument(e->args[1]);
+        pending.push_back("LET " + left + ", " + ca.ref);
+        pending.push_back("LET " + right + ", " + cb.ref);
         pending.push_back("GOSUB _strcompare");
         pending.push_back("LET " + cr.ref + ", " + keep.ref);
         return itemp(b, op, true, keep, intconst(0));
+    }
+    // The value of an FN call. A function defined once is expanded in place;
+    // one defined on several lines takes the definition last carried out,
+    // whose number the DEF statements keep in a hidden variable: the value is
+    // computed before the statement by the definition chosen.
+    Operand fnvalue(const EP& e, Block& b) {
+        const std::string& k = e->text;
+        std::string shown = k.substr(0, k.size() - 1);
+        int ncol = int(e->value);
+        auto it = fns.find(k);
+        if (it == fns.end() || it->second.empty()) fail(ncol, shown + " is not defined");
+        if (cyclic.count(k)) return Operand{"int 0", VI, 8};  // already reported
+        const std::vector<Function>& defs = it->second;
+        if (e->args.size() != defs[0].params.size())
+            fail(ncol, shown + " takes " + std::to_string(defs[0].params.size()) + " arguments");
+        // Cycles are refused with the definitions; this bounds the nesting
+        // of calls within arguments.
+        if (expanding.size() > 40) fail(ncol, "FN functions nested too deeply");
+        expanding.push_back(k);
+        Operand v;
+        if (defs.size() == 1 || !classic.fnanywhere) {
+            EP body = fnbody(defs.back(), e);
+            v = gen(body, b);
+            typecheckfn(v, e);
+        } else {
+            Operand sel = hidden("FNSEL" + k, VI);
+            v = hidden("FNV" + std::to_string(++fnvalues) + k, e->vt);
+            for (std::size_t i = 0; i < defs.size(); ++i) {
+                if (defs[i].params.size() != defs[0].params.size())
+                    fail(ncol, shown + " is defined with different numbers of arguments");
+                EP body = fnbody(defs[i], e);
+                Operand r;
+                std::string value = argument(e->vt == VI ? wrapto(body, VI) : body, &r);
+                typecheckfn(r, e);
+                std::string skip = newlabel();
+                pending.push_back("IF { = int t0 " + sel.ref + ", int " + std::to_string(i + 1) + " } itemp 0, " + skip);
+                pending.push_back("LET " + value + ", " + v.ref);
+                pending.push_back(skip + ":");
+            }
+        }
+        expanding.pop_back();
+        return v;
+    }
+    void typecheckfn(const Operand& v, const EP& e) {
+        if ((v.vt == VS) != (e->vt == VS)) fail(e->col, "type mismatch in the FN function's value");
+    }
+    EP wrapto(EP x, VT vt) {
+        EP conv = node(Expr::unop, x->col);
+        conv->name = std::string("\x01TO") + typechar[vt];
+        conv->args = {x};
+        return conv;
     }
     Operand function(const EP& e, Block& b) {
         const std::string& n = e->name;
         int col = e->col;
         std::vector<Operand> a;
-        if (n == "\x01" "FN") {
-            if (++fndepth > 20) fail(col, "FN functions nested too deeply (a function calls itself?)");
-            Operand v = gen(e->args[0], b);
-            --fndepth;
-            if ((v.vt == VS) != (e->vt == VS)) fail(col, "type mismatch in the FN function's value");
-            return v;
-        }
-        if (n == "ERR") return Operand{"fvar 0", VF, 3};
+        if (n == "\x01" "FN") return fnvalue(e, b);
+        if (n == "\x01" "CALL") return callvalue(e, b);
+        if (n == "\x01" "BOUND") return globalhidden(e->text, VI);
+        if (n == "ERR") return trapping ? hidden("ERR", VF) : Operand{"fvar 0", VF, 3};
+        if (n == "ERL") return hidden("ERL", VF);
         if (n == "\x01SEL") return stack.back().selector;
         if (exact && (n == "CSNG" || n == "CINT" || n == "TAB")) return exactfunction(e, b);
         for (const EP& x : e->args) a.push_back(gen(x, b));
@@ -771,6 +1286,53 @@ class Compiler {
                 fail(col, n + " takes " + std::to_string(lo) + (hi != lo ? " to " + std::to_string(hi) : "") +
                               " argument" + (hi == 1 ? "" : "s"));
         };
+        if (routines.count(n)) {
+            count(1, 1);
+            bool text = n[0] != 'H' && n[0] != 'O';
+            if (text) stringy(a[0], col);
+            else numeric(a[0], col);
+            return callroutine(n, e->args[0], text);
+        }
+        if (derived.count(n)) {
+            count(1, 1);
+            if (n == "MKS$") {
+                // The bytes in the classic floating format, from the subroutine RANDOMIZE uses.
+                usesrndbytes = true;
+                pending.push_back("LET " + argument(e->args[0]) + ", " + hidden("RNDX", VF).ref);
+                pending.push_back("GOSUB _rndbytes");
+                Operand r = hidden("MKS" + std::to_string(++rnds), VS);
+                Block bb;
+                Operand out;
+                for (const char* k : {"RNDB0", "RNDB1", "RNDB2", "RNDEX"}) {
+                    Operand c{"fn CHR$ (" + hidden(k, VF).ref + ")", VS, 253};
+                    out = out.ref.empty() ? c : instr(bb, "+", false, out, c, "stemp", VS, 33);
+                }
+                pending.push_back("LET " + argtext(bb, out) + ", " + r.ref);
+                return r;
+            }
+            if (n == "CVS") {
+                stringy(a[0], col);
+                std::vector<Operand> by;
+                for (int i = 1; i <= 4; ++i)
+                    by.push_back(Operand{"fn ASC (fn MID$ (" + a[0].ref + ", int " + std::to_string(i) + ", int 1))", VF, 253});
+                // (-1)^sign * (1 m2 m1 m0) * 2^(exponent - 152); exponent 0 is zero
+                Operand m2 = floatmod(b, by[2], 128);
+                Operand mant = ftemp(b, "+", false, ftemp(b, "+", false, ftemp(b, "*", false, ftemp(b, "+", false, m2, intconst(128)), single(65536)),
+                                                         ftemp(b, "*", false, by[1], intconst(256))), by[0]);
+                Operand scale = ftemp(b, "^", false, intconst(2), ftemp(b, "-", false, by[3], intconst(152)));
+                Operand sign = itemp(b, ">=", false, by[2], intconst(128));  // -1 when negative
+                Operand factor = ftemp(b, "+", false, intconst(1), ftemp(b, "*", false, sign, intconst(2)));
+                Operand nonzero = itemp(b, "-", true, intconst(0), itemp(b, "<>", false, by[3], intconst(0)));
+                return ftemp(b, "*", false, ftemp(b, "*", false, ftemp(b, "*", false, mant, scale), factor), nonzero);
+            }
+            if (n == "CVI" || n == "CVL") {
+                stringy(a[0], col);
+                return bytesvalue(b, a[0], n == "CVI" ? 2 : 4);
+            }
+            numeric(a[0], col);
+            if (n == "MKI$" || n == "MKL$") return valuebytes(b, a[0], n == "MKI$" ? 2 : 4);
+            return derivedfunction(b, n, a[0]);
+        }
         if (n == "SQR") {
             count(1, 1);
             numeric(a[0], col);
@@ -789,11 +1351,33 @@ class Compiler {
             Operand gt = itemp(b, ">", im, a[0], intconst(0));
             return itemp(b, "-", true, lt, gt);
         }
+        if (n == "RND" && classic.rnd) {
+            count(0, 1);
+            numeric(a.empty() ? intconst(1) : a[0], col);
+            return classicrnd(e->args.empty() ? nullptr : e->args[0], a.empty() ? Operand{} : a[0]);
+        }
         if (n == "RND") {
             count(0, 1);
             if (a.size() == 1 && !(e->args[0]->k == Expr::num && e->args[0]->value > 0))
                 fail(col, "RND takes no argument or a positive constant (the next number)");
             return Operand{"fn RND", VF, isa::kfunction};
+        }
+        if ((n == "INT" || n == "FIX") && classic.wideint && a.size() == 1 && a[0].vt != VS) return wholepart(b, a[0], n == "INT");
+        if (n == "INPUT$" && a.size() == 1 && classic.inputkeys) {
+            // INPUT$(n) from the keyboard waits for n keys (the runtime's
+            // form without a file number gives ""): INKEY$ is polled until
+            // they are there, before the statement.
+            numeric(a[0], col);
+            Operand want = hidden("KEYSN", VF), got = hidden("KEYS" + std::to_string(++rnds), VS);
+            std::string top = newlabel(), done = newlabel();
+            pending.push_back("LET " + argument(e->args[0]) + ", " + want.ref);
+            pending.push_back("LET lit \"\", " + got.ref);
+            pending.push_back(top + ":");
+            pending.push_back("IF { < float t0 fn LEN (" + got.ref + "), " + want.ref + " } itemp 0, " + done);
+            pending.push_back("LET { + float t0 " + got.ref + ", fn INKEY$ } stemp 0, " + got.ref);
+            pending.push_back("GOTO " + top);
+            pending.push_back(done + ":");
+            return got;
         }
         if (n == "TAB" || n == "SPC") fail(col, n + " can only be used in PRINT");
         if (n == "MID$" && a.size() == 2) a.push_back(Operand{omitted, VI, isa::kintconst});
@@ -887,7 +1471,16 @@ class Compiler {
             return Target{"fvar 0", VF, "", true};
         }
         if (t.type != Tok::name) fail("expected a variable" + describe());
+        // Inside a FUNCTION its own name stands for its value.
+        if (scope && scope->proc->function && t.text == scope->proc->name && !ispunct("(", 1)) {
+            next();
+            if (t.suffix && typeofname(t.text, t.suffix, t.col) != scope->proc->vt) fail(t.col, "type mismatch in the FUNCTION's value");
+            Operand r = resultvar(*scope);
+            return Target{r.ref, r.vt, "", true};
+        }
         EP e = parseatom();
+        if (e->k == Expr::num || e->k == Expr::str) fail(t.col, t.text + " is a constant");
+        if (e->k == Expr::func) fail(t.col, t.text + " is a FUNCTION: only its own body assigns its value");
         Block b;
         Operand r = gen(e, b);
         return Target{argtext(b, r), r.vt, e->k == Expr::var ? e->name : "", e->k == Expr::var};
@@ -897,6 +1490,12 @@ class Compiler {
     void compileline();
     void statements();
     void statement();
+    void statementbody();
+    void writescreen();
+    int latefailure(const std::string& message) const;
+    static std::string classicmessage(int number);
+    void errorstatement();
+    void resumestatement();
     void assignment();
     void printstatement(int kind);  // 0 screen, 1 printer, 2 file
     void inputstatement(bool line);
@@ -909,8 +1508,7 @@ class Compiler {
     void casestatement();
     void endstatement();
     void onstatement();
-    void dimstatement();
-    void defstatement();
+    void defstatement(bool collecting = false);
     void deftypestatement(VT vt);
     void openstatement();
     void extension(const std::string& kw, int col);
@@ -928,6 +1526,11 @@ class Compiler {
     std::string exactfile();
     void metacommand(const std::string& text, int col);
     void prepass();
+    void checkfncycles();
+    void findloops();
+    void dynamicfor(int id, const Target& tg, const std::string& start, const std::string& limit, const std::string& step);
+    void dynamicnext(const std::string& name, const std::string& k, int closing);
+    void fatal(int number);
     std::string finish();
     std::string filenumber();
     void graphics(const std::string& kw);
@@ -938,8 +1541,23 @@ class Compiler {
 };
 
 Result Compiler::run() {
+    // The exact dialect turns the classic adaptations off before anything
+    // reads them: the pre-pass already decides error trapping, DEF FN order
+    // and the loops' form.
+    for (const Line& l : lines)
+        if (!l.tokens.empty() && l.tokens.back().type == Tok::rest) {
+            std::string t = l.tokens.back().text;
+            std::size_t i = t.find_first_not_of(" \t");
+            if (i == std::string::npos || t[i] != '$') continue;
+            std::string w;
+            for (char c : t.substr(i + 1)) w += char(std::toupper(uint8_t(c)));
+            w.erase(std::remove(w.begin(), w.end(), ' '), w.end());
+            if (w == "DIALECT:EXACT" || w == "DIALECTEXACT") classic.off();
+        }
     prepass();
-    for (const Line& l : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!inproc.empty() && inproc[i]) continue;
+        const Line& l = lines[i];
         cur = &l;
         p = 0;
         inlineif = false;
@@ -952,13 +1570,30 @@ Result Compiler::run() {
         nesting = 0;
         ifnesting = 0;
     }
+    if (!procs.empty()) {
+        add("    END");
+        compileinstances();
+    }
     Result r;
     std::string listing = finish();
     std::stable_sort(diags.begin(), diags.end(),
                      [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+    // A procedure compiled for several array arguments reports its errors once.
+    std::set<std::tuple<int, int, std::string>> seen;
+    diags.erase(std::remove_if(diags.begin(), diags.end(),
+                               [&](const Diagnostic& d) { return !seen.insert({d.line, d.col, d.message}).second; }),
+                diags.end());
+    for (Diagnostic& d : diags)
+        if (d.line >= 1 && std::size_t(d.line) <= origins.size()) {
+            d.file = origins[std::size_t(d.line - 1)].file;
+            d.line = origins[std::size_t(d.line - 1)].line;
+        }
     r.diags = diags;
     r.ok = std::none_of(diags.begin(), diags.end(), [](const Diagnostic& d) { return !d.warning; });
-    if (r.ok) r.listing = listing;
+    if (r.ok) {
+        r.listing = listing;
+        r.positions = positions;
+    }
     return r;
 }
 
@@ -969,6 +1604,8 @@ void Compiler::prepass() {
     VT saved[26];
     std::copy(deftype, deftype + 26, saved);
     for (const Line& l : lines) {
+        cur = &l;
+        prepassline(std::size_t(&l - lines.data()));
         cur = &l;
         for (p = 0; p < l.tokens.size(); ++p) {
             const Token& t = l.tokens[p];
@@ -981,6 +1618,23 @@ void Compiler::prepass() {
                 } catch (const Failure&) {
                 }
                 --p;
+            } else if (t.text == "DEF" && classic.fnanywhere && p + 1 < l.tokens.size() &&
+                       l.tokens[p + 1].type == Tok::keyword && l.tokens[p + 1].text == "FN") {
+                std::size_t at = p++;
+                try {
+                    defstatement(true);
+                } catch (const Failure&) {
+                }
+                p = at;
+            } else if (classic.errortrap && ((t.text == "RESUME" && !(p > 0 && l.tokens[p - 1].text == "ERROR")) ||
+                                             t.text == "ERL" ||
+                                             (t.text == "ERROR" && !(p > 0 && l.tokens[p - 1].text == "ON")) ||
+                                             (t.text == "GOTO" && p > 0 && l.tokens[p - 1].text == "ERROR" &&
+                                              p + 1 < l.tokens.size() && !(l.tokens[p + 1].type == Tok::number &&
+                                                                           l.tokens[p + 1].value == 0)))) {
+                trapping = true;
+            } else if (t.text == "TRON") {
+                tracelines = true;
             } else if (t.text == "COMMON") {
                 for (++p; p < l.tokens.size() && l.tokens[p].type == Tok::name; ++p) {
                     const Token& n = l.tokens[p];
@@ -998,6 +1652,9 @@ void Compiler::prepass() {
     }
     std::copy(saved, saved + 26, deftype);
     warned.clear();
+    prepassprocs();
+    checkfncycles();
+    findloops();
     for (int vt = 0; vt < 4; ++vt)
         for (const std::string& k : commons[vt])
             if (!vars[vt].count(k)) vars[vt][k] = nextvar[vt]++;
@@ -1010,17 +1667,194 @@ void Compiler::prepass() {
     }
 }
 
+// A definition that leads back to its own function can never be used: the
+// error stands at the call in that definition that starts the cycle.
+void Compiler::checkfncycles() {
+    std::set<std::pair<int, int>> reported;
+    for (const auto& entry : fns)
+        for (const Function& f : entry.second) {
+            const std::string& k = entry.first;
+            std::set<std::string> seen;
+            bool found = false;
+            std::function<void(const EP&, int)> visit = [&](const EP& x, int at) {
+                if (found) return;
+                if (x->k == Expr::func && x->name == "\x01" "FN") {
+                    if (!at) at = int(x->value);
+                    if (x->text == k) {
+                        found = true;
+                        if (reported.insert({f.line, at}).second)
+                            error(f.line, at, k.substr(0, k.size() - 1) + " calls itself (directly or through other FN functions)");
+                        return;
+                    }
+                    auto it = fns.find(x->text);
+                    if (it != fns.end() && seen.insert(x->text).second)
+                        for (const Function& d : it->second) visit(d.body, at);
+                }
+                for (const EP& a : x->args) visit(a, at);
+            };
+            visit(f.body, 0);
+            if (found) cyclic.insert(k);
+        }
+}
+
+// Pairs each FOR with the NEXT that closes it in the text, and marks the
+// variables whose loops need the dynamic form: a loop whose body holds a
+// jump to a line outside it, a FOR that no NEXT closes, or any loop of a
+// program that traps errors (the handler is outside every loop).
+void Compiler::findloops() {
+    std::map<int, int> lineat;  // line number: index in lines
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].number >= 0) lineat[lines[i].number] = int(i);
+    struct Open {
+        int id, line;
+    };
+    std::vector<Open> open;
+    std::vector<std::pair<int, int>> jumps;  // (from line index, to line index)
+    std::vector<std::pair<int, int>> spans;  // a loop's first and last line index, by id
+    std::set<std::string> nextnames;         // the variables NEXT names somewhere
+    auto word = [](const Token& t) { return t.type == Tok::keyword ? t.text : std::string(); };
+    auto nameof = [](const Token& t) { return t.text + (t.suffix ? std::string(1, t.suffix) : ""); };
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const std::vector<Token>& tk = lines[li].tokens;
+        for (std::size_t i = 0; i < tk.size(); ++i) {
+            std::string w = word(tk[i]);
+            bool jumpword = w == "GOTO" || w == "THEN" || w == "ELSE" || w == "GOSUB";
+            if (jumpword && w != "GOSUB") {
+                for (std::size_t j = i + 1; j < tk.size() && tk[j].type == Tok::number; j += 2) {
+                    if (!(tk[j].value >= 0 && tk[j].value <= 65529)) break;  // not a line number (an error later)
+                    auto at = lineat.find(int(tk[j].value));
+                    if (at != lineat.end()) jumps.push_back({int(li), at->second});
+                    if (j + 1 >= tk.size() || tk[j + 1].text != ",") break;
+                }
+            } else if (w == "FOR" && !(i > 0 && word(tk[i - 1]) == "EXIT") && i + 1 < tk.size() &&
+                       tk[i + 1].type == Tok::name) {
+                int id = int(dynfors.size());
+                dynfors.push_back(DynamicFor{nameof(tk[i + 1]), -1});
+                forsat[{lines[li].lineno, tk[i + 1].col}] = id;
+                spans.push_back({int(li), -1});
+                open.push_back(Open{id, int(li)});
+            } else if (w == "NEXT") {
+                auto close = [&](const std::string& name, int col) {
+                    if (!name.empty()) nextnames.insert(name);
+                    // The innermost open loop of the variable (of any when none is named).
+                    for (std::size_t o = open.size(); o-- > 0;) {
+                        if (!name.empty() && dynfors[open[o].id].name != name) continue;
+                        int id = open[o].id;
+                        dynfors[id].closedby = id;
+                        spans[id].second = int(li);
+                        nextsat[{lines[li].lineno, col}] = id;
+                        open.erase(open.begin() + long(o), open.end());
+                        return;
+                    }
+                };
+                if (i + 1 >= tk.size() || tk[i + 1].type != Tok::name) {
+                    close("", tk[i].col);
+                } else {
+                    for (std::size_t j = i + 1; j < tk.size() && tk[j].type == Tok::name; j += 2) {
+                        close(nameof(tk[j]), tk[j].col);
+                        if (j + 1 >= tk.size() || tk[j + 1].text != ",") break;
+                    }
+                }
+            }
+        }
+    }
+    for (std::size_t id = 0; id < dynfors.size(); ++id) {
+        // A FOR that no NEXT closes in the text is dynamic when a NEXT of its
+        // variable stands elsewhere; without one it stays an error.
+        if (dynfors[id].closedby < 0 && !nextnames.count(dynfors[id].name)) continue;
+        bool dynamic = trapping || dynfors[id].closedby < 0;
+        for (const auto& [from, to] : jumps)
+            if (!dynamic && from >= spans[id].first && from <= spans[id].second &&
+                (to < spans[id].first || to > spans[id].second))
+                dynamic = true;
+        if (dynamic) dynamicvars.insert(dynfors[id].name);
+    }
+}
+
+// Stops the program with a classic error and its message, as an untrapped
+// error would.
+void Compiler::fatal(int number) {
+    usesfatal = true;
+    int k = curstatement;
+    curstatement = 0;
+    emit("LET int " + std::to_string(number) + ", " + hidden("ERR", VF).ref);
+    emit("LET single " + std::to_string(lastnumber) + ", " + hidden("ERL", VF).ref);
+    if (trapping) emit("LET int " + std::to_string(k) + ", " + hidden("RESPT", VF).ref);
+    emit(trapping ? "GOTO _trapraised" : "GOTO _fatal");
+    curstatement = k;
+}
+
+void Compiler::dynamicfor(int id, const Target& tg, const std::string& start, const std::string& limit,
+                          const std::string& step) {
+    std::string n = std::to_string(id);
+    Operand lim = hidden("FORLIM" + n, VF), stp = hidden("FORSTEP" + n, VF);
+    emit("LET " + start + ", " + tg.text);
+    emit("LET " + limit + ", " + lim.ref);
+    emit("LET " + step + ", " + stp.ref);
+    emit("LET int " + std::to_string(id + 1) + ", " + hidden("FORID" + dynfors[id].name, VF).ref);
+    // The body runs while (variable - limit) * step <= 0.
+    std::string run = newlabel();
+    emit("IF { - float t0 " + tg.text + ", " + lim.ref + " | * float t1 ftemp 0, " + stp.ref +
+         " | <= float t2 ftemp 1, int 0 } itemp 2, " + (dynfors[id].closedby >= 0 ? "_forexit" + n : run));
+    if (dynfors[id].closedby < 0) {
+        // No NEXT in the text to go on after.
+        std::string body = "_forbody" + n;
+        emit("GOTO " + body);
+        place(run);
+        fatal(26);
+    }
+    place("_forbody" + n);
+    forbodies.insert(id);
+}
+
+// NEXT of a dynamic loop's variable: the loop of the variable that ran last
+// steps; when it is done the program goes on after this NEXT.
+void Compiler::dynamicnext(const std::string& name, const std::string& k, int closing) {
+    Operand forid = hidden("FORID" + name, VF);
+    std::string done = newlabel();
+    for (std::size_t id = 0; id < dynfors.size(); ++id) {
+        if (dynfors[id].name != name) continue;
+        std::string n = std::to_string(id), skip = newlabel();
+        Operand lim = hidden("FORLIM" + n, VF), stp = hidden("FORSTEP" + n, VF);
+        Operand v = variable(k, k.back() == '%' ? VI : k.back() == '&' ? VL : VF);
+        emit("IF { = float t0 " + forid.ref + ", int " + std::to_string(id + 1) + " } itemp 0, " + skip);
+        emit("LET { + float t0 " + v.ref + ", " + stp.ref + " } ftemp 0, " + v.ref);
+        emit("IF { - float t0 " + v.ref + ", " + lim.ref + " | * float t1 ftemp 0, " + stp.ref +
+             " | > float t2 ftemp 1, int 0 } itemp 2, _forbody" + n);
+        emit("GOTO " + done);
+        place(skip);
+    }
+    fatal(1);  // NEXT without FOR
+    place(done);
+    if (closing >= 0) place("_forexit" + std::to_string(closing));
+    if (closing >= 0) forexits.insert(closing);
+}
+
 void Compiler::compileline() {
+    curstatement = 0;
+    if (cur->number >= 0) lastnumber = cur->number;
     if (cur->number >= 0) {
-        if (!linenumbers.insert(cur->number).second)
-            fail(1, "line number " + std::to_string(cur->number) + " used twice");
-        place(linelabel(cur->number));
+        std::string l = labelprefix() + linelabel(cur->number);
+        if (!placedlabels.insert(l).second) fail(1, "line number " + std::to_string(cur->number) + " used twice");
+        if (!scope) linenumbers.insert(cur->number);
+        place(l);
+        if (tracelines) {
+            // TRON shows each numbered line as it runs: [10][20]...
+            std::string skip = newlabel();
+            int k = curstatement;
+            curstatement = 0;
+            emit("IF { <> float t0 " + hidden("TRON", VF).ref + ", int 0 } itemp 0, " + skip);
+            emit("PRINTSEMI lit \"[" + std::to_string(cur->number) + "]\"");
+            place(skip);
+            curstatement = k;
+        }
     }
     if (peek().type == Tok::name && !peek().suffix && ispunct(":", 1)) {
         const Token& t = next();
         next();
-        if (!namedlabels.insert(t.text).second) fail(t.col, "label " + t.text + " defined twice");
-        place("N_" + t.text);
+        std::string l = labelprefix() + "N_" + t.text;
+        if (!placedlabels.insert(l).second) fail(t.col, "label " + t.text + " defined twice");
+        place(l);
     }
     statements();
     if (peek().type == Tok::rest) {
@@ -1066,19 +1900,83 @@ void Compiler::metacommand(const std::string& text, int col) {
         if (!bad.empty() && !exact) fail(col, "$TEXTAREA " + bad);
         std::copy(v, v + 4, area);
         havearea = true;
+    } else if (word == "RND") {
+        // $RND: RUNTIME uses the runtime's own generator from here on,
+        // $RND: CLASSIC the classic one compiled into the program.
+        std::string w;
+        for (char c : rest) if (std::isalpha(uint8_t(c))) w += char(std::toupper(uint8_t(c)));
+        if (w == "RUNTIME") classic.rnd = false;
+        else if (w == "CLASSIC") classic.rnd = true;
+        else fail(col, "$RND takes RUNTIME or CLASSIC");
     } else if (!exactmetacommand(word, rest, col)) {
         warn(col, "unknown metacommand $" + word + " ignored");
     }
 }
 
 void Compiler::statement() {
+    std::size_t codeat = code.size(), refsat = refs.size(), datasat = datas.size(), restoresat = restores.size();
+    std::size_t stackat = stack.size();
+    int k = 0, outer = curstatement;
+    if (trapping) {
+        k = ++statementcount;
+        trapstatements.push_back(k);
+        place("_rs" + std::to_string(k));
+        curstatement = k;
+    }
+    try {
+        statementbody();
+    } catch (const Failure& f) {
+        // In a numbered line, what classic BASIC rejects only when the line
+        // runs compiles as a stop with its classic error.
+        int number = latefailure(f.message);
+        if (!number) throw;
+        code.resize(codeat);
+        codepos.resize(codeat);
+        refs.resize(refsat);
+        datas.resize(datasat);
+        restores.resize(restoresat);
+        if (stack.size() > stackat) stack.resize(stackat);
+        pending.clear();
+        warn(f.col ? f.col : stmtcol, f.message + " (compiled as a stop with the classic error " + classicmessage(number) + ")");
+        if (trapping) place("_rs" + std::to_string(k));
+        fatal(number);
+        p = cur->tokens.size() - 1;  // the rest of the line is not read
+    }
+    if (trapping) place("_rn" + std::to_string(k));
+    curstatement = outer;
+}
+
+// The classic error number for a failure that classic BASIC reports only
+// when the statement runs, 0 for those that stay compile errors.
+int Compiler::latefailure(const std::string& m) const {
+    if (!classic.latefail || cur->number < 0) return 0;
+    if (m.rfind("type mismatch", 0) == 0) return 13;
+    if (m.rfind("expected an expression", 0) == 0) return 22;
+    if (m.rfind("expected", 0) == 0) return 2;
+    return 0;
+}
+
+std::string Compiler::classicmessage(int number) {
+    for (const ClassicError& c : classicerrors)
+        if (c.number == number) return c.message;
+    return "Unprintable error";
+}
+
+void Compiler::statementbody() {
     comparisons = 0;
+    rnds = 0;
     const Token& t = peek();
     stmtcol = t.col;
     if (exact && exactstatement()) return;
+    if (structured(t)) return;
+    if (t.type == Tok::name && !t.suffix && !ispunct("=", 1) && !ispunct("(", 1))
+        for (const char* w : unavailablestatements)
+            if (t.text == w) fail(t.col, "the statement " + t.text + " is not available in this runtime");
     if (t.type == Tok::name) return assignment();
     if (t.type == Tok::punct && t.text == "?") {
         next();
+        // ?#1, ... is PRINT #1, ... as everywhere else
+        if (classic.printfile && acceptpunct("#")) return printstatement(2);
         return printstatement(0);
     }
     if (t.type != Tok::keyword) fail("expected a statement" + describe());
@@ -1132,6 +2030,12 @@ void Compiler::statement() {
         emit("RETURN");
         return;
     }
+    if (kw == "TRON" || kw == "TROFF") {
+        emit("LET int " + std::string(kw == "TRON" ? "1" : "0") + ", " + hidden("TRON", VF).ref);
+        return;
+    }
+    if (kw == "ERROR" && trapping) return errorstatement();
+    if (kw == "RESUME" && trapping) return resumestatement();
     if (kw == "FOR") return forstatement();
     if (kw == "NEXT") return nextstatement();
     if (kw == "WHILE") {
@@ -1174,14 +2078,13 @@ void Compiler::statement() {
         emit("END");
         return;
     }
-    if (kw == "DIM") return dimstatement();
     if (kw == "DATA") {
         const Token& d = next();
         if (d.text.find('\0') != std::string::npos) fail(d.col, "DATA cannot hold a zero byte");
         std::string label = newlabel();
         place(label);
         datas.push_back(DataPoint{cur->number, label});
-        emit("DATA " + quote(d.text));
+        emit("DATA " + quote(classic.datablanks ? dataitems(d.text) : d.text));
         return;
     }
     if (kw == "READ") {
@@ -1197,6 +2100,7 @@ void Compiler::statement() {
         if (!atend()) {
             const Token& l = next();
             if (l.type != Tok::number) fail(l.col, "expected a line number after RESTORE");
+            if (l.value > 65529 || l.value < 0) fail(l.col, "line number " + l.text + " is out of range (0 to 65529)");
             n = int(l.value);
         }
         restores.push_back(Restore{code.size(), n, cur->lineno, col});
@@ -1204,6 +2108,11 @@ void Compiler::statement() {
         return;
     }
     if (kw == "RANDOMIZE") {
+        if (classic.rnd) {
+            EP e = atend() ? nullptr : expression();
+            classicrandomize(e);
+            return;
+        }
         emit("RANDOMIZE " + (atend() ? std::string("int 0") : numexpr()));
         return;
     }
@@ -1253,7 +2162,13 @@ void Compiler::statement() {
     }
     if (kw == "CHAIN") {
         emit("CHAIN " + strexpr());
-        if (acceptpunct(",")) fail("CHAIN takes only the program's file name");
+        if (acceptpunct(",")) {
+            if (!ispunct(",") && !isname("ALL"))
+                fail("CHAIN with a line number is not available: the chained program starts at its beginning");
+            acceptpunct(",");
+            if (isname("ALL")) fail("CHAIN ... ALL is not available: name the variables the programs share in COMMON");
+            fail("CHAIN takes only the program's file name");
+        }
         return;
     }
     if (kw == "KILL" || kw == "MKDIR" || kw == "RMDIR") {
@@ -1273,7 +2188,7 @@ void Compiler::statement() {
         return;
     }
     if (kw == "WRITE") {
-        if (!acceptpunct("#")) fail(t.col, "WRITE to the screen is not available; use PRINT");
+        if (!acceptpunct("#")) return writescreen();
         std::string f = filenumber();
         expectpunct(",");
         std::vector<std::string> items;
@@ -1291,6 +2206,12 @@ void Compiler::statement() {
         return record(kw);
     }
     if (kw == "SCREEN") {
+        if (peek().type == Tok::number) {
+            static const std::set<int> modes = {0, 2, 8, 9, 12, 1000};
+            double v = peek().value;
+            if (!(v >= 0 && v <= 1000) || v != std::floor(v) || !modes.count(int(v)))
+                fail(peek().col, "SCREEN " + peek().text + " is not available: the screen modes are 0, 2, 8, 9, 12 and 1000");
+        }
         std::string m = numexpr();
         std::vector<std::string> o = optionals(1);
         emit("SCREEN " + m + ", " + (o.empty() ? std::string(omitted) : o[0]) + ", " + omitted + ", " + omitted);
@@ -1325,7 +2246,92 @@ void Compiler::statement() {
         emit("FLET " + strexpr() + ", " + t.text);
         return;
     }
+    if (kw == "RSET") {
+        // LSET of the value with blanks before it to the field's length.
+        Target t = target();
+        if (t.vt != VS) fail("RSET needs a string variable");
+        expectpunct("=");
+        EP e = expression();
+        Block b;
+        Operand x = gen(e, b);
+        stringy(x, e->col);
+        if (!t.simple) fail("RSET needs a simple string variable");
+        Operand target{t.text, VS, 2};
+        Operand d = ftemp(b, "-", false, Operand{"fn LEN (" + target.ref + ")", VF, 253}, Operand{"fn LEN (" + x.ref + ")", VF, 253});
+        Operand positive = itemp(b, "-", true, intconst(0), itemp(b, ">", false, d, intconst(0)));
+        Operand pad = ftemp(b, "*", false, d, positive);
+        Operand r = instr(b, "+", false, Operand{"fn SPACE$ (" + pad.ref + ")", VS, 253}, x, "stemp", VS, 33);
+        // A longer value keeps its first characters, as in classic BASIC.
+        r = Operand{"fn LEFT$ (" + r.ref + ", fn LEN (" + target.ref + "))", VS, 253};
+        emit("FLET " + argtext(b, r) + ", " + t.text);
+        return;
+    }
+    if (kw == "OPTION") {
+        expectkw("BASE");
+        const Token& n = next();
+        if (n.type != Tok::number || (n.value != 0 && n.value != 1)) fail(n.col, "OPTION BASE takes 0 or 1");
+        // Subscripts start at 0 in this runtime: with base 1 element 0 is there but unused.
+        optionbase = int(n.value);
+        return;
+    }
     return extension(kw, t.col);
+}
+
+// WRITE to the screen: the items separated by commas, strings in quotes and
+// numbers without the blank PRINT puts before a positive one; the line ends.
+void Compiler::writescreen() {
+    std::vector<std::string> out;
+    while (!atend()) {
+        EP e = expression();
+        Block b;
+        Operand r = gen(e, b);
+        if (r.vt == VS) {
+            out.push_back("PRINTSEMI lit \"\\\"\"");
+            out.push_back("PRINTSEMI " + argtext(b, r));
+            out.push_back("PRINTSEMI lit \"\\\"\"");
+        } else {
+            // MID$(STR$(x), 1 - (x >= 0)): from the second character when the first is the sign's blank
+            Operand from = itemp(b, "-", true, intconst(1), itemp(b, ">=", false, r, intconst(0)));
+            out.push_back("PRINTSEMI " + argtext(b, Operand{"fn MID$ (fn STR$ (" + r.ref + "), " + from.ref + ", int 32001)", VS, 253}));
+        }
+        if (!acceptpunct(",")) break;
+        out.push_back("PRINTSEMI lit \",\"");
+    }
+    if (!atend()) fail("expected ',' or the end of the statement" + describe());
+    out.push_back("PRINT lit \"\"");
+    for (const std::string& o : out) emit(o);
+}
+
+// ERROR n: the classic error n, trapped or stopping the program as one the
+// runtime raised.
+void Compiler::errorstatement() {
+    Block b;
+    EP e = expression();
+    Operand r = gen(e, b);
+    numeric(r, e->col);
+    int k = curstatement;
+    curstatement = 0;  // the jump below is the error itself
+    emit("LET " + argtext(b, toint(b, r)) + ", " + hidden("ERR", VF).ref);
+    emit("LET int " + std::to_string(k) + ", " + hidden("RESPT", VF).ref);
+    emit("LET single " + std::to_string(lastnumber) + ", " + hidden("ERL", VF).ref);
+    emit("GOTO _trapraised");
+    curstatement = k;
+}
+
+// RESUME [0], RESUME NEXT, RESUME line: the handler ends.
+void Compiler::resumestatement() {
+    int k = curstatement;
+    curstatement = 0;
+    emit("LET int 0, " + hidden("INH", VF).ref);
+    emit("LET int 0, " + hidden("ERR", VF).ref);
+    if (acceptkw("NEXT")) {
+        emit("GOTO _resumenext");
+    } else if (atend() || (peek().type == Tok::number && peek().value == 0 && (next(), true))) {
+        emit("GOTO _resume");
+    } else {
+        emit("GOTO " + jumptarget());
+    }
+    curstatement = k;
 }
 
 void Compiler::assignment() {
@@ -1418,6 +2424,7 @@ void Compiler::printstatement(int kind) {
         if (items.empty()) out.push_back("PRINT lit \"\"");
     } else {
         bool any = false, open = false;  // open: the last item has no separator yet
+        bool lastmoves = false;          // the last item is a TAB or SPC
         std::string last;
         while (!atend()) {
             if (ispunct(";")) {
@@ -1435,24 +2442,27 @@ void Compiler::printstatement(int kind) {
                 continue;
             }
             if (open) put(std::string(semi[kind]) + " " + last);
+            lastmoves = false;
             if ((iskw("TAB") || iskw("SPC")) && ispunct("(", 1)) {
                 bool tab = next().text == "TAB";
                 expectpunct("(");
-                std::string n = numexpr();
+                EP ne = expression();
                 expectpunct(")");
                 if (kind == 2 && tab) fail("TAB is not available in PRINT #");
-                last = tab ? "fn TAB (" + n + ")" : "fn SPACE$ (" + n + ")";
-                if (n[0] == '{') {
-                    std::size_t close = n.find(" } ");
-                    last = n.substr(0, close + 3) + (tab ? "fn TAB (" : "fn SPACE$ (") + n.substr(close + 3) + ")";
-                }
+                Block b;
+                Operand n = gen(ne, b);
+                numeric(n, ne->col);
+                if (classic.printtab) n = printcount(b, n, tab);
+                last = argtext(b, Operand{std::string(tab ? "fn TAB (" : "fn SPACE$ (") + n.ref + ")", VS, 253});
+                lastmoves = classic.printtab;
             } else {
                 last = argument(expression());
             }
             open = true;
             any = true;
         }
-        if (open) put(std::string(plain[kind]) + " " + last);
+        // A TAB or SPC that ends the statement keeps the line, as a ';' would.
+        if (open) put(std::string(lastmoves ? semi[kind] : plain[kind]) + " " + last);
         else if (!any) put(std::string(plain[kind]) + " lit \"\"");
     }
     if (kind == 1) emit("PRINTERON");
@@ -1551,25 +2561,56 @@ void Compiler::forstatement() {
     std::string limit = numexpr();
     std::string step = "int 1";
     if (acceptkw("STEP")) step = numexpr();
+    auto at = forsat.find({cur->lineno, v.col});
+    if (at != forsat.end() && dynamicvars.count(dynfors[at->second].name))
+        return dynamicfor(at->second, tg, start, limit, step);
     Control c{Control::forloop, "", newlabel(), "", tg.key, cur->lineno, col};
-    emit("FOR " + start + ", " + limit + ", " + step + ", " + tg.text + ", " + c.exit);
+    if (cyclicscope()) explicitfor(c, tg.text, tg.vt, start, limit, step);
+    else emit("FOR " + start + ", " + limit + ", " + step + ", " + tg.text + ", " + c.exit);
     stack.push_back(c);
 }
 
 void Compiler::nextstatement() {
+    // A NEXT that closes a dynamic loop in the text, or names a variable whose loops are dynamic.
+    auto dynamic = [&](int col, const std::string& name, const std::string& k) {
+        auto at = nextsat.find({cur->lineno, col});
+        int closing = at == nextsat.end() ? -1 : at->second;
+        std::string n = name;
+        if (n.empty() && closing >= 0) n = dynfors[closing].name;
+        if (n.empty() || !dynamicvars.count(n)) return false;
+        std::string kk = k;
+        if (kk.empty()) {
+            std::string base = n;
+            char suffix = std::strchr("%&!#$", base.back()) ? base.back() : 0;
+            if (suffix) base.pop_back();
+            kk = key(base, typeofname(base, suffix, col));
+        }
+        dynamicnext(n, kk, closing);
+        return true;
+    };
     auto close = [&](int col, const std::string& k) {
         if (stack.empty() || stack.back().type != Control::forloop) fail(col, "NEXT without FOR");
         if (!k.empty() && stack.back().var != k) fail(col, "NEXT " + k.substr(0, k.size() - 1) + " does not match its FOR");
-        emit("NEXT");
-        place(stack.back().exit);
+        if (!stack.back().forstep.ref.empty()) {
+            explicitnext(stack.back());
+        } else {
+            emit("NEXT");
+            place(stack.back().exit);
+        }
         stack.pop_back();
     };
-    if (atend()) return close(peek().col, "");
+    if (atend()) {
+        int col = cur->tokens[p - 1].col;  // the NEXT itself
+        if (dynamic(col, "", "")) return;
+        return close(peek().col, "");
+    }
     do {
         const Token& v = peek();
         if (v.type != Tok::name) fail("expected a variable after NEXT" + describe());
         next();
-        close(v.col, key(v.text, typeofname(v.text, v.suffix, v.col)));
+        std::string k = varkey(v.text, typeofname(v.text, v.suffix, v.col));
+        if (dynamic(v.col, v.text + (v.suffix ? std::string(1, v.suffix) : ""), k)) continue;
+        close(v.col, k);
     } while (acceptpunct(","));
 }
 
@@ -1671,17 +2712,33 @@ void Compiler::onstatement() {
         if (acceptkw("RESUME")) {
             expectkw("NEXT");
             emit("TRAPLEVEL int 5");
+            if (trapping) emit("LET int -1, " + hidden("TRAPON", VF).ref);  // the trap goes on after the statement
             return;
         }
         expectkw("GOTO");
         const Token& t = peek();
         if (t.type == Tok::number && t.value == 0) {
             next();
+            if (trapping) {
+                // In a handler it lets the error stop the program.
+                std::string skip = newlabel();
+                emit("IF { <> float t0 " + hidden("INH", VF).ref + ", int 0 } itemp 0, " + skip);
+                emit("GOTO _fatal");
+                place(skip);
+                emit("LET int 0, " + hidden("TRAPON", VF).ref);
+            }
             emit("TRAPLEVEL int 7");
             return;
         }
-        fail(t.col, "ON ERROR GOTO a line is not available: a trapped error goes on with the next statement; "
-                    "use ON ERROR RESUME NEXT and test ERR");
+        if (!trapping)
+            fail(t.col, "ON ERROR GOTO a line is not available: a trapped error goes on with the next statement; "
+                        "use ON ERROR RESUME NEXT and test ERR");
+        std::string target = jumptarget();
+        auto at = std::find(handlers.begin(), handlers.end(), target);
+        if (at == handlers.end()) at = handlers.insert(handlers.end(), target);
+        emit("TRAPLEVEL int 5");
+        emit("LET int " + std::to_string(at - handlers.begin() + 1) + ", " + hidden("TRAPON", VF).ref);
+        return;
     }
     if (isname("PAINT") || iskw("PAINT")) {
         next();
@@ -1713,25 +2770,11 @@ void Compiler::onstatement() {
     place(after);
 }
 
-void Compiler::dimstatement() {
-    do {
-        const Token& n = peek();
-        if (n.type != Tok::name) fail("expected an array name" + describe());
-        next();
-        VT vt = typeofname(n.text, n.suffix, n.col);
-        std::string k = key(n.text, vt);
-        if (!ispunct("(")) fail("DIM needs the array's bounds in parentheses" + describe());
-        std::vector<EP> bounds = arglist();
-        if (bounds.empty()) fail(n.col, "DIM needs at least one bound");
-        Array& a = array(k, vt, int(bounds.size()), n.col);
-        a.dimmed = true;
-        std::string s = "DIM " + std::string(arrword[vt]) + " " + std::to_string(a.number) + " (";
-        for (std::size_t i = 0; i < bounds.size(); ++i) s += (i ? ", " : "") + numarg(bounds[i]);
-        emit(s + ")");
-    } while (acceptpunct(","));
-}
-
-void Compiler::defstatement() {
+// DEF FNname[(params)] = expr. The definitions are gathered before the code
+// is made (collecting); where a function has several, the statement records
+// which one is in force.
+void Compiler::defstatement(bool collecting) {
+    int col = peek().col;
     if (!acceptkw("FN")) fail("expected FN after DEF" + describe());
     const Token& n = peek();
     if (n.type != Tok::name) fail("expected a function name after DEF FN");
@@ -1739,6 +2782,7 @@ void Compiler::defstatement() {
     VT vt = typeofname(n.text, n.suffix, n.col);
     Function f;
     f.line = cur->lineno;
+    f.col = col;
     if (acceptpunct("(")) {
         do {
             const Token& a = peek();
@@ -1750,7 +2794,17 @@ void Compiler::defstatement() {
     }
     expectpunct("=");
     f.body = expression();
-    fns["FN" + key(n.text, vt)] = f;
+    std::string k = "FN" + key(n.text, vt);
+    std::vector<Function>& defs = fns[k];
+    if (collecting || !classic.fnanywhere || defs.empty()) {
+        if (!classic.fnanywhere) defs.clear();  // each use takes the definition above it
+        defs.push_back(f);
+        return;
+    }
+    if (defs.size() < 2) return;
+    for (std::size_t i = 0; i < defs.size(); ++i)
+        if (defs[i].line == f.line && defs[i].col == f.col)
+            emit("LET int " + std::to_string(i + 1) + ", " + hidden("FNSEL" + k, VI).ref);
 }
 
 void Compiler::deftypestatement(VT vt) {
@@ -1786,8 +2840,27 @@ void Compiler::openstatement() {
     int mode, access = 0;
     auto forms = [&]() {
         if (acceptkw("ACCESS")) {
-            if (!acceptkw("READ")) fail("only ACCESS READ is available" + describe());
-            access = 1;
+            int at = peek().col;
+            if (acceptkw("WRITE")) {
+                warn(at, "ACCESS WRITE is not enforced: the file mode decides what the program may do");
+            } else if (!acceptkw("READ")) {
+                fail("expected READ, WRITE or READ WRITE after ACCESS" + describe());
+            } else if (acceptkw("WRITE")) {
+                warn(at, "ACCESS READ WRITE is not enforced: the file mode decides what the program may do");
+            } else {
+                access = 1;
+            }
+        }
+        // Sharing and locking: the runtime cannot lock files.
+        int lockcol = peek().col;
+        if (acceptkw("SHARED")) {
+            warn(lockcol, "SHARED has no effect: this runtime does not lock files");
+        } else if (isname("LOCK")) {
+            next();
+            bool any = acceptkw("READ");
+            any = acceptkw("WRITE") || any;
+            if (!any && !acceptkw("SHARED")) fail("expected READ, WRITE or READ WRITE after LOCK" + describe());
+            warn(lockcol, "LOCK has no effect: this runtime does not lock files");
         }
         expectkw("AS");
         acceptpunct("#");
@@ -2075,8 +3148,8 @@ void Compiler::extension(const std::string& kw, int col) {
         return;
     }
     static const std::set<std::string> unsupported = {
-        "POKE", "SOUND", "PLAY", "DRAW", "WIDTH", "KEY", "VIEW", "WINDOW", "SHELL", "TRON", "TROFF",
-        "OPTION", "ERASE", "CLEAR", "RUN", "RSET", "ERROR", "RESUME",
+        "POKE", "SOUND", "PLAY", "DRAW", "WIDTH", "KEY", "VIEW", "WINDOW", "SHELL",
+        "ERASE", "CLEAR", "RUN", "ERROR", "RESUME",
     };
     // Classic programs often start by hiding the function-key line and
     // setting 80 columns, which this runtime's screen already is.
@@ -2089,6 +3162,16 @@ void Compiler::extension(const std::string& kw, int col) {
         std::size_t at = p;
         next();
         if (atend()) return;
+        p = at;
+    }
+    // Other screen widths cannot be had: the screen stays 80 columns.
+    if (kw == "WIDTH" && peek().type == Tok::number) {
+        std::size_t at = p;
+        next();
+        if (atend()) {
+            warn(col, "WIDTH " + cur->tokens[at].text + " has no effect: the screen has 80 columns");
+            return;
+        }
         p = at;
     }
     if (unsupported.count(kw)) fail(col, "the statement " + kw + " is not available in this runtime");
@@ -2182,7 +3265,10 @@ bool Compiler::exactmetacommand(const std::string& word, const std::string& rest
         std::string d;
         for (char c : rest)
             if (std::isalpha(uint8_t(c))) d += char(std::toupper(uint8_t(c)));
-        if (d == "EXACT") exact = true;
+        if (d == "EXACT") {
+            exact = true;
+            classic.off();
+        }
         else if (d == "CLASSIC") exact = false;
         else fail(col, "unknown dialect '" + rest + "' (EXACT or CLASSIC)");
         return true;
@@ -2444,6 +3530,12 @@ void Compiler::exactfiles(const std::string& kw) {
 }
 
 std::string Compiler::finish() {
+    try {
+        finishprocs();
+    } catch (const Failure& f) {
+        // The stack arrays of recursive procedures come last.
+        error(instances.front()->proc->line, 1, f.message + " with the stack arrays of recursive procedures");
+    }
     for (const Control& c : stack) {
         const char* what = c.type == Control::forloop   ? "FOR without NEXT"
                            : c.type == Control::whileloop ? "WHILE without WEND"
@@ -2452,11 +3544,42 @@ std::string Compiler::finish() {
                                                           : "SELECT CASE without END SELECT";
         error(c.line, c.col, what);
     }
+    // A dynamic loop whose FOR or closing NEXT did not compile (a stop in
+    // its place): the jumps to it stop too.
+    for (std::size_t id = 0; id < dynfors.size(); ++id) {
+        if (!dynamicvars.count(dynfors[id].name)) continue;
+        curstatement = 0;
+        if (!forbodies.count(int(id))) {
+            place("_forbody" + std::to_string(id));
+            fatal(1);
+        }
+        if (dynfors[id].closedby >= 0 && !forexits.count(int(id))) {
+            place("_forexit" + std::to_string(id));
+            fatal(26);
+        }
+    }
+    std::set<int> stubbed;
     for (const Reference& r : refs) {
-        if (r.number >= 0 ? !linenumbers.count(r.number) : !namedlabels.count(r.label.substr(2)))
-            error(r.line, r.col,
-                  r.number >= 0 ? "line " + std::to_string(r.number) + " does not exist"
-                                : "label " + r.label.substr(2) + " is not defined");
+        if (placedlabels.count(r.label)) continue;
+        if (r.number >= 0 && r.numbered && classic.latefail) {
+            // Classic BASIC fails only when the jump is made: the missing
+            // line becomes a stop with "Undefined line number".
+            diags.push_back(Diagnostic{r.line, r.col,
+                                       "line " + std::to_string(r.number) +
+                                           " does not exist (the jump stops the program with the classic error "
+                                           "Undefined line number)",
+                                       true});
+            if (!stubbed.insert(r.number).second) continue;
+            place(r.label);
+            lastnumber = r.from;
+            curstatement = r.statement;  // RESUME NEXT goes on after the jump (after the first one to this line)
+            fatal(8);
+            curstatement = 0;
+            continue;
+        }
+        error(r.line, r.col,
+              r.number >= 0 ? "line " + std::to_string(r.number) + " does not exist"
+                            : "label " + r.label.substr(r.label.find("N_") + 2) + " is not defined");
     }
     for (const Restore& r : restores) {
         std::string label;
@@ -2506,6 +3629,166 @@ std::string Compiler::finish() {
             "    GOTO _strcompare1",
         };
     }
+    if (trapping) {
+        Operand err = hidden("ERR", VF), erl = hidden("ERL", VF), respt = hidden("RESPT", VF);
+        Operand trapon = hidden("TRAPON", VF), inh = hidden("INH", VF);
+        auto is = [](const Operand& v, const std::string& n, const std::string& otherwise) {
+            return "    IF { = float t0 " + v.ref + ", int " + n + " } itemp 0, " + otherwise;
+        };
+        int n = 0;
+        auto skip = [&]() { return "_trapx" + std::to_string(++n); };
+        tail.push_back("; a trapped error: its classic number, then the handler, or the classic message");
+        tail.push_back("_trap:");
+        tail.push_back("    LET fvar 0, " + err.ref);
+        for (const ErrorMapping& m : classicnumbers) {
+            std::string next = skip();
+            tail.push_back(is(Operand{"fvar 0", VF, 3}, std::to_string(m.runtime), next));
+            tail.push_back("    LET int " + std::to_string(m.classic) + ", " + err.ref);
+            tail.push_back(next + ":");
+        }
+        tail.push_back("    LET int 0, fvar 0");
+        tail.push_back("_trapraised:");
+        tail.push_back("    IF { = float t0 " + inh.ref + ", int 0 } itemp 0, _fatal");  // an error in the handler stops
+        tail.push_back("    IF { <> float t0 " + trapon.ref + ", int 0 } itemp 0, _fatal");
+        tail.push_back("    IF { < float t0 " + trapon.ref + ", int 0 } itemp 0, _trapgo");
+        tail.push_back("    GOTO _resumenext");  // ON ERROR RESUME NEXT
+        tail.push_back("_trapgo:");
+        tail.push_back("    LET int 1, " + inh.ref);
+        for (std::size_t i = 0; i < handlers.size(); ++i) {
+            std::string next = skip();
+            tail.push_back(is(trapon, std::to_string(i + 1), next));
+            tail.push_back("    GOTO " + handlers[i]);
+            tail.push_back(next + ":");
+        }
+    }
+    if (trapping || usesfatal) {
+        Operand err = hidden("ERR", VF), erl = hidden("ERL", VF);
+        auto is = [](const Operand& v, const std::string& n, const std::string& otherwise) {
+            return "    IF { = float t0 " + v.ref + ", int " + n + " } itemp 0, " + otherwise;
+        };
+        int n = 1000;
+        auto skip = [&]() { return "_trapx" + std::to_string(++n); };
+        tail.push_back("; the classic message of error ERR in line ERL; the program ends");
+        tail.push_back("_fatal:");
+        for (const ClassicError& c : classicerrors) {
+            std::string next = skip();
+            tail.push_back(is(err, std::to_string(c.number), next));
+            tail.push_back("    PRINTSEMI lit " + quote(c.message));
+            tail.push_back("    GOTO _fatal2");
+            tail.push_back(next + ":");
+        }
+        tail.push_back("    PRINTSEMI lit \"Unprintable error\"");
+        tail.push_back("_fatal2:");
+        tail.push_back("    PRINTSEMI lit \" in \"");
+        tail.push_back("    PRINT fn MID$ (fn STR$ (" + erl.ref + "), int 2, int 32001)");
+        tail.push_back("    END");
+    }
+    if (trapping) {
+        Operand respt = hidden("RESPT", VF);
+        auto is = [](const Operand& v, const std::string& n, const std::string& otherwise) {
+            return "    IF { = float t0 " + v.ref + ", int " + n + " } itemp 0, " + otherwise;
+        };
+        int n = 2000;
+        auto skip = [&]() { return "_trapx" + std::to_string(++n); };
+        // RESUME and RESUME NEXT: back to the statement, or to the one after it.
+        for (bool after : {false, true}) {
+            tail.push_back(after ? "_resumenext:" : "_resume:");
+            for (int k : trapstatements) {
+                std::string next = skip();
+                tail.push_back(is(respt, std::to_string(k), next));
+                tail.push_back(std::string("    GOTO ") + (after ? "_rn" : "_rs") + std::to_string(k));
+                tail.push_back(next + ":");
+            }
+            tail.push_back("    GOTO _fatal");
+        }
+    }
+    if (usesrndseed) {
+        // RND(negative x): the state becomes the 24-bit mantissa of |x|.
+        Operand x = hidden("RNDX", VF), st = rndstate();
+        Block b;
+        std::string whole = argtext(b, wholepart(b, x, true));
+        std::vector<std::string> seed = {
+            "; the generator restarted from the mantissa of RNDX (positive)",
+            "_rndseed:",
+            "    IF { < float t0 " + x.ref + ", single 8388608 } itemp 0, _rndseed2",
+            "    LET { * float t0 " + x.ref + ", int 2 } ftemp 0, " + x.ref,
+            "    GOTO _rndseed",
+            "_rndseed2:",
+            "    IF { >= float t0 " + x.ref + ", single 16777216 } itemp 0, _rndseed3",
+            "    LET { / float t0 " + x.ref + ", int 2 } ftemp 0, " + x.ref,
+            "    GOTO _rndseed2",
+            "_rndseed3:",
+            "    LET " + whole + ", " + st.ref,
+            "    RETURN",
+        };
+        tail.insert(tail.end(), seed.begin(), seed.end());
+    }
+    if (!usedroutines.empty()) {
+        // Only a program that calls one of them gets the subroutines' hidden
+        // variables.
+        std::vector<std::string> r = routinecode();
+        tail.insert(tail.end(), r.begin(), r.end());
+    }
+    if (usesrndbytes) {
+        // RANDOMIZE of a single: RNDN from the bytes of RNDX in the classic
+        // floating format (three mantissa bytes, the sign in the top bit of
+        // the third, then the exponent, 152 for 2^23 <= x < 2^24).
+        Operand x = hidden("RNDX", VF), n = hidden("RNDN", VF), sg = hidden("RNDSG", VF), ex = hidden("RNDEX", VF);
+        Operand m = hidden("RNDM", VF), b0 = hidden("RNDB0", VF), b1 = hidden("RNDB1", VF), b2 = hidden("RNDB2", VF);
+        auto let = [](const Block& b, const Operand& r, const Operand& to) {
+            std::string s = "    LET ";
+            if (!b.ins.empty()) {
+                s += "{ ";
+                for (std::size_t i = 0; i < b.ins.size(); ++i) s += (i ? " | " : "") + b.ins[i];
+                s += " } ";
+            }
+            return s + r.ref + ", " + to.ref;
+        };
+        auto xorof = [&](Block& b, const Operand& p, const Operand& q) {
+            Operand ip = toint(b, p), iq = toint(b, q);
+            return itemp(b, "-", true, itemp(b, "OR", true, ip, iq), itemp(b, "AND", true, ip, iq));
+        };
+        Block bm, b0b, b1b, b2b, bn;
+        Operand mv = ftemp(bm, "-", false, wholepart(bm, x, true), Operand{"single 8388608", VF, 1});
+        Operand v0 = floatmod(b0b, m, 256);
+        Operand v1 = floatmod(b1b, wholepart(b1b, ftemp(b1b, "/", false, m, Operand{"single 256", VF, 1}), true), 256);
+        Operand v2 = ftemp(b2b, "+", false, wholepart(b2b, ftemp(b2b, "/", false, m, Operand{"single 65536", VF, 1}), true), sg);
+        Operand lo = xorof(bn, b2, b0), hi = xorof(bn, ex, b1);
+        Operand nv = ftemp(bn, "+", false, lo, ftemp(bn, "*", false, hi, Operand{"single 256", VF, 1}));
+        std::vector<std::string> bytes = {
+            "; the bytes of the single RNDX in the classic floating format (RNDB0 to RNDB2, RNDEX),",
+            "; and RNDN, the 16-bit seed RANDOMIZE takes from them",
+            "_rndbytes:",
+            "    LET int 0, " + n.ref,
+            "    LET int 0, " + b0.ref,
+            "    LET int 0, " + b1.ref,
+            "    LET int 0, " + b2.ref,
+            "    LET int 0, " + ex.ref,
+            "    IF { <> float t0 " + x.ref + ", int 0 } itemp 0, _rndbytes9",
+            "    LET int 0, " + sg.ref,
+            "    LET int 152, " + ex.ref,
+            "    IF { < float t0 " + x.ref + ", int 0 } itemp 0, _rndbytes1",
+            "    LET int 128, " + sg.ref,
+            "    LET { - float t0 int 0, " + x.ref + " } ftemp 0, " + x.ref,
+            "_rndbytes1:",
+            "    IF { < float t0 " + x.ref + ", single 8388608 } itemp 0, _rndbytes2",
+            "    LET { * float t0 " + x.ref + ", int 2 } ftemp 0, " + x.ref,
+            "    LET { - float t0 " + ex.ref + ", int 1 } ftemp 0, " + ex.ref,
+            "    GOTO _rndbytes1",
+            "_rndbytes2:",
+            "    IF { >= float t0 " + x.ref + ", single 16777216 } itemp 0, _rndbytes3",
+            "    LET { / float t0 " + x.ref + ", int 2 } ftemp 0, " + x.ref,
+            "    LET { + float t0 " + ex.ref + ", int 1 } ftemp 0, " + ex.ref,
+            "    GOTO _rndbytes2",
+            "_rndbytes3:",
+            let(bm, mv, m), let(b0b, v0, b0), let(b1b, v1, b1), let(b2b, v2, b2), let(bn, nv, n),
+            "    IF { >= float t0 " + n.ref + ", single 32768 } itemp 0, _rndbytes9",
+            "    LET { - float t0 " + n.ref + ", single 65536 } ftemp 0, " + n.ref,
+            "_rndbytes9:",
+            "    RETURN",
+        };
+        tail.insert(tail.end(), bytes.begin(), bytes.end());
+    }
     std::string out;
     if (exact) exactheader();
     std::string t = havetitle && !options.havetitle ? title : options.title;
@@ -2541,11 +3824,18 @@ std::string Compiler::finish() {
         for (int i = 0; i < a.dims; ++i) s += (i ? ", int 10" : "int 10");
         out += s + ")\n";
     }
+    for (const std::string& l : prologue) out += l + "\n";
+    // The classic generator's state at the start.
+    if (usesrnd) out += "    LET single 5228370, " + rndstate().ref + "\n";
+    positions.assign(std::size_t(std::count(out.begin(), out.end(), '\n')), Position{});
+    positions.insert(positions.end(), codepos.begin(), codepos.end());
     for (const std::string& l : code) out += l + "\n";
     out += "    END\n";
     for (const std::string& l : tail) out += l + "\n";
     return out;
 }
+
+#include "procedures.cpp"
 
 }  // namespace
 

@@ -276,6 +276,10 @@ std::vector<Line> lex(const std::string& source, std::vector<Diagnostic>& diags)
             } else if (std::strchr("(),;:+-*/\\^#?", c)) {
                 push(Tok::punct, std::string(1, c), i);
                 ++i;
+            } else if (c == '[' || c == ']') {
+                // Square brackets are parentheses, as classic BASIC reads A[1].
+                push(Tok::punct, c == '[' ? "(" : ")", i);
+                ++i;
             } else {
                 error(i, std::string("unexpected character '") + c + "'");
                 ++i;

@@ -40,6 +40,7 @@ struct Diagnostic {
     int col = 0;
     std::string message;
     bool warning = false;
+    std::string file{};  // an $INCLUDE file the line is in; "" for the source itself
 };
 
 // Splits the source into lines of tokens; lexical errors go to diags.

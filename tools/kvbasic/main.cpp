@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "compiler.h"
 #include "image/image.h"
+#include "linemap/linemap.h"
 #include "image/options.h"
 #include "listing/kvasm.h"
 
@@ -26,6 +28,8 @@ const char usage[] =
     "                       extension .EXE, or .exe for a lower-case name)\n"
     "  --listing            also write the kvasm listing beside the program\n"
     "                       (the program's name with the extension .kvs)\n"
+    "                       (a line map, the extension .map, is always written:\n"
+    "                       wkvlib12 and kvdis name source lines with it)\n"
     "  --title TITLE        the window title (default: the source's $TITLE\n"
     "                       metacommand, else the file name without extension)\n"
     "  --textarea L,T,R,B   the text area: first and last column and row\n"
@@ -73,6 +77,41 @@ std::string besideself(const std::string& name) {
     std::string self(buf.data(), std::size_t(n));
     std::size_t slash = self.find_last_of('/');
     return self.substr(0, slash + 1) + name;
+}
+
+// The line map of a compiled program: a label before the first line of code
+// of each source line finds where that line's byte-code begins (labels add
+// no bytes). False when the listing does not assemble that way.
+bool makelinemap(const kvbasic::Result& r, const std::string& source, wkvimage::LineMap& map) {
+    std::string marked;
+    std::vector<int> marklines;
+    int last = 0;
+    std::size_t pos = 0;
+    for (std::size_t i = 0; pos < r.listing.size(); ++i) {
+        std::size_t eol = r.listing.find('\n', pos);
+        if (eol == std::string::npos) eol = r.listing.size();
+        int line = i < r.positions.size() ? r.positions[i].line : 0;
+        if (line > 0 && line != last) {
+            marked += "_srcmap" + std::to_string(marklines.size()) + ":\n";
+            marklines.push_back(line);
+            last = line;
+        }
+        marked.append(r.listing, pos, eol - pos + 1);
+        pos = eol + 1;
+    }
+    wkvimage::Image image;
+    std::map<std::string, uint16_t> labels;
+    std::string err;
+    if (!wkvasm::assembleimage(marked, image, err, &labels)) return false;
+    map.source = source;
+    map.codelength = uint32_t(image.code.size());
+    for (std::size_t k = 0; k < marklines.size(); ++k) {
+        uint32_t offset = labels.at("_srcmap" + std::to_string(k));
+        // Lines that make no code share an offset with the next: the last one has it.
+        if (!map.entries.empty() && map.entries.back().first == offset) map.entries.pop_back();
+        map.entries.push_back({offset, marklines[k]});
+    }
+    return !map.entries.empty();
 }
 
 }  // namespace
@@ -131,6 +170,8 @@ int main(int argc, char** argv) {
         options.title = name.substr(0, 30);
     }
 
+    std::size_t dirend = input.find_last_of('/');
+    if (dirend != std::string::npos) options.includedir = input.substr(0, dirend);
     kvbasic::Result r = kvbasic::compile(source, options);
     for (const kvbasic::Diagnostic& d : r.diags) std::cerr << kvbasic::formatdiagnostic(input, d) << "\n";
     if (!r.ok) return 1;
@@ -152,8 +193,23 @@ int main(int argc, char** argv) {
     }
 
     std::vector<uint8_t> file;
-    if (!wkvasm::assemble(r.listing, file, err, havelauncher ? &launcher : nullptr))
+    if (!wkvasm::assemble(r.listing, file, err, havelauncher ? &launcher : nullptr)) {
+        // The assembler names a line of the listing: name the source instead.
+        int n = 0;
+        std::size_t colon = err.find(": ");
+        if (std::sscanf(err.c_str(), "line %d:", &n) == 1 && colon != std::string::npos) {
+            kvbasic::Position at = kvbasic::sourceposition(r, n);
+            if (at.line > 0) {
+                std::cerr << kvbasic::formatdiagnostic(
+                                 input, kvbasic::Diagnostic{at.line, at.col,
+                                                            "the program does not fit a program image: " +
+                                                                err.substr(colon + 2)})
+                          << "\n";
+                return 1;
+            }
+        }
         return error(input + ": the program does not fit a program image (" + err + ")");
+    }
     if (listing) {
         std::string path = withextension(output, ".kvs", ".kvs");
         std::vector<uint8_t> text(r.listing.begin(), r.listing.end());
@@ -161,5 +217,14 @@ int main(int argc, char** argv) {
     }
     if (!wkvimage::writefile(output, file)) return error(output + ": cannot write: " + std::strerror(errno));
     if (havelauncher) chmod(output.c_str(), 0755);
+    // The line map beside the program, for run-time errors, the trace and kvdis --at.
+    wkvimage::LineMap map;
+    std::size_t slash = input.find_last_of('/');
+    std::string mappath = wkvimage::linemappath(output);
+    if (makelinemap(r, input.substr(slash == std::string::npos ? 0 : slash + 1), map)) {
+        std::string text = map.text();
+        if (!wkvimage::writefile(mappath, std::vector<uint8_t>(text.begin(), text.end())))
+            return error(mappath + ": cannot write: " + std::strerror(errno));
+    }
     return 0;
 }

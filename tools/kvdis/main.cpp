@@ -10,6 +10,7 @@
 #include "image/image.h"
 #include "image/options.h"
 #include "decompile/decompile.h"
+#include "linemap/linemap.h"
 #include "listing/kvdis.h"
 
 namespace {
@@ -53,6 +54,10 @@ int around(const std::vector<uint8_t>& file, const std::string& name, unsigned l
     if (at < 0 && before < 0)
         return error(name + ": run point " + std::to_string(point) + " is beyond the byte-code (" +
                      std::to_string(im.code.size()) + " bytes)");
+    // kvbasic's line map beside the program names the source line.
+    wkvimage::LineMap map;
+    if (wkvimage::readlinemap(name, uint32_t(im.code.size()), map) && !map.at(uint32_t(point)).empty())
+        out << "; run point " << point << map.at(uint32_t(point)) << "\n";
     std::ptrdiff_t first = std::max<std::ptrdiff_t>(0, (before >= 0 ? before : at) - 3);
     std::ptrdiff_t last = std::min<std::ptrdiff_t>(std::ptrdiff_t(all.size()) - 1, std::max(at, before) + 3);
     for (std::ptrdiff_t i = first; i <= last; ++i) {

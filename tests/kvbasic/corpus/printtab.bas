@@ -1,0 +1,12 @@
+10 REM TAB and SPC: rounded counts, TAB(0), and a last TAB or SPC keeps the line
+20 PRINT SPC(3)
+30 PRINT "X"
+40 PRINT "A";TAB(5)
+50 PRINT "Y"
+60 PRINT TAB(3.5);"A"
+70 PRINT SPC(2.5);"B"
+80 PRINT "X";TAB(0);"Y"
+90 PRINT "ABCDEF";TAB(3);"Z"
+100 FOR I = 1 TO 4: PRINT TAB(I * 2.5); I;: NEXT: PRINT SPC(2)
+110 PRINT "END"
+120 N = 0.4: PRINT "Q"; TAB(N); "R"; SPC(N + 1); "S"
