@@ -3,10 +3,9 @@
 // the COLOR statement.
 #include "console/internal.h"
 #include "core/core.h"
-#include "shell/shell.h"
 #include "values/values.h"
 
-using namespace console;
+using namespace consolelocal;
 
 namespace {
 
@@ -34,8 +33,8 @@ constexpr uint32_t entry(uint32_t r, uint32_t g, uint32_t b, uint32_t flags) {
 // A new solid brush in the foreground colour replaces mybrush; the caller
 // selects it and then deletes the old one, which nothing holds any more.
 plat::HBRUSH newbrush() {
-    plat::HBRUSH old = mybrush;
-    mybrush = plat::CreateSolidBrush(forergb);
+    plat::HBRUSH old = graphics.mybrush;
+    graphics.mybrush = plat::CreateSolidBrush(console.forergb);
     return old;
 }
 
@@ -49,44 +48,44 @@ void dropbrush(plat::HBRUSH old) {
 // the bitmap and to the window as the two flags say.
 void selectcolours(bool bitmapback, bool windowback) {
     plat::HBRUSH old = newbrush();
-    if (backflag == 1) {
-        if (bitmapback) plat::SetBkColor(bitmaphandle, backrgb);
-        plat::SetTextColor(bitmaphandle, forergb);
-        plat::SelectObject(bitmaphandle, mybrush);
+    if (graphics.backflag == 1) {
+        if (bitmapback) plat::SetBkColor(graphics.bitmaphandle, console.backrgb);
+        plat::SetTextColor(graphics.bitmaphandle, console.forergb);
+        plat::SelectObject(graphics.bitmaphandle, graphics.mybrush);
     }
-    if (windowback) plat::SetBkColor(DChwnd, backrgb);
-    plat::SetTextColor(DChwnd, forergb);
-    plat::SelectObject(DChwnd, mybrush);
+    if (windowback) plat::SetBkColor(graphics.DChwnd, console.backrgb);
+    plat::SetTextColor(graphics.DChwnd, console.forergb);
+    plat::SelectObject(graphics.DChwnd, graphics.mybrush);
     dropbrush(old);
 }
 
 void rebuildpen() {
-    if (!mypen) return;
+    if (!graphics.mypen) return;
     plat::HPEN black = plat::GetStockPen(plat::BLACK_PEN);
-    plat::SelectObject(DChwnd, black);
-    if (backflag == 1) plat::SelectObject(bitmaphandle, black);
-    plat::DeleteObject(mypen);
-    mypen = plat::CreatePen(plat::PS_SOLID, 1, forergb);
-    plat::SelectObject(DChwnd, mypen);
-    if (backflag == 1) plat::SelectObject(bitmaphandle, mypen);
+    plat::SelectObject(graphics.DChwnd, black);
+    if (graphics.backflag == 1) plat::SelectObject(graphics.bitmaphandle, black);
+    plat::DeleteObject(graphics.mypen);
+    graphics.mypen = plat::CreatePen(plat::PS_SOLID, 1, console.forergb);
+    plat::SelectObject(graphics.DChwnd, graphics.mypen);
+    if (graphics.backflag == 1) plat::SelectObject(graphics.bitmaphandle, graphics.mypen);
 }
 
 }  // namespace
 
 uint32_t setrgbcolor(int32_t n) {
-    if (screenmode == 2) return plat::PALETTEINDEX(n > 0 ? (myhpalette ? 15 : 19) : 0);
+    if (graphics.screenmode == 2) return plat::PALETTEINDEX(n > 0 ? (graphics.myhpalette ? 15 : 19) : 0);
     if (n < 0) return 0;  // black
-    if (myhpalette) return plat::PALETTEINDEX(plat::WORD(n > 0xFFFF ? 0xFFFF : n));
+    if (graphics.myhpalette) return plat::PALETTEINDEX(plat::WORD(n > 0xFFFF ? 0xFFFF : n));
     if (n <= 15) return plat::PALETTEINDEX(defaultindex[n]);
     return 0;
 }
 
 uint32_t getrgbcolor(int32_t n, int mode) {
-    if (plat::GetDeviceCaps(DChwnd, plat::BITSPIXEL) < 5 && plat::GetDeviceCaps(DChwnd, plat::SIZEPALETTE) < 5) {
+    if (plat::GetDeviceCaps(graphics.DChwnd, plat::BITSPIXEL) < 5 && plat::GetDeviceCaps(graphics.DChwnd, plat::SIZEPALETTE) < 5) {
         // A 16-colour display: its own first 16 entries, in the adapter order.
         static constexpr uint8_t order[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
         plat::PALETTEENTRY sys[16] = {};
-        plat::GetSystemPaletteEntries(DChwnd, 0, 16, sys);
+        plat::GetSystemPaletteEntries(graphics.DChwnd, 0, 16, sys);
         const plat::PALETTEENTRY& e = sys[order[n & 15]];
         return entry(e.peRed, e.peGreen, e.peBlue, 0);
     }
@@ -111,17 +110,17 @@ void rtcolor(double value, int background, int op) {
     int32_t f = toint32(value);
     int32_t b = background;
     bool withback = op == opcolorback;
-    switch (screenmode) {
+    switch (graphics.screenmode) {
     case 0: {
         if (b > 7) b -= 8 * ((b - 8) / 8 + 1);
         if (f > 31) f -= 8 * ((f - 32) / 8 + 1);
         if (f > 15) f -= 16;
-        forergb = setrgbcolor(f);
-        if (withback) backrgb = setrgbcolor(b);
+        console.forergb = setrgbcolor(f);
+        if (withback) console.backrgb = setrgbcolor(b);
         bool caret = caretpresent();
         if (caret) carethide();
-        if (withback) plat::SetBkColor(DChwnd, backrgb);
-        plat::SetTextColor(DChwnd, forergb);
+        if (withback) plat::SetBkColor(graphics.DChwnd, console.backrgb);
+        plat::SetTextColor(graphics.DChwnd, console.forergb);
         if (caret) {
             caretmove();
             caretshow();
@@ -129,29 +128,29 @@ void rtcolor(double value, int background, int op) {
         break;
     }
     case 1000:
-        forergb = setrgbcolor(f);
-        if (withback) backrgb = setrgbcolor(b);
+        console.forergb = setrgbcolor(f);
+        if (withback) console.backrgb = setrgbcolor(b);
         selectcolours(true, withback);
         break;
     case 8:
     case 9:
-        if (f > topcolorf) {
+        if (f > graphics.topcolorf) {
             displayrterror(errcolornumber);
             return;
         }
-        forergb = setrgbcolor(f);
-        if (withback && palettetype != 0 && myhpalette) {
+        console.forergb = setrgbcolor(f);
+        if (withback && graphics.palettetype != 0 && graphics.myhpalette) {
             // The background is palette entry 0: every background pixel
             // takes the new colour at once.
-            uint32_t e = getrgbcolor(b, screenmode);
+            uint32_t e = getrgbcolor(b, graphics.screenmode);
             plat::PALETTEENTRY pe{uint8_t(e), uint8_t(e >> 8), uint8_t(e >> 16), uint8_t(e >> 24)};
-            plat::AnimatePalette(myhpalette, 0, 1, &pe);
+            plat::AnimatePalette(graphics.myhpalette, 0, 1, &pe);
         }
         selectcolours(withback, withback);
         break;
     case 12:
-        forergb = setrgbcolor(f);
-        if (f > topcolorf) {
+        console.forergb = setrgbcolor(f);
+        if (f > graphics.topcolorf) {
             displayrterror(errcolornumber);
             return;
         }

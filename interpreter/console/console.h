@@ -5,31 +5,10 @@
 
 #include <cstdint>
 
+#include "console/state.h"
 #include "platform/platform.h"
 
-// ---- screen state -------------------------------------------------------------
-// In text mode and the graphics modes below 1000 the cursor and the areas
-// count character cells from 1; in the pixel modes (1000 and up) they hold
-// device pixels from 0.
-extern int16_t currentcol, currentrow;                  // the cursor
-extern int16_t leftcol, toprow, rightcol, bottomrow;    // visible part of the 80 x 25 screen
-extern int16_t imincol, iminrow, imaxcol, imaxrow;      // the scroll area
-extern int16_t pendingscroll;                           // 2 after a wrap, else 0
-extern int16_t charxsize, charysize;                    // character cell in pixels
-extern uint8_t windowname[30];                          // window title from the image
-extern int16_t attribute;                               // text attribute (7)
-// The screen buffers, [row][column]: rows 1-25 and columns 1-80 are used;
-// row 0 and column 0 stay 0. A colour cell holds the background's palette
-// index in its high byte and the foreground's in its low byte.
-constexpr int screenrows = 25, screencols = 80;
-extern uint8_t backdisplay[26][81];                     // characters
-extern uint16_t backcolor[26][81];                      // colour pairs
-extern int16_t iwantcaretyesno;  // the program wants a caret
-extern int16_t icaretonoff;      // a caret exists in the window
-
 // ---- colours ------------------------------------------------------------------------
-extern uint32_t forergb, backrgb;  // current colour references (text, pen, brush; background)
-
 // Colour number -> colour reference for drawing (palette index or explicit).
 uint32_t setrgbcolor(int32_t n);
 // Colour number -> palette entry (red low byte, then green, blue, flags) for
@@ -39,9 +18,6 @@ uint32_t getrgbcolor(int32_t n, int mode);
 uint32_t getrealrgb(int32_t n);
 
 // ---- printer channel ------------------------------------------------------------
-extern int16_t cprinterflag;   // 1 while PRINT goes to the printer
-extern int16_t pcurrentcol;    // printer column
-
 // Sends one byte to the printer, unchanged.
 void PPRINT(uint8_t c);
 // Where the printer's bytes go: "FILE" appends to a file, "|COMMAND" pipes
@@ -54,11 +30,9 @@ void setprinter(const char* spec, const char* programpath);
 // command it pipes to ended with a failure.
 bool closeprinter();
 
-// ---- PRINT USING state ----------------------------------------------------------
-extern int16_t usingp;         // index of the next field or of the end mark
-extern char usingformat[258];  // the active format, then LF (10), then 0 (the Parts call it "using")
-
 // ---- writers ----------------------------------------------------------------------
+// Writes one character at the cursor (control characters move it) in the
+// current colours; cprint is the same operation under its other name.
 void cprint2(uint8_t c);
 inline void cprint(uint8_t c) { cprint2(c); }
 void printstring(int32_t len, const char* s);
@@ -113,9 +87,6 @@ int32_t rtinputstring(char* buffer, int stype);
 // Width in pixels of a string drawn in the window's current font (the
 // text-width function).
 int32_t measuretext(const char* s, int32_t len);
-
-// Puts every console global back to its start value (in-process runs).
-void resetconsole();
 
 // ---- functions ------------------------------------------------------------------------
 double rtfcsrlin(int token);

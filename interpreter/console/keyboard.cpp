@@ -7,7 +7,7 @@
 #include "core/core.h"
 #include "shell/shell.h"
 
-using namespace console;
+using namespace consolelocal;
 
 namespace {
 
@@ -19,34 +19,34 @@ int16_t ringnext(int16_t at) { return int16_t(at + 1 >= kbbufsize ? 0 : at + 1);
 // The index the next entry is read from, brought back into the ring should
 // it ever stand outside.
 int16_t readindex() {
-    if (kboutpos < 0 || kboutpos >= kbbufsize) kboutpos = 0;
-    return kboutpos;
+    if (shell.kboutpos < 0 || shell.kboutpos >= kbbufsize) shell.kboutpos = 0;
+    return shell.kboutpos;
 }
 
 int takeentry() {
     int16_t at = readindex();
-    int v = kbbuf[at];
-    kboutpos = ringnext(at);
-    --kbcount;
+    int v = shell.kbbuf[at];
+    shell.kboutpos = ringnext(at);
+    --shell.kbcount;
     return v;
 }
 
 bool buttonhas(int code) {
-    if (buttoncount == 0) return false;
-    for (const buttonlayout& b : mybuttons)
+    if (shell.buttoncount == 0) return false;
+    for (const buttonlayout& b : shell.mybuttons)
         if (b.buttontype != 0 && b.kbchar == code) return true;
     return false;
 }
 
 void caretforkey(bool on) {
-    if (screenmode <= 0 || focus != 1) return;
+    if (graphics.screenmode <= 0 || shell.focus != 1) return;
     if (on) {
-        if (!plat::GetCaretInfo().owner) plat::CreateCaret(savehWnd, true, charxsize, charysize);
+        if (!plat::GetCaretInfo().owner) plat::CreateCaret(graphics.savehWnd, true, console.charxsize, console.charysize);
         caretmove();
-        iwantcaretyesno = icaretonoff = 1;
+        console.iwantcaretyesno = console.icaretonoff = 1;
         caretshow();
     } else {
-        iwantcaretyesno = icaretonoff = 0;
+        console.iwantcaretyesno = console.icaretonoff = 0;
         carethide();
     }
 }
@@ -54,12 +54,12 @@ void caretforkey(bool on) {
 // Left and right in the cell modes: the cursor follows the insertion point
 // but never leaves the scroll area's first column.
 void cursorleft() {
-    if (currentcol > imincol) --currentcol;
+    if (console.currentcol > console.imincol) --console.currentcol;
     locate();
 }
 
 void cursorright() {
-    ++currentcol;
+    ++console.currentcol;
     locate();
 }
 
@@ -69,7 +69,7 @@ void (*keyfeedhook)() = nullptr;
 
 int32_t rtfinkey(int token, char* buf) {
     buf[0] = 0;
-    if (kbcount <= 0) {
+    if (shell.kbcount <= 0) {
         // A program polling INKEY$ is waiting for the user as much as one in
         // the key wait: an event script goes on, and a headless run whose
         // script is used up ends as the close box would end it.
@@ -83,26 +83,26 @@ int32_t rtfinkey(int token, char* buf) {
         return 1;
     }
     buf[0] = 0;
-    buf[1] = kbcount > 0 ? char(takeentry()) : 0;
+    buf[1] = shell.kbcount > 0 ? char(takeentry()) : 0;
     buf[2] = 0;
     return 2;
 }
 
 int getonechar() {
     for (;;) {
-        while (kbcount <= 0) {
+        while (shell.kbcount <= 0) {
             if (keyfeedhook) keyfeedhook();
-            if (kbcount > 0) break;
+            if (shell.kbcount > 0) break;
             // Waiting for the user: the pump sleeps until a message comes.
             messagewait();
-            if (done) {
-                cleanup();
+            if (core.done) {
+                cleanuphook();
                 endprocess(0);
             }
         }
         int16_t at = readindex();
-        int v = kbbuf[at];
-        if (v == 0) v = kbcount > 1 ? 1000 + kbbuf[ringnext(at)] : -1;
+        int v = shell.kbbuf[at];
+        if (v == 0) v = shell.kbcount > 1 ? 1000 + shell.kbbuf[ringnext(at)] : -1;
         if (v >= 0 && buttonhas(v)) return 13;  // the code stays for INKEY$
         takeentry();
         if (v < 0) continue;  // half an extended key: nothing to deliver
@@ -114,8 +114,8 @@ int getonechar() {
 int32_t rtinputstring(char* buffer, int stype) {
     int n = 0, i = 0;
     bool cell = !pixelmode();
-    int startcol = currentcol;
-    int rightmost = currentcol;  // pixel modes: the rightmost pixel drawn so far
+    int startcol = console.currentcol;
+    int rightmost = console.currentcol;  // pixel modes: the rightmost pixel drawn so far
     int key = 0;
     while (i < maxinput && key != 13 && key != 44) {
         caretforkey(true);
@@ -183,12 +183,12 @@ int32_t rtinputstring(char* buffer, int stype) {
                 line[len++] = ' ';
                 width += space;
             }
-            currentcol = int16_t(startcol);
+            console.currentcol = int16_t(startcol);
             printstring(len, line);
-            rightmost = currentcol;
-            currentcol = int16_t(startcol);
+            rightmost = console.currentcol;
+            console.currentcol = int16_t(startcol);
             printstring(i, buffer);
-            if (i == n) rightmost = currentcol;
+            if (i == n) rightmost = console.currentcol;
         }
     }
     buffer[n] = 0;

@@ -4,18 +4,18 @@
 #include <cstring>
 
 #include "console/internal.h"
-#include "core/bytecode.h"
+#include "values/bytecode.h"
 #include "expr/expr.h"
 #include "values/values.h"
 
-using namespace console;
+using namespace consolelocal;
 
 namespace {
 
 // Writes characters to the screen one by one (so wrapping and the pending
 // wrap apply), or to the printer.
 void writechars(const char* s, int len) {
-    if (cprinterflag) {
+    if (console.cprinterflag) {
         printerbytes(s, len);
         return;
     }
@@ -23,7 +23,7 @@ void writechars(const char* s, int len) {
 }
 
 constexpr int usingcapacity = 254;  // format bytes that fit before the end mark
-constexpr int usingend = int(sizeof usingformat) - 2;
+constexpr int usingend = int(sizeof console.usingformat) - 2;
 
 bool fieldchar(char c) { return c == '#' || c == '.' || c == ','; }
 
@@ -34,11 +34,11 @@ bool formatend(char c) { return c == '\n' || c == 0; }
 // Writes the literal text from usingp up to the next number sign or the end
 // mark, and leaves usingp there.
 void writeliteral() {
-    int from = usingp < 0 || usingp > usingend ? usingend : usingp;
+    int from = console.usingp < 0 || console.usingp > usingend ? usingend : console.usingp;
     int to = from;
-    while (to < usingend && usingformat[to] != '#' && !formatend(usingformat[to])) ++to;
-    if (to > from) printstring(to - from, usingformat + from);
-    usingp = int16_t(to);
+    while (to < usingend && console.usingformat[to] != '#' && !formatend(console.usingformat[to])) ++to;
+    if (to > from) printstring(to - from, console.usingformat + from);
+    console.usingp = int16_t(to);
 }
 
 // Reads a statement argument: the expression block, then its operand.
@@ -172,22 +172,22 @@ void rtprintu(int op) {
     if (isstringkind(item.kind, item.number)) {
         // A longer format keeps its first 254 bytes.
         n = item.len < usingcapacity ? item.len : usingcapacity;
-        std::memcpy(usingformat, text, size_t(n));
+        std::memcpy(console.usingformat, text, size_t(n));
     }
-    usingformat[n] = '\n';
-    usingformat[n + 1] = 0;
-    usingp = 0;
+    console.usingformat[n] = '\n';
+    console.usingformat[n + 1] = 0;
+    console.usingp = 0;
     writeliteral();
 }
 
 void rtprintuc(int op) {
     // The field at usingp: number signs, points and commas.
-    int at = usingp < 0 || usingp > usingend ? usingend : usingp;
+    int at = console.usingp < 0 || console.usingp > usingend ? usingend : console.usingp;
     int L = 0, D = -1, K = 0;
-    if (usingformat[at] == '#') {
-        while (at + L < usingend && fieldchar(usingformat[at + L])) {
-            if (usingformat[at + L] == '.') D = L;
-            if (usingformat[at + L] == ',') ++K;
+    if (console.usingformat[at] == '#') {
+        while (at + L < usingend && fieldchar(console.usingformat[at + L])) {
+            if (console.usingformat[at + L] == '.') D = L;
+            if (console.usingformat[at + L] == ',') ++K;
             ++L;
         }
     }
@@ -197,12 +197,12 @@ void rtprintuc(int op) {
     char text[stringbufsize];
     operandlayout item = readitem(op, text);
     if (isstringkind(item.kind, item.number)) writechars(text, item.len);
-    else printuinteger(float(item.value), W, N, K, usingformat + at, L);
+    else printuinteger(float(item.value), W, N, K, console.usingformat + at, L);
 
-    usingp = int16_t(at + L);
+    console.usingp = int16_t(at + L);
     writeliteral();
     if (op == opusingend) {
-        if (cprinterflag) docrlf(bottomrow);
+        if (console.cprinterflag) docrlf(console.bottomrow);
         else cprint2(10);
     }
 }

@@ -3,20 +3,20 @@
 #include <algorithm>
 
 #include "console/internal.h"
-#include "core/bytecode.h"
+#include "values/bytecode.h"
 #include "expr/expr.h"
 #include "values/values.h"
 
-using namespace console;
+using namespace consolelocal;
 
 namespace {
 
 constexpr int omitted = 32001;  // an argument the program left out
 
 void spaces(int n) {
-    if (cprinterflag) {
+    if (console.cprinterflag) {
         for (int k = 0; k < n; ++k) PPRINT(' ');
-        pcurrentcol = int16_t(pcurrentcol + n);
+        console.pcurrentcol = int16_t(console.pcurrentcol + n);
         return;
     }
     for (int k = 0; k < n; ++k) cprint2(' ');
@@ -25,18 +25,18 @@ void spaces(int n) {
 // The rows and columns the screen has in the current mode: 80 x 25 in text
 // mode, more rows in the graphics modes that have them; pixels in the pixel
 // modes.
-int lastcol() { return pixelmode() ? std::max<int>(imybitx, 0) : std::max<int>(screencols, rightcol); }
-int lastrow() { return pixelmode() ? std::max<int>(imybity, 0) : std::max<int>(screenrows, bottomrow); }
+int lastcol() { return pixelmode() ? std::max<int>(graphics.imybitx, 0) : std::max<int>(screencols, console.rightcol); }
+int lastrow() { return pixelmode() ? std::max<int>(graphics.imybity, 0) : std::max<int>(screenrows, console.bottomrow); }
 int firstcell() { return pixelmode() ? 0 : 1; }
 
 }  // namespace
 
 void rtprint(int op, int type, double value, const char* text, int32_t len, uint16_t number) {
-    bool screen = cprinterflag == 0;
+    bool screen = console.cprinterflag == 0;
     bool caret = screen && caretpresent();
-    if (caret && screenmode == 0) {
+    if (caret && graphics.screenmode == 0) {
         carethide();
-        icaretonoff = 0;
+        console.icaretonoff = 0;
     }
     if (isstringkind(type, number)) printstring(len, text);
     else if (type == kintvar || type == kintelem) printinteger(toint16(value), 0);
@@ -45,25 +45,25 @@ void rtprint(int op, int type, double value, const char* text, int32_t len, uint
 
     if (screen) {
         if (op == opprint) {
-            docrlf(imaxrow);
-            currentcol = imincol;
+            docrlf(console.imaxrow);
+            console.currentcol = console.imincol;
         } else if (op == opprintcomma && !pixelmode()) {
-            int target = nextzone(currentcol);
+            int target = nextzone(console.currentcol);
             // Each space advances the cursor by one; a wrap ends the padding.
-            while (target != 0 && currentcol < target && pendingscroll == 0) cprint2(' ');
+            while (target != 0 && console.currentcol < target && console.pendingscroll == 0) cprint2(' ');
         }
     } else {
         if (op == opprint) printernewline();
         else if (op == opprintcomma) {
-            int target = nextzone(pcurrentcol);
-            if (target != 0 && pcurrentcol < target) spaces(target - pcurrentcol);
+            int target = nextzone(console.pcurrentcol);
+            if (target != 0 && console.pcurrentcol < target) spaces(target - console.pcurrentcol);
         }
     }
     if (caret) {
         caretmove();
-        if (screenmode == 0) {
+        if (graphics.screenmode == 0) {
             caretshow();
-            icaretonoff = 1;
+            console.icaretonoff = 1;
         }
     }
 }
@@ -73,32 +73,32 @@ int32_t rtftab(int token, char* buf) {
     buf[0] = 0;
     if (!(v >= 1)) return 0;
     int n = toint16(v);
-    int c = cprinterflag ? pcurrentcol : pixelmode() ? currentcol + 1 : currentcol;
+    int c = console.cprinterflag ? console.pcurrentcol : pixelmode() ? console.currentcol + 1 : console.currentcol;
     if (c <= n) {
         spaces(n - c);
     } else {
-        docrlf(bottomrow);
+        docrlf(console.bottomrow);
         spaces(n - 1);
     }
     return 0;
 }
 
-double rtfcsrlin(int token) { return double(currentrow); }
+double rtfcsrlin(int token) { return double(console.currentrow); }
 
 double rtfpos(int token) {
     readnumber();
-    return double(currentcol);
+    return double(console.currentcol);
 }
 
 // Omitted row or column arguments keep the cursor's row or column, and an
 // omitted cursor argument keeps the caret as it is. Values outside the
 // screen are moved to its nearest edge.
 void rtlocate(int row, int col, int cursor) {
-    if (row != omitted) currentrow = int16_t(std::clamp(row, firstcell(), lastrow()));
-    if (col != omitted) currentcol = int16_t(std::clamp(col, firstcell(), lastcol()));
+    if (row != omitted) console.currentrow = int16_t(std::clamp(row, firstcell(), lastrow()));
+    if (col != omitted) console.currentcol = int16_t(std::clamp(col, firstcell(), lastcol()));
     if (cursor != omitted) setcursor(cursor);
     locate();
-    pendingscroll = 0;
+    console.pendingscroll = 0;
 }
 
 void proccls(int op) { cls(); }
@@ -119,8 +119,8 @@ void rtscrollarea(int op) {
     int c1 = v[2] == omitted ? lastcol() : std::clamp(v[2], lo, lastcol());
     int r1 = v[3] == omitted ? lastrow() : std::clamp(v[3], lo, lastrow());
     if (c0 > c1 || r0 > r1) return;
-    imincol = int16_t(c0);
-    iminrow = int16_t(r0);
-    imaxcol = int16_t(c1);
-    imaxrow = int16_t(r1);
+    console.imincol = int16_t(c0);
+    console.iminrow = int16_t(r0);
+    console.imaxcol = int16_t(c1);
+    console.imaxrow = int16_t(r1);
 }

@@ -77,17 +77,17 @@ bool closeprinter() {
     return closeoutput(closing, piped);
 }
 
-namespace console {
+namespace consolelocal {
 
 void printernewline() {
     PPRINT(13);
     PPRINT(10);
-    pcurrentcol = 1;
+    console.pcurrentcol = 1;
 }
 
 void printerbytes(const char* s, int32_t len) {
     for (int32_t k = 0; k < len; ++k) PPRINT(uint8_t(s[k]));
-    pcurrentcol = int16_t(pcurrentcol + len);
+    console.pcurrentcol = int16_t(console.pcurrentcol + len);
 }
 
-}  // namespace console
+}  // namespace consolelocal

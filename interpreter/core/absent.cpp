@@ -7,13 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/console.h"
 #include "core/core.h"
-#include "expr/expr.h"
-#include "files/files.h"
-#include "graphics/graphics.h"
-#include "load/load.h"
-#include "shell/shell.h"
-#include "values/values.h"
 
 

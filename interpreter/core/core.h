@@ -2,24 +2,21 @@
 // run-time errors.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 
-#include "core/bytecode.h"
+#include "core/state.h"
+#include "values/bytecode.h"
 
 // ---- dispatcher -----------------------------------------------------------
-extern int16_t done;          // ends the dispatcher loop when non-zero
-extern int16_t debuglevel;    // error-trap level: 5 traps errors >= 1000
 
 // Runs statements from runpoint until done is set; level 1 is a paint
 // handler run, which also returns when RETURN takes the paint marker.
 void execute(int level);
 
 // ---- GOSUB stack, shared by all activations --------------------------------
-constexpr int maxgosubs = 50;
-constexpr uint32_t paintmarker = 0xFFFFFFFFu;
-extern uint32_t runtimegosubs[maxgosubs];
-extern int16_t runtimegosubp;
+constexpr uint32_t paintmarker = 0xFFFFFFFFu;  // the paint handler's GOSUB entry
 
 // ---- run-time errors --------------------------------------------------------
 // Reports error n. Returns only when trapping is on (debuglevel 5) and
@@ -38,13 +35,11 @@ void displayrterror(int n);
 // is (unless the run is already stopping with the same error), and the run
 // ends with that number as its exit status.
 void reportendfailure(int n);
-extern int endfailure;  // the first such error of the run, 0 when none
 
 // A write of the interpreter's own output (the trace, the screen dump)
 // that failed: told on standard error when it happens, and the run's exit
 // status is then 1 instead of 0.
 void reportoutputfailure(const std::string& what, int err);
-extern bool outputfailed;
 constexpr int exitoutputfailed = 1;
 
 // The exit status of a run that ends with code: a stopping error's number
@@ -52,9 +47,12 @@ constexpr int exitoutputfailed = 1;
 // the number of a signal that ended the run, then 1 after a failed write of
 // the trace or the screen dump, then 0.
 int runexitstatus(int code);
+// The number of the signal that is ending the run (SIGTERM, SIGINT, SIGHUP),
+// 0 when none: set by the shell's signal handler (shell.h).
+extern volatile std::sig_atomic_t stopsignal;
 
-// Shows "Error #N" captioned "Initialization Error". Its callers end the
-// process themselves.
+// The loader's error report: shows "Error #N" captioned "Initialization
+// Error". Its callers end the process themselves.
 void bberror(int n);
 
 // Ends the process with the given exit code. Tests replace the way it ends
@@ -63,9 +61,22 @@ void bberror(int n);
 extern void (*endprocesshook)(int code);
 
 // Message boxes of the error reports go through showmessage: to the hook
-// when one is set (the tests capture them), otherwise to messagebox().
+// when one is set (the tests capture them), otherwise to the window's
+// message box.
 extern void (*messageboxhook)(const char* caption, const char* text);
 void showmessage(const char* caption, const char* text);
+
+// What the window shell installs for the floors below it: its message box
+// (captioned, with OK) and its clean-up of the run (cleanup: buttons,
+// files, bitmap, fonts, palette), run before a stopping error ends the
+// process.
+extern void (*windowmessagebox)(const char* caption, const char* text);
+extern void (*cleanuphook)();
+
+// " (line N of FILE)" for a run point, from the line map the loader read
+// beside the program (load/linemap.cpp); "" without a map. Only where a run
+// point is shown to a person: the error message and the trace.
+std::string linemapat(uint32_t point);
 
 // A statement or function whose subsystem is not built yet: stops the run
 // with an internal message naming it (caption "Internal Error", exit code
@@ -73,10 +84,6 @@ void showmessage(const char* caption, const char* text);
 constexpr int absentexitcode = 70;
 [[noreturn]] void absent(const char* what);
 
-
-// Puts every global of the interpreter core, the values and the loader back
-// to the state of a fresh process (used by the in-process test runs).
-void resetcore();
 
 // ---- statement trace ----------------------------------------------------------
 // While tracing is on, the dispatcher's check before every statement takes

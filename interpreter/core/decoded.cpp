@@ -27,14 +27,14 @@ constexpr uint32_t decodelimit = 65519;
 // The cell of a plain numeric operand (no tail), and how it is read.
 bool cellof(uint8_t kind, uint16_t n, const void*& cell, uint8_t& tag) {
     switch (kind) {
-    case kintvar: cell = &runtimeintvars[n]; tag = tagint; return true;
-    case kintconst: cell = &runtimeintc[n]; tag = tagint; return true;
-    case kinttemp: cell = &istatementarea[n]; tag = tagint; return true;
-    case ksinglevar: cell = &runtimedvars[n]; tag = tagfloat; return true;
-    case ksingleconst: cell = &runtimefloatc[n]; tag = tagfloat; return true;
-    case kfloattemp: cell = &statementarea[n]; tag = tagdouble; return true;
-    case klongvar: cell = &runtimelongvars[n]; tag = taglong; return true;
-    case klongconst: cell = &runtimelongc[n]; tag = taglong; return true;
+    case kintvar: cell = &values.runtimeintvars[n]; tag = tagint; return true;
+    case kintconst: cell = &values.runtimeintc[n]; tag = tagint; return true;
+    case kinttemp: cell = &values.istatementarea[n]; tag = tagint; return true;
+    case ksinglevar: cell = &values.runtimedvars[n]; tag = tagfloat; return true;
+    case ksingleconst: cell = &values.runtimefloatc[n]; tag = tagfloat; return true;
+    case kfloattemp: cell = &values.statementarea[n]; tag = tagdouble; return true;
+    case klongvar: cell = &values.runtimelongvars[n]; tag = taglong; return true;
+    case klongconst: cell = &values.runtimelongc[n]; tag = taglong; return true;
     default: return false;
     }
 }
@@ -169,7 +169,7 @@ uint32_t decodeinstruction(const uint8_t* code, uint32_t p, microop* ops, uint32
     m.at = uint16_t(q);
     m.target = 0;
     bool floating = base == mfadd || base == mfsub || base == mfmul || base == mfdiv || base == mfpow;
-    m.r = floating ? static_cast<void*>(&statementarea[slot]) : &istatementarea[slot];
+    m.r = floating ? static_cast<void*>(&values.statementarea[slot]) : &values.istatementarea[slot];
     if (base == mnop) m.code = mnop;
     else if (mode == intmode) m.code = uint16_t(base + 2 * (t1 == tagaccint) + (t2 == tagaccint));
     else m.code = uint16_t(base + tags * t1 + t2);
@@ -188,7 +188,7 @@ uint32_t decodeblockat(const uint8_t* code, uint32_t& q, microop* ops, uint32_t 
     for (;;) {
         // The general evaluator ends a block that runs past the code; leave
         // it to that.
-        if (q > runpointmax || q + instructionsize > decodelimit || n + 1 >= room) return 0;
+        if (q > values.runpointmax || q + instructionsize > decodelimit || n + 1 >= room) return 0;
         if (code[q] == kexprend) return q + 1;
         uint32_t len = decodeinstruction(code, q, ops, n, room, last, general);
         if (len == 0) return 0;
@@ -219,10 +219,10 @@ void forgetdecoded() {
 
 uint32_t decodestatement(uint16_t pc) {
     anydecoded = true;
-    const uint8_t op = runtime[pc];
+    const uint8_t op = values.runtime[pc];
     if (op == opnext) return decodedat[pc] = decodednext;
     if (op != oplet && op != opif) return decodedat[pc] = decodedbytes;
-    const uint8_t* code = runtime;
+    const uint8_t* code = values.runtime;
     // The instructions go straight into the store; the final operation
     // needs one more entry.
     microop* ops = &decodedops[decodedcount];
@@ -261,10 +261,10 @@ uint32_t decodestatement(uint16_t pc) {
             switch (code[s + 5]) {
             case kintvar:
                 final.code = uint16_t((tag == tagint ? mletint : mletintf) + t);
-                final.r = &runtimeintvars[tn];
+                final.r = &values.runtimeintvars[tn];
                 break;
-            case ksinglevar: final.code = uint16_t(mletsingle + t); final.r = &runtimedvars[tn]; break;
-            case klongvar: final.code = uint16_t(mletlong + t); final.r = &runtimelongvars[tn]; break;
+            case ksinglevar: final.code = uint16_t(mletsingle + t); final.r = &values.runtimedvars[tn]; break;
+            case klongvar: final.code = uint16_t(mletlong + t); final.r = &values.runtimelongvars[tn]; break;
             case kintelem: {
                 uint16_t array;
                 const void* subscript;
@@ -318,7 +318,7 @@ uint32_t decodeblock(uint16_t lead) {
     written last;
     uint32_t q = uint32_t(lead) + 1;
     microop final{};
-    uint32_t s = decodeblockat(runtime, q, ops, room, n, last, generalblock);
+    uint32_t s = decodeblockat(values.runtime, q, ops, room, n, last, generalblock);
     final.code = s ? mblockend : mblockgeneral;
     final.at = uint16_t(s ? s : q);
     return decodedblock[lead] = keep(n, final);
@@ -335,7 +335,7 @@ void runblock(uint16_t lead) {
     uint16_t at = 0;    // (a block ends in mblockend or mblockgeneral)
     const microop* m = runmicroops(&decodedops[d - decodedfirst], left, at);
     at = m->at;
-    if (m->code == mblockend) runpoint = at;
+    if (m->code == mblockend) values.runpoint = at;
     else evaluatefrom(at);
 }
 

@@ -22,9 +22,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/bytecode.h"
+#include "values/bytecode.h"
 #include "expr/expr.h"
-#include "shell/shell.h"
+#include "core/pump.h"
 #include "values/values.h"
 
 // How a micro-operation reads one operand: from its cell, or (acc...) the
@@ -151,7 +151,7 @@ void forgetdecoded();
 // an error report): runpoint is where that code reads on from, and the
 // pump's grant is settled with 'left' statements still to go.
 [[gnu::always_inline]] inline void handover(uint16_t at, uint32_t& left) {
-    runpoint = at;
+    values.runpoint = at;
     pumpsettle(left);
     left = 0;
 }
@@ -227,8 +227,8 @@ template <uint16_t base>
     } else if constexpr (base == mipow) {
         out.handover(m);
         double p = power(a, b);
-        statementarea[m->slot] = p;
-        istatementarea[m->slot] = toint16(p);
+        values.statementarea[m->slot] = p;
+        values.istatementarea[m->slot] = toint16(p);
     }
     else if constexpr (base >= mieq && base <= mine) out.integer(m, truth(relation<(base - mieq) / 4>(a, b)));
     else if constexpr (base == miand) out.integer(m, int16_t(a & b));
@@ -363,7 +363,7 @@ template <uint8_t tag>
                 return generalfrom(m);
             }
             int16_t v;
-            std::memcpy(&v, &freespace[std::size_t(off)], 2);
+            std::memcpy(&v, &values.freespace[std::size_t(off)], 2);
             acc.integer(m, v);
             continue;
         }
@@ -388,7 +388,7 @@ template <uint8_t tag>
                 return generalfrom(m); \
             } \
             at = m->at; \
-            storeelement<x>(m, acc, &freespace[std::size_t(off)]); \
+            storeelement<x>(m, acc, &values.freespace[std::size_t(off)]); \
             left = acc.left; \
             return nullptr; \
         }

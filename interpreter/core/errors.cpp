@@ -5,8 +5,6 @@
 #include <string>
 
 #include "core/core.h"
-#include "load/load.h"
-#include "shell/shell.h"
 #include "values/values.h"
 
 void (*endprocesshook)(int code) = nullptr;
@@ -14,60 +12,58 @@ void (*messageboxhook)(const char* caption, const char* text) = nullptr;
 
 void showmessage(const char* caption, const char* text) {
     if (messageboxhook) messageboxhook(caption, text);
-    else messagebox(caption, text);
+    else windowmessagebox(caption, text);
 }
 
-int endfailure = 0;
-// The error the run is stopping with (its box is shown, clean-up follows).
-static int stoppingerror = 0;
+corestate core;
+volatile std::sig_atomic_t stopsignal = 0;
 
 int runexitstatus(int code) {
     if (code != 0) return code;
-    if (endfailure != 0) return endfailure;
+    if (core.endfailure != 0) return core.endfailure;
     if (stopsignal != 0) return 128 + stopsignal;
-    if (outputfailed) return exitoutputfailed;
+    if (core.outputfailed) return exitoutputfailed;
     return 0;
 }
 
-bool outputfailed = false;
 
 void reportoutputfailure(const std::string& what, int err) {
     std::fprintf(stderr, "wkvlib12: cannot write %s: %s\n", what.c_str(),
                  err != 0 ? std::strerror(err) : "the command did not end with status 0");
-    outputfailed = true;
+    core.outputfailed = true;
 }
 
 void endprocess(int code) {
     code = runexitstatus(code);
-    stoppingerror = 0;
-    endfailure = 0;
+    core.stoppingerror = 0;
+    core.endfailure = 0;
     if (endprocesshook) endprocesshook(code);
     std::exit(code);
 }
 
 static void showrterror(int n) {
     char text[64];
-    std::snprintf(text, sizeof text, " runtime error %d at %u", n, unsigned(runpoint));
+    std::snprintf(text, sizeof text, " runtime error %d at %u", n, unsigned(values.runpoint));
     // The source line too, when kvbasic left a line map beside the program.
-    std::string shown = text + linemapat(runpoint);
+    std::string shown = text + linemapat(values.runpoint);
     showmessage("Runtime Error", shown.c_str());
 }
 
 void displayrterror(int n) {
-    if (n >= 1000 && debuglevel == 5) {
-        runtimedvars[0] = float(n);
+    if (n >= 1000 && core.debuglevel == 5) {
+        values.runtimedvars[0] = float(n);
         return;
     }
-    stoppingerror = n;
+    core.stoppingerror = n;
     traceerror(n);
     showrterror(n);
-    cleanup();
+    cleanuphook();
     endprocess(n);
 }
 
 void reportendfailure(int n) {
-    if (n == stoppingerror || endfailure != 0) return;
-    endfailure = n;
+    if (n == core.stoppingerror || core.endfailure != 0) return;
+    core.endfailure = n;
     showrterror(n);
 }
 
@@ -79,8 +75,8 @@ void bberror(int n) {
 
 void absent(const char* what) {
     char text[256];
-    std::snprintf(text, sizeof text, "%s is not available in this build (at %u)", what, unsigned(runpoint));
+    std::snprintf(text, sizeof text, "%s is not available in this build (at %u)", what, unsigned(values.runpoint));
     showmessage("Internal Error", text);
-    cleanup();
+    cleanuphook();
     endprocess(absentexitcode);
 }

@@ -14,36 +14,25 @@
 #include "shell/shell.h"
 #include "values/values.h"
 
-// The byte-code block: always runtimespan bytes, zero beyond the code.
-static uint8_t runtimeblock[runtimespan];
-uint8_t* runtime = runtimeblock;
-uint16_t runpoint = 0;
-uint32_t runpointmax = 10;
-
-int16_t done = 0;
-int16_t debuglevel = 0;
-uint32_t runtimegosubs[maxgosubs];
-int16_t runtimegosubp = 0;
-
 void procgosub(int op) {
     uint16_t target = readaddress();
-    if (runtimegosubp < 0 || runtimegosubp >= maxgosubs) {
+    if (core.runtimegosubp < 0 || core.runtimegosubp >= maxgosubs) {
         displayrterror(errgosubstackfull);
         return;
     }
-    runtimegosubs[runtimegosubp++] = runpoint;
-    runpoint = target;
+    core.runtimegosubs[core.runtimegosubp++] = values.runpoint;
+    values.runpoint = target;
 }
 
-void procstop(int op) { done = 1; }
+void procstop(int op) { core.done = 1; }
 
 void procbeep(int op) { messagebeep(); }
 
 void procdata(int op) {
     // Skip the item text up to its zero byte, then the zero byte and the
     // link to the next DATA statement.
-    for (uint32_t i = 0; i < 65536 && runtime[runpoint] != 0; ++i) ++runpoint;
-    runpoint = uint16_t(runpoint + 5);
+    for (uint32_t i = 0; i < 65536 && values.runtime[values.runpoint] != 0; ++i) ++values.runpoint;
+    values.runpoint = uint16_t(values.runpoint + 5);
 }
 
 namespace {
@@ -51,20 +40,20 @@ namespace {
 // An expression block whose second byte is the end marker is passed over
 // without running the evaluator.
 inline void operandblock(int op) {
-    if (peekbyte(1) == kexprend) runpoint = uint16_t(runpoint + 2);
-    else runblock(runpoint);
+    if (peekbyte(1) == kexprend) values.runpoint = uint16_t(values.runpoint + 2);
+    else runblock(values.runpoint);
 }
 
 // A jump from the current position (just past the statement's address
 // field) discards every innermost FOR frame whose body it leaves.
 inline void jumpto(uint16_t target, forframe* frames, int& forp) {
-    uint16_t pos = runpoint;
+    uint16_t pos = values.runpoint;
     while (forp > 0) {
         const forframe& f = frames[forp];
         if (f.foryes <= pos && pos < f.forno && (target < f.foryes || target >= f.forno)) --forp;
         else break;
     }
-    runpoint = target;
+    values.runpoint = target;
 }
 
 // The assignment after its source block has run: the source reference,
@@ -77,17 +66,17 @@ inline void jumpto(uint16_t target, forframe* frames, int& forp) {
     double dval = 0;
     int32_t slen = 0;
     switch (st) {
-    case kintvar: isint = true; ival = runtimeintvars[sn]; break;
-    case kintconst: isint = true; ival = runtimeintc[sn]; break;
-    case kinttemp: isint = true; ival = istatementarea[sn]; break;
+    case kintvar: isint = true; ival = values.runtimeintvars[sn]; break;
+    case kintconst: isint = true; ival = values.runtimeintc[sn]; break;
+    case kinttemp: isint = true; ival = values.istatementarea[sn]; break;
     case kintelem:
         isint = true;
-        runpoint = uint16_t(runpoint - 3);
+        values.runpoint = uint16_t(values.runpoint - 3);
         ival = getintresult();
         break;
-    case ksinglevar: dval = runtimedvars[sn]; break;
-    case ksingleconst: dval = runtimefloatc[sn]; break;
-    case kfloattemp: dval = statementarea[sn]; break;
+    case ksinglevar: dval = values.runtimedvars[sn]; break;
+    case ksingleconst: dval = values.runtimefloatc[sn]; break;
+    case kfloattemp: dval = values.statementarea[sn]; break;
     default: {
         operandlayout source;
         source.kind = st;
@@ -102,8 +91,8 @@ inline void jumpto(uint16_t target, forframe* frames, int& forp) {
     uint8_t tt = readbyte();
     uint16_t tn = readword();
     switch (tt) {
-    case kintvar: runtimeintvars[tn] = isint ? ival : toint16(dval); return;
-    case ksinglevar: runtimedvars[tn] = isint ? float(ival) : tosingle(dval); return;
+    case kintvar: values.runtimeintvars[tn] = isint ? ival : toint16(dval); return;
+    case ksinglevar: values.runtimedvars[tn] = isint ? float(ival) : tosingle(dval); return;
     case kintelem: {
         int32_t off = pointtoarrayelement(kintelem, tn);
         writeelement(kintelem, off, isint ? double(ival) : double(tosingle(dval)));
@@ -193,17 +182,17 @@ void forstatement(forframe* frames, int& forp) {
     }
     f.fortype = readbyte();
     f.fornumber = readword();
-    f.forarraypt = runpoint;
+    f.forarraypt = values.runpoint;
     putdata(f.fortype, f.fornumber, start);
     f.forno = readaddress();
-    f.foryes = runpoint;
+    f.foryes = values.runpoint;
     f.forquick = f.fortype == kintvar && f.fortoptype && f.forsteptype ? (f.forstepi >= 0 ? 1 : 2) : 0;
     float limit = f.fortoptype ? float(f.fortopi) : f.fortop;
     bool enter = f.forstepi >= 0 ? limit >= start : limit <= start;
     if (enter) {
-        runpoint = f.foryes;
+        values.runpoint = f.foryes;
     } else {
-        runpoint = f.forno;
+        values.runpoint = f.forno;
         --forp;
     }
 }
@@ -215,9 +204,9 @@ inline bool simpleloop(const forframe& f) {
 [[gnu::noinline]] bool nextother(forframe& f) {
     // Array elements: read, add in single precision and store back, reading
     // the subscripts again each time.
-    runpoint = f.forarraypt;
+    values.runpoint = f.forarraypt;
     float v = tosingle(fetchnumber(f.fortype, f.fornumber)) + (f.forsteptype ? float(f.forstepi) : f.forstep);
-    runpoint = f.forarraypt;
+    values.runpoint = f.forarraypt;
     putdata(f.fortype, f.fornumber, v);
     float limit = f.fortoptype ? float(f.fortopi) : f.fortop;
     return f.forstepi >= 0 ? v <= limit : v >= limit;
@@ -227,13 +216,13 @@ inline bool simpleloop(const forframe& f) {
 // test whether the loop goes on.
 [[gnu::always_inline]] inline bool nextsimple(forframe& f) {
     if (f.forquick) {  // an integer loop with integer step and limit: one test
-        int16_t& var = runtimeintvars[f.fornumber];
+        int16_t& var = values.runtimeintvars[f.fornumber];
         int16_t v = int16_t(uint16_t(var + f.forstepi));
         var = v;
         return f.forquick == 1 ? v <= f.fortopi : v >= f.fortopi;
     }
     if (f.fortype == kintvar) {
-        int16_t& var = runtimeintvars[f.fornumber];
+        int16_t& var = values.runtimeintvars[f.fornumber];
         int16_t v = f.forsteptype ? int16_t(uint16_t(var + f.forstepi))
                                   : toint16(double(var) + double(f.forstep));
         var = v;
@@ -244,11 +233,11 @@ inline bool simpleloop(const forframe& f) {
     float v;
     if (f.fortype == klongvar) {
         // As for every other kind: the value read in single precision.
-        int32_t& var = runtimelongvars[f.fornumber];
+        int32_t& var = values.runtimelongvars[f.fornumber];
         v = tosingle(double(var)) + step;
         var = toint32(v);
     } else {
-        float& var = runtimedvars[f.fornumber];
+        float& var = values.runtimedvars[f.fornumber];
         v = var + step;
         var = v;
     }
@@ -271,7 +260,7 @@ inline bool simpleloop(const forframe& f) {
         handover(after, left);
         if (forp <= 0) {
             displayrterror(errnextwithoutfor);
-            return runpoint;
+            return values.runpoint;
         }
         again = nextother(f);
     }
@@ -292,7 +281,7 @@ struct activation {
 
 // The dispatcher's own statement handlers (the opcode table names them),
 // each with runpoint just past its opcode.
-void procend(uint8_t, activation&) { done = 1; }
+void procend(uint8_t, activation&) { core.done = 1; }
 void procchain(uint8_t op, activation& a) { chain(op, a.text); }
 void procassign(uint8_t op, activation& a) {  // LET, and FLET into a FIELD buffer
     operandblock(op);
@@ -311,17 +300,17 @@ void procif(uint8_t op, activation& a) {
 void procfor(uint8_t, activation& a) { forstatement(a.frames, a.forp); }
 void procnext(uint8_t, activation& a) {
     uint32_t left = 0;  // the dispatcher has handed over
-    runpoint = nextstatement(a.frames, a.forp, runpoint, left);
+    values.runpoint = nextstatement(a.frames, a.forp, values.runpoint, left);
 }
 void procreturn(uint8_t, activation& a) {
-    if (runtimegosubp <= 0) {
+    if (core.runtimegosubp <= 0) {
         displayrterror(errreturnwithoutgosub);
         return;
     }
-    if (runtimegosubp > maxgosubs) runtimegosubp = maxgosubs;
-    uint32_t entry = runtimegosubs[--runtimegosubp];
+    if (core.runtimegosubp > maxgosubs) core.runtimegosubp = maxgosubs;
+    uint32_t entry = core.runtimegosubs[--core.runtimegosubp];
     if (entry == paintmarker) a.leave = true;
-    else runpoint = uint16_t(entry);
+    else values.runpoint = uint16_t(entry);
 }
 void proccolor(uint8_t op, activation& a) {
     operandblock(op);
@@ -350,8 +339,8 @@ void procfwrite(uint8_t op, activation& a) {
 }
 void procinput(uint8_t op, activation& a) { input(op, a.text); }
 void procnewline(uint8_t, activation&) {
-    docrlf(bottomrow);
-    currentcol = int16_t(currentcol + 1);
+    docrlf(console.bottomrow);
+    console.currentcol = int16_t(console.currentcol + 1);
 }
 void proclocate(uint8_t op, activation&) {
     operandblock(op);
@@ -362,17 +351,17 @@ void proclocate(uint8_t op, activation&) {
     int cursor = getintresult();
     rtlocate(row, col, cursor);
 }
-void procrestore(uint8_t, activation&) { datapointer = uint32_t(readaddress()) + 1; }
+void procrestore(uint8_t, activation&) { values.datapointer = uint32_t(readaddress()) + 1; }
 void procfile(uint8_t op, activation&) {
     operandblock(op);
-    currentfile = getintresult();
+    files.currentfile = getintresult();
 }
-void procprinteron(uint8_t, activation&) { cprinterflag = 1; }
-void procprinteroff(uint8_t, activation&) { cprinterflag = 0; }
+void procprinteron(uint8_t, activation&) { console.cprinterflag = 1; }
+void procprinteroff(uint8_t, activation&) { console.cprinterflag = 0; }
 void proctraplevel(uint8_t op, activation&) {
     operandblock(op);
     int16_t v = getintresult();
-    debuglevel = (v == 5 || v == 7) ? v : 7;
+    core.debuglevel = (v == 5 || v == 7) ? v : 7;
 }
 void procbad(uint8_t, activation&) { displayrterror(errbadopcode); }
 
@@ -408,27 +397,27 @@ constexpr std::array<handlerfn, 256> handlers = makehandlers();
 // fast code goes through handover first.
 void execute(int level) {
     if (level == 0) {
-        buttoncount = 0;
-        mousestate = 0;
-        debuglevel = 7;
-        pendingscroll = 0;
-        currentcol = 1;
-        pcurrentcol = 1;
-        cprinterflag = 0;
-        firstemptyblock = 0;
-        runpoint = 0;
+        shell.buttoncount = 0;
+        shell.mousestate = 0;
+        core.debuglevel = 7;
+        console.pendingscroll = 0;
+        console.currentcol = 1;
+        console.pcurrentcol = 1;
+        console.cprinterflag = 0;
+        values.firstemptyblock = 0;
+        values.runpoint = 0;
         forgetdecoded();  // the byte-code may have been loaded since the last run
-        pumpgrant = 0;    // a run ended by an error report leaves nothing to count
+        core.pumpgrant = 0;    // a run ended by an error report leaves nothing to count
     }
     activation act;
     forframe* const frames = act.frames;
     frames[0] = forframe{};
     int& forp = act.forp;
     char* const text = act.text;
-    uint16_t pc = runpoint;
+    uint16_t pc = values.runpoint;
     uint32_t left = 0;  // statements still to go on the pump's grant
-    done = 0;
-    while (done == 0) {
+    core.done = 0;
+    while (core.done == 0) {
         // runpoint is set here only for the pump (a paint handler run saves
         // it); every path below that hands over to other code sets it.
         if (left != 0) {
@@ -436,7 +425,7 @@ void execute(int level) {
         } else {
             handover(pc, left);
             if (statementcheck() > 0) {
-                done = 1;
+                core.done = 1;
                 break;
             }
             left = pumpgrantnext();
@@ -451,15 +440,15 @@ void execute(int level) {
                 continue;
             }
             if (m->code == mif) {
-                runpoint = m->at;  // where a jump out of a loop starts from
+                values.runpoint = m->at;  // where a jump out of a loop starts from
                 if (*static_cast<const int16_t*>(m->a) != -1) jumpto(m->target, frames, forp);
-                pc = runpoint;
+                pc = values.runpoint;
                 continue;
             }
             // The general form of the rest of the statement.
             uint16_t code = m->code;
             handover(m->at, left);
-            if (code == mletgeneral || code == mifgeneral) evaluatefrom(runpoint);
+            if (code == mletgeneral || code == mifgeneral) evaluatefrom(values.runpoint);
             if (code == mletrest || code == mletgeneral) {
                 assignrest(oplet, text);
             } else {
@@ -467,7 +456,7 @@ void execute(int level) {
                 uint16_t target = readaddress();
                 if (cond != -1) jumpto(target, frames, forp);
             }
-            pc = runpoint;
+            pc = values.runpoint;
             continue;
         }
         if (decoded == 0) [[unlikely]] {
@@ -479,20 +468,20 @@ void execute(int level) {
             goto next;  // with no grant left when it has handed over
         }
         {
-            const uint8_t* code = runtime;
+            const uint8_t* code = values.runtime;
             uint8_t op = code[pc];
             pc = uint16_t(pc + 1);
             if (op == opgoto) {
                 uint16_t target = uint16_t(code[uint16_t(pc + 2)] << 8 | code[uint16_t(pc + 3)]);
-                runpoint = uint16_t(pc + 4);  // where the jump starts from
+                values.runpoint = uint16_t(pc + 4);  // where the jump starts from
                 jumpto(target, frames, forp);
-                pc = runpoint;
+                pc = values.runpoint;
                 continue;
             }
             handover(pc, left);
             handlers[op](op, act);
             if (act.leave) return;
-            pc = runpoint;
+            pc = values.runpoint;
             continue;
         }
     next:

@@ -21,7 +21,6 @@
 #include "core/core.h"
 #include "files/files.h"
 #include "isa/isa.h"
-#include "load/load.h"
 #include "values/values.h"
 
 bool tracing = false;
@@ -105,13 +104,13 @@ struct elements {
 bool arrayelements(const arrayheader& a, elements& e) {
     if (a.atype == 0 || a.adimensions <= 0) return false;
     int64_t data = int64_t(a.apointer) + 3 * int64_t(a.adimensions);
-    if (a.apointer < 0 || a.aend > int64_t(freespace.size()) || data > a.aend) return false;
+    if (a.apointer < 0 || a.aend > int64_t(values.freespace.size()) || data > a.aend) return false;
     e.first = int32_t(data);
     e.size = elementsize(a.atype);
     e.count = int32_t((a.aend - data) / e.size);
     e.bounds.clear();
     for (int k = 0; k < a.adimensions; ++k) {
-        const uint8_t* h = &freespace[std::size_t(a.apointer) + 3 * std::size_t(k)];
+        const uint8_t* h = &values.freespace[std::size_t(a.apointer) + 3 * std::size_t(k)];
         e.bounds.push_back(uint32_t(h[1] << 8 | h[2]));
     }
     return true;
@@ -130,26 +129,26 @@ bool samearray(const arrayheader& a, const arrayheader& b) {
 }
 
 void snapshot() {
-    ints.assign(runtimeintvars, runtimeintvars + intvarcount);
-    longs.assign(runtimelongvars, runtimelongvars + longvarcount);
-    singles.assign(runtimedvars, runtimedvars + floatvarcount);
-    bool heapchanged = heap != svdata;
-    if (heapchanged || descriptors != svindex) {
-        descriptors = svindex;
-        strings.resize(svindexmax);
-        for (uint32_t n = 0; n < svindexmax; ++n) strings[n] = stringvalue(n);
+    ints.assign(values.runtimeintvars, values.runtimeintvars + values.intvarcount);
+    longs.assign(values.runtimelongvars, values.runtimelongvars + values.longvarcount);
+    singles.assign(values.runtimedvars, values.runtimedvars + values.floatvarcount);
+    bool heapchanged = heap != values.svdata;
+    if (heapchanged || descriptors != values.svindex) {
+        descriptors = values.svindex;
+        strings.resize(values.svindexmax);
+        for (uint32_t n = 0; n < values.svindexmax; ++n) strings[n] = stringvalue(n);
     }
-    bool spacechanged = space != freespace;
-    for (int a = 0; a < maxarrays && !spacechanged; ++a) spacechanged = !samearray(arrays[a], arrayindex[a]);
+    bool spacechanged = space != values.freespace;
+    for (int a = 0; a < maxarrays && !spacechanged; ++a) spacechanged = !samearray(arrays[a], values.arrayindex[a]);
     if (spacechanged) {
-        space = freespace;
-        std::copy(std::begin(arrayindex), std::end(arrayindex), std::begin(arrays));
+        space = values.freespace;
+        std::copy(std::begin(values.arrayindex), std::end(values.arrayindex), std::begin(arrays));
     }
     if (heapchanged || spacechanged) {
-        heap = svdata;
+        heap = values.svdata;
         elementstrings.clear();
         elements e;
-        for (const arrayheader& a : arrayindex)
+        for (const arrayheader& a : values.arrayindex)
             if (a.atype == kstringelem && arrayelements(a, e))
                 for (int32_t i = 0; i < e.count; ++i)
                     elementstrings[e.first + i * e.size] = elementvalue(kstringelem, e.first + i * e.size);
@@ -159,15 +158,15 @@ void snapshot() {
 // The elements of the arrays that were there before the statement and
 // whose values it changed, as "iarr 2 (1, 3) = 7".
 void elementchanges(const std::function<void(const std::string&)>& add) {
-    bool heapchanged = heap != svdata;
-    if (!heapchanged && space == freespace) return;
+    bool heapchanged = heap != values.svdata;
+    if (!heapchanged && space == values.freespace) return;
     elements e;
     for (int n = 0; n < maxarrays; ++n) {
-        const arrayheader& a = arrayindex[n];
+        const arrayheader& a = values.arrayindex[n];
         if (!samearray(a, arrays[n]) || !arrayelements(a, e) || std::size_t(a.aend) > space.size()) continue;
         for (int32_t i = 0; i < e.count; ++i) {
             int32_t off = e.first + i * e.size;
-            bool changed = std::memcmp(&freespace[std::size_t(off)], &space[std::size_t(off)], std::size_t(e.size)) != 0;
+            bool changed = std::memcmp(&values.freespace[std::size_t(off)], &space[std::size_t(off)], std::size_t(e.size)) != 0;
             std::string value;
             if (!changed && a.atype == kstringelem && heapchanged) {
                 value = elementvalue(a.atype, off);
@@ -194,15 +193,15 @@ void elementchanges(const std::function<void(const std::string&)>& add) {
 std::string changes() {
     std::string s;
     auto add = [&](const std::string& what) { s += (s.empty() ? "  ; " : ", ") + what; };
-    for (uint32_t n = 0; n < ints.size() && n < intvarcount; ++n)
-        if (runtimeintvars[n] != ints[n]) add(name(kintvar, n) + " = " + std::to_string(runtimeintvars[n]));
-    for (uint32_t n = 0; n < longs.size() && n < longvarcount; ++n)
-        if (runtimelongvars[n] != longs[n]) add(name(klongvar, n) + " = " + std::to_string(runtimelongvars[n]));
-    for (uint32_t n = 0; n < singles.size() && n < floatvarcount; ++n)
-        if (std::memcmp(&runtimedvars[n], &singles[n], sizeof(float)) != 0)
-            add(name(ksinglevar, n) + " = " + number(runtimedvars[n]));
-    if (descriptors != svindex || heap != svdata) {
-        for (uint32_t n = 0; n < svindexmax; ++n) {
+    for (uint32_t n = 0; n < ints.size() && n < values.intvarcount; ++n)
+        if (values.runtimeintvars[n] != ints[n]) add(name(kintvar, n) + " = " + std::to_string(values.runtimeintvars[n]));
+    for (uint32_t n = 0; n < longs.size() && n < values.longvarcount; ++n)
+        if (values.runtimelongvars[n] != longs[n]) add(name(klongvar, n) + " = " + std::to_string(values.runtimelongvars[n]));
+    for (uint32_t n = 0; n < singles.size() && n < values.floatvarcount; ++n)
+        if (std::memcmp(&values.runtimedvars[n], &singles[n], sizeof(float)) != 0)
+            add(name(ksinglevar, n) + " = " + number(values.runtimedvars[n]));
+    if (descriptors != values.svindex || heap != values.svdata) {
+        for (uint32_t n = 0; n < values.svindexmax; ++n) {
             std::string v = stringvalue(n);
             if (n >= strings.size() || v != strings[n]) add(name(kstringvar, n) + " = " + isa::quote(v));
         }
@@ -264,7 +263,7 @@ void tracestatement(uint16_t point) {
     if (!sink) return;
     std::string text;
     if (statements) text = statements->at(point);
-    if (text.empty()) text = runtime[point] == 0 ? "END" : "bytes";  // the zeros beyond the code
+    if (text.empty()) text = values.runtime[point] == 0 ? "END" : "bytes";  // the zeros beyond the code
     char head[16];
     std::snprintf(head, sizeof head, "%5u  ", unsigned(point));
     line = head + text;
@@ -275,7 +274,7 @@ void tracestatement(uint16_t point) {
 void traceerror(int n) {
     if (!sink || !started) return;
     finish();
-    if (sink) emit("; runtime error " + std::to_string(n) + " at " + std::to_string(runpoint) + linemapat(runpoint) + "\n");
+    if (sink) emit("; runtime error " + std::to_string(n) + " at " + std::to_string(values.runpoint) + linemapat(values.runpoint) + "\n");
 }
 
 void traceclose() {

@@ -7,11 +7,6 @@
 
 namespace {
 
-bool clockset = false;
-int64_t startlocal = 0;     // the set local time, in seconds of a day count
-int64_t startcalendar = 0;  // the calendar time that local time stands for
-double startreal = 0;       // host time when it was set
-
 double hostnow() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
@@ -63,7 +58,7 @@ int field(const char* text, int at, int n) {
 clocklayout localclock() {
     clocklayout c{};
     double now = hostnow();
-    if (!clockset) {
+    if (!expression.clockset) {
         double whole = std::floor(now);
         time_t t = time_t(whole);
         tm local{};
@@ -78,10 +73,10 @@ clocklayout localclock() {
         c.calendartime = int64_t(t);
         return c;
     }
-    double elapsed = now - startreal;
+    double elapsed = now - expression.startreal;
     if (elapsed < 0) elapsed = 0;  // the host clock was set back
     double wholeelapsed = std::floor(elapsed);
-    int64_t local = startlocal + int64_t(wholeelapsed);
+    int64_t local = expression.startlocal + int64_t(wholeelapsed);
     int64_t days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
     int64_t secs = local - days * 86400;
     civilfromdays(days, c.year, c.month, c.day);
@@ -89,7 +84,7 @@ clocklayout localclock() {
     c.minute = int(secs / 60 % 60);
     c.second = int(secs % 60);
     c.secondsofday = double(secs) + (elapsed - wholeelapsed);
-    c.calendartime = startcalendar + int64_t(wholeelapsed);
+    c.calendartime = expression.startcalendar + int64_t(wholeelapsed);
     return c;
 }
 
@@ -118,13 +113,13 @@ bool setclock(const char* text) {
     local.tm_isdst = -1;
     time_t calendar = mktime(&local);
 
-    startreal = hostnow();
-    startlocal = daysfromcivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
+    expression.startreal = hostnow();
+    expression.startlocal = daysfromcivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
     // mktime fails only for times the host cannot represent; the local time
     // is then taken as universal time.
-    startcalendar = calendar == time_t(-1) ? startlocal : int64_t(calendar);
-    clockset = true;
+    expression.startcalendar = calendar == time_t(-1) ? expression.startlocal : int64_t(calendar);
+    expression.clockset = true;
     return true;
 }
 
-void resetclock() { clockset = false; }
+void resetclock() { expression.clockset = false; }

@@ -24,12 +24,12 @@ inline bool intvarorelem(int k) { return k == kintvar || k == kintelem; }
 // An operand in floating mode, as a double.
 inline double fetchdouble(uint8_t k, uint16_t n) {
     switch (k) {
-    case ksinglevar: return runtimedvars[n];
-    case ksingleconst: return runtimefloatc[n];
-    case kintconst: return runtimeintc[n];
-    case kintvar: return runtimeintvars[n];
-    case kinttemp: return istatementarea[n];
-    case kfloattemp: return statementarea[n];
+    case ksinglevar: return values.runtimedvars[n];
+    case ksingleconst: return values.runtimefloatc[n];
+    case kintconst: return values.runtimeintc[n];
+    case kintvar: return values.runtimeintvars[n];
+    case kinttemp: return values.istatementarea[n];
+    case kfloattemp: return values.statementarea[n];
     default: return fetchdoubleslow(k, n);
     }
 }
@@ -55,37 +55,37 @@ void floatop(uint8_t op, uint8_t slot, int k1, int k2, double d1, double d2) {
     int16_t r;
     switch (op) {
     case binadd:
-        if (isintegerkind(k1) && isintegerkind(k2)) istatementarea[slot] = toint16(d1 + d2);
-        else statementarea[slot] = d1 + d2;
+        if (isintegerkind(k1) && isintegerkind(k2)) values.istatementarea[slot] = toint16(d1 + d2);
+        else values.statementarea[slot] = d1 + d2;
         return;
     case binsub:
-        if (bothint) istatementarea[slot] = toint16(d1 - d2);
-        else statementarea[slot] = d1 - d2;
+        if (bothint) values.istatementarea[slot] = toint16(d1 - d2);
+        else values.statementarea[slot] = d1 - d2;
         return;
     case binmul:
-        if (bothint) istatementarea[slot] = toint16(d1 * d2);
-        else statementarea[slot] = d1 * d2;
+        if (bothint) values.istatementarea[slot] = toint16(d1 * d2);
+        else values.statementarea[slot] = d1 * d2;
         return;
     case bindiv:
         if (d2 == 0) { divisionbyzero(slot); return; }
-        if (bothint) istatementarea[slot] = toint16(d1 / d2);
-        else statementarea[slot] = d1 / d2;
+        if (bothint) values.istatementarea[slot] = toint16(d1 / d2);
+        else values.statementarea[slot] = d1 / d2;
         return;
     case binidiv: {
         // Both operands are truncated first; a divisor that truncates to 0
         // is a division by zero as well.
         int i2 = toint16(d2);
         if (d2 == 0 || i2 == 0) { divisionbyzero(slot); return; }
-        istatementarea[slot] = int16_t(uint16_t(toint16(d1) / i2));
+        values.istatementarea[slot] = int16_t(uint16_t(toint16(d1) / i2));
         return;
     }
     case binpow:
-        statementarea[slot] = power(d1, d2);
+        values.statementarea[slot] = power(d1, d2);
         return;
-    case binand: istatementarea[slot] = int16_t(toint16(d1) & toint16(d2)); return;
-    case binor: istatementarea[slot] = int16_t(toint16(d1) | toint16(d2)); return;
+    case binand: values.istatementarea[slot] = int16_t(toint16(d1) & toint16(d2)); return;
+    case binor: values.istatementarea[slot] = int16_t(toint16(d1) | toint16(d2)); return;
     default:
-        if (relational(op, d1, d2, &r)) istatementarea[slot] = r;
+        if (relational(op, d1, d2, &r)) values.istatementarea[slot] = r;
         return;  // an operator outside the table computes nothing
     }
 }
@@ -130,8 +130,8 @@ void floatop(uint8_t op, uint8_t slot, int k1, int k2, double d1, double d2) {
 
 void divisionbyzero(uint8_t slot) {
     displayrterror(errdivisionbyzero);
-    istatementarea[slot] = 0;
-    statementarea[slot] = 0;
+    values.istatementarea[slot] = 0;
+    values.statementarea[slot] = 0;
 }
 
 double power(double x, double y) {
@@ -152,17 +152,17 @@ void matherr(int kind) { displayrterror(matherrorbase + kind); }
 // the program as the END after the code would: the rest of the statement
 // reads the zero bytes there, and the dispatcher stops before the next one.
 [[gnu::noinline]] static void overrun() {
-    done = 1;
-    runpoint = uint16_t(runpointmax > 10 && runpointmax - 10 < 65536 ? runpointmax - 10 : 0xFFF0);
+    core.done = 1;
+    values.runpoint = uint16_t(values.runpointmax > 10 && values.runpointmax - 10 < 65536 ? values.runpointmax - 10 : 0xFFF0);
 }
 
-void evaluate(int rtcmd) { runblock(runpoint); }
+void evaluate(int rtcmd) { runblock(values.runpoint); }
 
 // The instruction loop keeps its byte-code position in a local and hands it
 // back through runpoint only around calls that read operands themselves
 // (array subscripts, functions, strings, error reports).
 void evaluatefrom(uint16_t pc) {
-    const uint8_t* code = runtime;
+    const uint8_t* code = values.runtime;
     uint16_t last = pc;
     auto byte = [&]() -> uint8_t { return code[pc++]; };
     auto word = [&]() -> uint16_t {
@@ -172,21 +172,21 @@ void evaluatefrom(uint16_t pc) {
     };
     // Runs a slow-path fetch with runpoint where it reads.
     auto viaglobal = [&](auto&& fetch) {
-        runpoint = pc;
+        values.runpoint = pc;
         auto v = fetch();
-        pc = runpoint;
-        code = runtime;
+        pc = values.runpoint;
+        code = values.runtime;
         return v;
     };
     for (;;) {
-        if (pc > runpointmax || pc < last) [[unlikely]] {
+        if (pc > values.runpointmax || pc < last) [[unlikely]] {
             overrun();
             return;
         }
         last = pc;
         uint8_t op = byte();
         if (op == kexprend) {
-            runpoint = pc;
+            values.runpoint = pc;
             return;
         }
         uint8_t mode = byte();
@@ -197,41 +197,41 @@ void evaluatefrom(uint16_t pc) {
                 uint8_t k = byte();
                 uint16_t n = word();
                 switch (k) {
-                case kintvar: x = runtimeintvars[n]; break;
-                case kintconst: x = runtimeintc[n]; break;
-                case kinttemp: x = istatementarea[n]; break;
+                case kintvar: x = values.runtimeintvars[n]; break;
+                case kintconst: x = values.runtimeintc[n]; break;
+                case kinttemp: x = values.istatementarea[n]; break;
                 default: x = viaglobal([&] { return fetchintslow(k, n); }); break;
                 }
             }
             int i1 = i[0], i2 = i[1];
             switch (op) {
-            case binadd: istatementarea[slot] = int16_t(uint16_t(i1 + i2)); break;
-            case binsub: istatementarea[slot] = int16_t(uint16_t(i1 - i2)); break;
-            case binmul: istatementarea[slot] = int16_t(uint16_t(i1 * i2)); break;
+            case binadd: values.istatementarea[slot] = int16_t(uint16_t(i1 + i2)); break;
+            case binsub: values.istatementarea[slot] = int16_t(uint16_t(i1 - i2)); break;
+            case binmul: values.istatementarea[slot] = int16_t(uint16_t(i1 * i2)); break;
             case bindiv:
             case binidiv:
                 if (i2 == 0) {
-                    runpoint = pc;
+                    values.runpoint = pc;
                     divisionbyzero(slot);
                 } else {
-                    istatementarea[slot] = int16_t(uint16_t(i1 / i2));
+                    values.istatementarea[slot] = int16_t(uint16_t(i1 / i2));
                 }
                 break;
             case binpow: {
-                runpoint = pc;
+                values.runpoint = pc;
                 double p = power(i1, i2);
-                statementarea[slot] = p;
-                istatementarea[slot] = toint16(p);
+                values.statementarea[slot] = p;
+                values.istatementarea[slot] = toint16(p);
                 break;
             }
-            case bineq: istatementarea[slot] = truth(i1 == i2); break;
-            case binlt: istatementarea[slot] = truth(i1 < i2); break;
-            case bingt: istatementarea[slot] = truth(i1 > i2); break;
-            case binle: istatementarea[slot] = truth(i1 <= i2); break;
-            case binge: istatementarea[slot] = truth(i1 >= i2); break;
-            case binne: istatementarea[slot] = truth(i1 != i2); break;
-            case binand: istatementarea[slot] = int16_t(i1 & i2); break;
-            case binor: istatementarea[slot] = int16_t(i1 | i2); break;
+            case bineq: values.istatementarea[slot] = truth(i1 == i2); break;
+            case binlt: values.istatementarea[slot] = truth(i1 < i2); break;
+            case bingt: values.istatementarea[slot] = truth(i1 > i2); break;
+            case binle: values.istatementarea[slot] = truth(i1 <= i2); break;
+            case binge: values.istatementarea[slot] = truth(i1 >= i2); break;
+            case binne: values.istatementarea[slot] = truth(i1 != i2); break;
+            case binand: values.istatementarea[slot] = int16_t(i1 & i2); break;
+            case binor: values.istatementarea[slot] = int16_t(i1 | i2); break;
             default: break;  // computes nothing
             }
             continue;
@@ -239,34 +239,34 @@ void evaluatefrom(uint16_t pc) {
         uint8_t k1 = byte();
         uint16_t n1 = word();
         if (isstringkind(k1, n1)) {
-            runpoint = pc;
+            values.runpoint = pc;
             stringinstruction(op, slot, k1, n1);
-            pc = runpoint;
-            code = runtime;
+            pc = values.runpoint;
+            code = values.runtime;
             continue;
         }
         double d1, d2;
         switch (k1) {
-        case ksinglevar: d1 = runtimedvars[n1]; break;
-        case ksingleconst: d1 = runtimefloatc[n1]; break;
-        case kintconst: d1 = runtimeintc[n1]; break;
-        case kintvar: d1 = runtimeintvars[n1]; break;
-        case kinttemp: d1 = istatementarea[n1]; break;
-        case kfloattemp: d1 = statementarea[n1]; break;
+        case ksinglevar: d1 = values.runtimedvars[n1]; break;
+        case ksingleconst: d1 = values.runtimefloatc[n1]; break;
+        case kintconst: d1 = values.runtimeintc[n1]; break;
+        case kintvar: d1 = values.runtimeintvars[n1]; break;
+        case kinttemp: d1 = values.istatementarea[n1]; break;
+        case kfloattemp: d1 = values.statementarea[n1]; break;
         default: d1 = viaglobal([&] { return fetchdoubleslow(k1, n1); }); break;
         }
         uint8_t k2 = byte();
         uint16_t n2 = word();
         switch (k2) {
-        case ksinglevar: d2 = runtimedvars[n2]; break;
-        case ksingleconst: d2 = runtimefloatc[n2]; break;
-        case kintconst: d2 = runtimeintc[n2]; break;
-        case kintvar: d2 = runtimeintvars[n2]; break;
-        case kinttemp: d2 = istatementarea[n2]; break;
-        case kfloattemp: d2 = statementarea[n2]; break;
+        case ksinglevar: d2 = values.runtimedvars[n2]; break;
+        case ksingleconst: d2 = values.runtimefloatc[n2]; break;
+        case kintconst: d2 = values.runtimeintc[n2]; break;
+        case kintvar: d2 = values.runtimeintvars[n2]; break;
+        case kinttemp: d2 = values.istatementarea[n2]; break;
+        case kfloattemp: d2 = values.statementarea[n2]; break;
         default: d2 = viaglobal([&] { return fetchdoubleslow(k2, n2); }); break;
         }
-        runpoint = pc;  // for an error report of the operator
+        values.runpoint = pc;  // for an error report of the operator
         floatop(op, slot, k1, k2, d1, d2);
     }
 }
@@ -275,12 +275,12 @@ int16_t getintresult() {
     uint8_t k = readbyte();
     uint16_t n = readword();
     switch (k) {
-    case kintconst: return runtimeintc[n];
-    case kinttemp: return istatementarea[n];
-    case kintvar: return runtimeintvars[n];
-    case ksinglevar: return toint16(runtimedvars[n]);
-    case ksingleconst: return toint16(runtimefloatc[n]);
-    case kfloattemp: return toint16(statementarea[n]);
+    case kintconst: return values.runtimeintc[n];
+    case kinttemp: return values.istatementarea[n];
+    case kintvar: return values.runtimeintvars[n];
+    case ksinglevar: return toint16(values.runtimedvars[n]);
+    case ksingleconst: return toint16(values.runtimefloatc[n]);
+    case kfloattemp: return toint16(values.statementarea[n]);
     default: return toint16(fetchdoubleslow(k, n));
     }
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "expr/state.h"
+
 // Runs the expression block at runpoint into the temporaries and leaves
 // runpoint on the result reference that follows the end marker (through the
 // block's decoded form, core/decoded.h).
@@ -89,6 +91,3 @@ clocklayout localclock();
 // text is not such a date and time.
 bool setclock(const char* text);
 void resetclock();  // back to the host's own clock
-
-// The random generator's seed (1 at start-up; CHAIN keeps it).
-extern uint32_t randomseed;

@@ -15,13 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/bytecode.h"
+#include "values/bytecode.h"
 #include "core/core.h"
 #include "expr/expr.h"
 #include "expr/functions.h"
 #include "values/values.h"
-
-uint32_t randomseed = 1;
 
 namespace {
 
@@ -52,8 +50,8 @@ double fixpart(double arg) {
 }
 
 double randomnext() {
-    randomseed = randomseed * 22695477u + 1u;
-    uint32_t r = (randomseed >> 16) & 0x7FFF;
+    expression.randomseed = expression.randomseed * 22695477u + 1u;
+    uint32_t r = (expression.randomseed >> 16) & 0x7FFF;
     return single(r / 32767.0);
 }
 
@@ -157,5 +155,5 @@ double rtfostype(int token) { return 2; }
 void rtrandomize(int op) {
     evaluate(op);
     getdresult();  // the value is not used, but its functions run
-    randomseed = uint32_t(localclock().calendartime) & 0xFFFFu;
+    expression.randomseed = uint32_t(localclock().calendartime) & 0xFFFFu;
 }

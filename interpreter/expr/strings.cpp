@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "core/bytecode.h"
+#include "values/bytecode.h"
 #include "core/core.h"
 #include "expr/expr.h"
 #include "expr/functions.h"

@@ -22,6 +22,7 @@ struct dcb {
     uint8_t stopbits = onestopbit;
     bool dtrdisable = false;
     bool rtsdisable = false;
+    bool operator==(const dcb&) const = default;
 };
 
 // Opens the device for raw, non-blocking use. A handle >= 0, or -1.

@@ -10,8 +10,6 @@
 
 #include "files/files.h"
 
-std::string drivedirs[26];
-std::string comdevices[4];
 
 namespace {
 
@@ -86,14 +84,14 @@ bool setdrive(char letter, const std::string& dir) {
     if (!std::isalpha((unsigned char)letter)) return false;
     int i = std::toupper((unsigned char)letter) - 'A';
     if (dir.empty()) {
-        drivedirs[i].clear();
+        files.drivedirs[i].clear();
         return true;
     }
     struct stat st;
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     std::string d = dir;
     while (d.size() > 1 && d.back() == '/') d.pop_back();
-    drivedirs[i] = d;
+    files.drivedirs[i] = d;
     return true;
 }
 
@@ -106,12 +104,12 @@ bool setdrivemapping(const char* arg) {
 }
 
 void cleardrives() {
-    for (auto& d : drivedirs) d.clear();
+    for (auto& d : files.drivedirs) d.clear();
 }
 
 bool setcomdevice(int port, const std::string& device) {
     if (port < 1 || port > 4) return false;
-    comdevices[port - 1] = device;
+    files.comdevices[port - 1] = device;
     return true;
 }
 
@@ -120,7 +118,7 @@ bool hostpath(const char* dosname, std::string& out) {
     std::replace(s.begin(), s.end(), '\\', '/');
     out.clear();
     if (s.size() >= 2 && std::isalpha((unsigned char)s[0]) && s[1] == ':') {
-        const std::string& root = drivedirs[std::toupper((unsigned char)s[0]) - 'A'];
+        const std::string& root = files.drivedirs[std::toupper((unsigned char)s[0]) - 'A'];
         if (root.empty()) return false;
         // Inside a drive, "." and ".." work as on DOS: ".." of the drive's
         // root is the root itself.

@@ -6,17 +6,13 @@
 #include <string>
 #include <vector>
 
-// Host directories of the drive letters A to Z ("" = not mapped).
-extern std::string drivedirs[26];
-// Serial device paths of COM1 to COM4 ("" = not mapped).
-extern std::string comdevices[4];
-
 // DOS attribute bits as a directory search reports them.
 enum : uint8_t { attrreadonly = 1, attrhidden = 2, attrsystem = 4, attrvolume = 8, attrdirectory = 16, attrarchive = 32 };
 
 struct direntry {
     std::string name;
     uint8_t attribute;
+    bool operator==(const direntry&) const = default;
 };
 
 // Matches a DOS wildcard pattern (* and ?) without regard to case; "*.*"

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "files/state.h"
+
 // ---- output destinations ------------------------------------------------------
 // Opens "FILE" with the fopen mode, or starts "|COMMAND" (run by sh -c)
 // with its standard input open for writing (piped is then true). A command
@@ -17,62 +19,6 @@ std::FILE* openoutput(const std::string& destination, const char* mode, bool& pi
 bool closeoutput(std::FILE* f, bool piped);
 
 // ---- file control blocks ----------------------------------------------------
-// Open modes (opentype).
-enum : int16_t {
-    moderandom = 1,
-    modeinput = 2,
-    modeoutput = 3,
-    modebinary = 4,
-    modeappend = 5,
-    modeserial = 6,
-};
-
-// One entry of a random file's field table.
-struct fieldlayout {
-    int16_t fieldtype = 0;    // 0 unused, 2 string variable, 5 string array element
-    int16_t fieldstart = 0;   // first byte of the range in the record
-    int16_t fieldend = 0;     // last byte of the range
-    int32_t fieldnumber = 0;  // variable number, or element offset from the array's start
-    int16_t sarnumber = 0;    // variable number, or array number
-};
-constexpr int maxfields = 128;
-
-struct fcblayout {
-    FILE* filenumber = nullptr;  // the stream of a disk file
-    int16_t opentype = 0;
-    int16_t usernumber = 0;      // the program's file number; 0 = free block
-    int16_t fcurrentcol = 1;     // output column of PRINT #
-    int16_t eofstatus = 0;
-    uint8_t flastchar = 26;      // look-ahead of sequential input; 26 = none
-    int32_t flength = 0;         // record length (or the LEN value of OPEN)
-    int16_t fieldcount = 0;
-    int32_t fieldpos = 0;
-    uint32_t fspeed = 0;
-    uint16_t fparity = 'E', fdata = '7', fstop = '0';
-    int16_t fcomnumber = 0;
-    uint16_t fdtr = '1', frts = '1';
-    uint16_t comstat = 0;
-    uint16_t fin = 0, fout = 0;
-    std::vector<uint8_t> fbuffer;       // the record buffer (random files)
-    std::vector<fieldlayout> myfields;  // the field table (random files)
-    int16_t fdevicenum = -1;            // serial device handle
-    // The stream's last transfer direction (0 none, 1 read, 2 write): a
-    // stream open for update needs a seek between reading and writing.
-    uint8_t fdirection = 0;
-    int64_t fposition = -1;  // the stream's byte position, -1 when not known
-    // Append files: what PRINT # and WRITE # wrote that is not in the file
-    // yet. It goes out in whole lines, each batch in one write under the
-    // file's lock, so that programs appending to one file at once never
-    // mix or lose each other's records (see appendflush).
-    std::string fpending;
-    bool fwritefailed = false;  // an append write failed, not yet raised
-    bool flineopen = false;     // the last character written did not end a line
-};
-
-constexpr int fcbcount = 10;
-extern int16_t maxfcb;               // 10
-extern fcblayout fcbs[fcbcount];
-extern int16_t currentfile;          // file number of the next file statement (0xEC)
 
 void initfcbs();       // marks the 10 file control blocks free (first load)
 // True when an open file's last line is unfinished (written since its last
@@ -118,7 +64,7 @@ void rtget(int op);
 void rtput(int op);
 void rtfinput(int op);
 void rtflineinput(int op);
-void rtfilestuff(int op);
+void rtfilestuff(int op);  // MKDIR, RMDIR and KILL: the directory and file statements
 void rtsetcom(int op);
 
 double rtfeof(int token);       // tokens 18 and 26

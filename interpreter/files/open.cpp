@@ -137,21 +137,21 @@ bool closeblock(fcblayout& f) {
 
 int findfcb(int number) {
     for (int i = 0; i < fcbcount; i++)
-        if (fcbs[i].usernumber != 0 && fcbs[i].usernumber == number) return i;
+        if (files.fcbs[i].usernumber != 0 && files.fcbs[i].usernumber == number) return i;
     return -1;
 }
 
 int findfcbd(double number) {
     for (int i = 0; i < fcbcount; i++)
-        if (fcbs[i].usernumber != 0 && double(fcbs[i].usernumber) == number) return i;
+        if (files.fcbs[i].usernumber != 0 && double(files.fcbs[i].usernumber) == number) return i;
     return -1;
 }
 
 int checkcurrentfile(int& i, unsigned modes, int wrongmode, bool endcheck) {
-    i = findfcb(currentfile);
+    i = findfcb(files.currentfile);
     if (i < 0) return 1002;
-    if (!(modes & modebit(fcbs[i].opentype))) return wrongmode;
-    if (endcheck && fcbs[i].eofstatus == 1) return 1001;
+    if (!(modes & modebit(files.fcbs[i].opentype))) return wrongmode;
+    if (endcheck && files.fcbs[i].eofstatus == 1) return 1001;
     return 0;
 }
 
@@ -162,7 +162,7 @@ fcblayout* currentfileblock(unsigned modes, int wrongmode, bool endcheck) {
         displayrterror(err);
         return nullptr;
     }
-    return &fcbs[i];
+    return &files.fcbs[i];
 }
 
 fcblayout* functionfileblock(double number) {
@@ -171,27 +171,27 @@ fcblayout* functionfileblock(double number) {
         displayrterror(errfunctionfile);
         return nullptr;
     }
-    return &fcbs[i];
+    return &files.fcbs[i];
 }
 
 void initfcbs() {
-    for (auto& f : fcbs) {
+    for (auto& f : files.fcbs) {
         if (f.usernumber != 0) closeblock(f);
         f.opentype = 0;
         f.usernumber = 0;
     }
-    maxfcb = fcbcount;
+    files.maxfcb = fcbcount;
 }
 
 bool recordunfinished() {
-    for (const auto& f : fcbs)
+    for (const auto& f : files.fcbs)
         if (f.usernumber != 0 && f.flineopen) return true;
     return false;
 }
 
 bool closeallfiles() {
     bool ok = true;
-    for (auto& f : fcbs)
+    for (auto& f : files.fcbs)
         if (f.usernumber != 0 && !closeblock(f)) ok = false;
     return ok;
 }
@@ -267,8 +267,8 @@ void rtopen(int op) {
 
     int slot = -1;
     for (int i = 0; i < fcbcount; i++) {
-        if (slot < 0 && fcbs[i].usernumber == 0) slot = i;
-        if (fcbs[i].usernumber == number) {
+        if (slot < 0 && files.fcbs[i].usernumber == 0) slot = i;
+        if (files.fcbs[i].usernumber == number) {
             displayrterror(erralreadyopen);
             return;
         }
@@ -277,7 +277,7 @@ void rtopen(int op) {
         displayrterror(errtoomanyfiles);
         return;
     }
-    fcblayout& f = fcbs[slot];
+    fcblayout& f = files.fcbs[slot];
     f.eofstatus = 0;
     f.flastchar = 26;
 
@@ -289,7 +289,7 @@ void rtopen(int op) {
         case modeinput: {
             if (named) fp = openfile(path, "rb");
             if (!fp && stopsignal != 0) {
-                done = 1;
+                core.done = 1;
                 return;
             }
             if (!fp) {
@@ -325,7 +325,7 @@ void rtopen(int op) {
     if (!fp && stopsignal != 0) {
         // A stop signal ended the wait for a FIFO's other end: the run ends
         // before the next statement, this one undone.
-        done = 1;
+        core.done = 1;
         return;
     }
     if (mode != modeserial && mode != modeinput && !fp) {
@@ -386,7 +386,7 @@ void rtclose(int op) {
     if (n == 0) {
         ok = closeallfiles();
     } else if (n > 0) {
-        for (auto& f : fcbs)
+        for (auto& f : files.fcbs)
             if (f.usernumber == n && !closeblock(f)) ok = false;
     }
     if (!ok) displayrterror(errwritefailed);

@@ -28,10 +28,10 @@ void fillspaces() {
 int32_t currentlength(int type, uint16_t number, int32_t element) {
     if (type == kstringvar) {
         size_t at = size_t(number) * 6;
-        if (number < svindexmax && at + 3 <= svindex.size()) return svindex[at + 1] << 8 | svindex[at + 2];
+        if (number < values.svindexmax && at + 3 <= values.svindex.size()) return values.svindex[at + 1] << 8 | values.svindex[at + 2];
     } else if (type == kstringelem) {
-        if (element >= 0 && size_t(element) + 6 <= freespace.size())
-            return freespace[size_t(element) + 1] << 8 | freespace[size_t(element) + 2];
+        if (element >= 0 && size_t(element) + 6 <= values.freespace.size())
+            return values.freespace[size_t(element) + 1] << 8 | values.freespace[size_t(element) + 2];
     }
     return 0;
 }
@@ -40,10 +40,10 @@ int32_t currentlength(int type, uint16_t number, int32_t element) {
 // no longer holds that element.
 int32_t fieldelement(const fieldlayout& e) {
     if (e.sarnumber < 0 || e.sarnumber >= maxarrays) return -1;
-    const arrayheader& a = arrayindex[e.sarnumber];
+    const arrayheader& a = values.arrayindex[e.sarnumber];
     if (a.atype != kstringelem) return -1;
     int64_t off = int64_t(a.apointer) + e.fieldnumber;
-    if (e.fieldnumber < 0 || off + 6 > a.aend || off + 6 > int64_t(freespace.size())) return -1;
+    if (e.fieldnumber < 0 || off + 6 > a.aend || off + 6 > int64_t(values.freespace.size())) return -1;
     return int32_t(off);
 }
 
@@ -90,7 +90,7 @@ constexpr unsigned recordmodes = modebit(moderandom) | modebit(modebinary);
 // the next record) gives 0.
 double readfileandrecord(int op, int nextop) {
     evaluate(op);
-    currentfile = int16_t(getintresult());
+    files.currentfile = int16_t(getintresult());
     if (op == nextop) return 0;
     evaluate(op);
     return getdresult();
@@ -130,7 +130,7 @@ void rtfield(int op) {
                 displayrterror(errfieldnotstring);
                 return;
             }
-            e.fieldnumber = element - arrayindex[number].apointer;
+            e.fieldnumber = element - values.arrayindex[number].apointer;
         }
         // A FIELD statement run again binds the same ranges again: the
         // earlier identical entry is superseded by the new one, so it is
@@ -180,9 +180,9 @@ void putsbuffer(int type, uint16_t number, int32_t element, const char* text, in
     int32_t position = -1;
     if (type == kstringelem) {
         if (number >= maxarrays) return;
-        position = element - arrayindex[number].apointer;
+        position = element - values.arrayindex[number].apointer;
     }
-    for (auto& f : fcbs) {
+    for (auto& f : files.fcbs) {
         if (f.usernumber == 0 || f.opentype != moderandom) continue;
         for (int k = 0; k < f.fieldcount && k < maxfields; k++) {
             const fieldlayout& e = f.myfields[size_t(k)];

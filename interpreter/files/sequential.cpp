@@ -147,10 +147,6 @@ int readinputtarget(int op, int& type, uint16_t& number, int& i) {
     return checkcurrentfile(i, modebit(modeinput), errwrongmode, true);
 }
 
-// The directory search of DIR$, kept between calls.
-std::vector<direntry> dirlist;
-size_t dirnext = 0;
-uint8_t dirselector = 0;
 
 }  // namespace
 
@@ -237,7 +233,7 @@ void rtfinput(int op) {
         skiptail(type, number);
         return;
     }
-    fcblayout& f = fcbs[i];
+    fcblayout& f = files.fcbs[i];
     char item[maxitem + 1];
     int len = 0;
     itemresult r = readitem(f, isnumber, item, len);
@@ -266,7 +262,7 @@ void rtflineinput(int op) {
         if (err) displayrterror(err);
         return;
     }
-    fcblayout& f = fcbs[i];
+    fcblayout& f = files.fcbs[i];
     static char line[maxstringlen + 1];
     int32_t len = 0;
     bool ended = false, failed = false;
@@ -336,19 +332,19 @@ int32_t rtfdir(int token, char* buf) {
             double a = readnumber();
             static constexpr uint8_t selectors[] = {0, 1, 2, 4, 8, 16, 32};
             if (a > 6)
-                dirselector = 0;
+                files.dirselector = 0;
             else if (a >= 0 && a == std::floor(a))
-                dirselector = selectors[int(a)];
+                files.dirselector = selectors[int(a)];
         } else {
-            dirselector = 0;
+            files.dirselector = 0;
         }
-        if (!dossearch(spec, dirlist)) dirlist.clear();
-        dirnext = 0;
+        if (!dossearch(spec, files.dirlist)) files.dirlist.clear();
+        files.dirnext = 0;
     }
-    while (dirnext < dirlist.size()) {
-        const direntry& e = dirlist[dirnext++];
-        if (e.attribute == dirselector ||
-            (dirselector == 0 && (e.attribute == attrarchive || e.attribute == attrsystem))) {
+    while (files.dirnext < files.dirlist.size()) {
+        const direntry& e = files.dirlist[files.dirnext++];
+        if (e.attribute == files.dirselector ||
+            (files.dirselector == 0 && (e.attribute == attrarchive || e.attribute == attrsystem))) {
             int32_t len = int32_t(std::min<size_t>(e.name.size(), maxstringlen));
             std::memcpy(buf, e.name.data(), size_t(len));
             buf[len] = 0;

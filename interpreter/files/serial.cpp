@@ -10,12 +10,9 @@
 #include "files/comport.h"
 #include "files/dosnames.h"
 #include "files/files.h"
-#include "shell/shell.h"
+#include "core/pump.h"
 #include "values/values.h"
 
-// The device control blocks of COM1 to COM4, filled from the device before
-// each change so that what the program does not set stays as it was.
-comport::dcb mydcb0[4];
 
 void getcomdata(const char* options, fcblayout& f) {
     if (!options) return;
@@ -49,9 +46,9 @@ int startcom(fcblayout& f, int phase) {
     if (f.fcomnumber < 0 || f.fcomnumber > 3) return 1021;
     if (phase == 0) {
         // A port is opened once at a time, as the driver allows.
-        for (const fcblayout& o : fcbs)
+        for (const fcblayout& o : files.fcbs)
             if (&o != &f && o.usernumber != 0 && o.opentype == modeserial && o.fcomnumber == f.fcomnumber) return 1021;
-        int h = comport::open(comdevices[f.fcomnumber]);
+        int h = comport::open(files.comdevices[f.fcomnumber]);
         if (h < 0) return 1021;
         f.fdevicenum = int16_t(h);
     }
@@ -62,7 +59,7 @@ int startcom(fcblayout& f, int phase) {
         }
         return 1021;
     };
-    comport::dcb& d = mydcb0[f.fcomnumber];
+    comport::dcb& d = files.mydcb0[f.fcomnumber];
     if (!comport::getstate(f.fdevicenum, d)) return fail();
     d.baudrate = f.fspeed;
     d.bytesize = uint8_t(f.fdata - '0');
@@ -93,8 +90,8 @@ int32_t cominput(int32_t count, fcblayout& f, char* buffer) {
     int32_t n = 0;
     while (n < count) {
         // Keep the window alive; a close request ends the program here.
-        if (messagecheck() > 0 || done) {
-            cleanup();
+        if (messagecheck() > 0 || core.done) {
+            cleanuphook();
             endprocess(0);
         }
         uint8_t b;
@@ -139,7 +136,7 @@ void rtsetcom(int op) {
         displayrterror(errfunctionfile);
         return;
     }
-    fcblayout& f = fcbs[i];
+    fcblayout& f = files.fcbs[i];
     if (f.opentype != modeserial) return;
     getcomdata(options, f);
     (void)startcom(f, 1);

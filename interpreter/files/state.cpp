@@ -1,6 +1,4 @@
-// The files subsystem's globals.
-#include "files/files.h"
+// The files subsystem's state (files/state.h).
+#include "files/state.h"
 
-int16_t currentfile = 0;
-int16_t maxfcb = fcbcount;
-fcblayout fcbs[fcbcount];
+filesstate files;

@@ -7,7 +7,6 @@
 #include "console/console.h"
 #include "expr/expr.h"
 #include "graphics/graphics.h"
-#include "shell/shell.h"
 #include "values/values.h"
 
 // An integer statement argument: an expression block and its result reference.

@@ -35,20 +35,20 @@ void temptools(int32_t colour) {
     uint32_t c = setrgbcolor(colour);
     temppen = CreatePen(PS_SOLID, 1, c);
     tempbrush = CreateSolidBrush(c);
-    SelectObject(DChwnd, tempbrush);
-    SelectObject(DChwnd, temppen);
-    if (backflag == 1) {
-        SelectObject(bitmaphandle, temppen);
-        SelectObject(bitmaphandle, tempbrush);
+    SelectObject(graphics.DChwnd, tempbrush);
+    SelectObject(graphics.DChwnd, temppen);
+    if (graphics.backflag == 1) {
+        SelectObject(graphics.bitmaphandle, temppen);
+        SelectObject(graphics.bitmaphandle, tempbrush);
     }
 }
 
 void restoretools() {
-    SelectObject(DChwnd, mybrush);
-    SelectObject(DChwnd, mypen);
-    if (backflag == 1) {
-        SelectObject(bitmaphandle, mybrush);
-        SelectObject(bitmaphandle, mypen);
+    SelectObject(graphics.DChwnd, graphics.mybrush);
+    SelectObject(graphics.DChwnd, graphics.mypen);
+    if (graphics.backflag == 1) {
+        SelectObject(graphics.bitmaphandle, graphics.mybrush);
+        SelectObject(graphics.bitmaphandle, graphics.mypen);
     }
     if (temppen) DeleteObject(temppen);
     if (tempbrush) DeleteObject(tempbrush);
@@ -61,14 +61,14 @@ void rtpset(int op) {
     int x = intarg(op);
     int y = intarg(op);
     int colour = intarg(op);
-    if (screenmode == 0) return errormode0();
-    y <<= ymult;
-    uint32_t c = colour != 32001 ? setrgbcolor(colour) : op == oppreset ? backrgb : forergb;
-    SetPixel(DChwnd, x, y, c);
-    if (ymult > 0) SetPixel(DChwnd, x, y + 1, c);
-    if (backflag == 1) {
-        SetPixel(bitmaphandle, x, y, c);
-        if (ymult > 0) SetPixel(bitmaphandle, x, y + 1, c);
+    if (graphics.screenmode == 0) return errormode0();
+    y <<= graphics.ymult;
+    uint32_t c = colour != 32001 ? setrgbcolor(colour) : op == oppreset ? console.backrgb : console.forergb;
+    SetPixel(graphics.DChwnd, x, y, c);
+    if (graphics.ymult > 0) SetPixel(graphics.DChwnd, x, y + 1, c);
+    if (graphics.backflag == 1) {
+        SetPixel(graphics.bitmaphandle, x, y, c);
+        if (graphics.ymult > 0) SetPixel(graphics.bitmaphandle, x, y + 1, c);
     }
     moveboth(x, y);
 }
@@ -81,8 +81,8 @@ struct lineargs {
 };
 
 void onbothlinedraw(const POINT& p, const POINT& q, int box) {
-    HDC dcs[2] = {DChwnd, bitmaphandle};
-    const int count = backflag == 1 ? 2 : 1;
+    HDC dcs[2] = {graphics.DChwnd, graphics.bitmaphandle};
+    const int count = graphics.backflag == 1 ? 2 : 1;
     for (int i = 0; i < count; ++i) {
         HDC dc = dcs[i];
         if (box == 1) {
@@ -90,7 +90,7 @@ void onbothlinedraw(const POINT& p, const POINT& q, int box) {
             Polyline(dc, corners, 5);
             MoveToEx(dc, q.x, q.y);
         } else if (box == 2) {
-            Rectangle(dc, p.x, p.y, q.x, q.y + (ymult > 0 ? 1 : 0));
+            Rectangle(dc, p.x, p.y, q.x, q.y + (graphics.ymult > 0 ? 1 : 0));
             MoveToEx(dc, q.x, q.y);
         } else {
             MoveToEx(dc, p.x, p.y);
@@ -136,12 +136,12 @@ void rtline(int op) {
     int colour = intarg(op);
     a.box = readbyte();
     intarg(op);  // the line style has no effect
-    if (screenmode == 0) return errormode0();
-    a.y1 <<= ymult;
-    a.y2 <<= ymult;
+    if (graphics.screenmode == 0) return errormode0();
+    a.y1 <<= graphics.ymult;
+    a.y2 <<= graphics.ymult;
     const bool temp = colour != 32001;
     if (temp) temptools(colour);
-    if (ymult == 1) {
+    if (graphics.ymult == 1) {
         POINT c = steppoint();
         moveboth(c.x, c.y + 1);
         dooneline(a, 1);
@@ -160,14 +160,14 @@ void rtcircle(int op) {
     float start = singlearg(op);
     float end = singlearg(op);
     float aspect = singlearg(op);
-    if (screenmode == 0) return errormode0();
+    if (graphics.screenmode == 0) return errormode0();
     const bool temp = colour != 32001;
     if (temp) temptools(colour);
-    if (aspect == 32001.0f) aspect = faspect;
+    if (aspect == 32001.0f) aspect = graphics.faspect;
     if (step) {
         POINT c = steppoint();
         x += c.x;
-        y += c.y >> ymult;
+        y += c.y >> graphics.ymult;
     }
     const bool piestart = start < 0, pieend = end < 0;
     start = std::fabs(start);
@@ -182,17 +182,17 @@ void rtcircle(int op) {
         rx = boundedradius(radius / aspect);
         ry = boundedradius(radius);
     }
-    y <<= ymult;
-    ry <<= ymult;
+    y <<= graphics.ymult;
+    ry <<= graphics.ymult;
     const int x3 = x + radial(std::cos(double(start)), rx + 2);
     const int y3 = y - radial(std::sin(double(start)), ry + 2);
     const int x4 = x + radial(std::cos(double(end)), rx + 2);
     const int y4 = y - radial(std::sin(double(end)), ry + 2);
-    HDC dcs[2] = {DChwnd, bitmaphandle};
-    const int count = backflag == 1 ? 2 : 1;
+    HDC dcs[2] = {graphics.DChwnd, graphics.bitmaphandle};
+    const int count = graphics.backflag == 1 ? 2 : 1;
     for (int i = 0; i < count; ++i) {
         Arc(dcs[i], x - rx, y - ry, x + rx, y + ry, x3, y3, x4, y4);
-        if (ymult > 0) Arc(dcs[i], x - rx, y - ry + 1, x + rx, y + ry + 1, x3, y3 + 1, x4, y4 + 1);
+        if (graphics.ymult > 0) Arc(dcs[i], x - rx, y - ry + 1, x + rx, y + ry + 1, x3, y3 + 1, x4, y4 + 1);
     }
     for (int i = 0; i < count; ++i) {
         if (piestart) {
@@ -218,14 +218,14 @@ void rtpaint(int op) {
     int border = intarg(op);
     evaluate(op);
     readnumber();  // the background argument is read and not used
-    if (screenmode == 0) return errormode0();
+    if (graphics.screenmode == 0) return errormode0();
     const int32_t fillcolour = toint32(fill);
     const bool temp = fillcolour != 32001;
     if (temp) temptools(fillcolour);
-    uint32_t bordercolour = border != 32001 ? setrgbcolor(border) : temp ? setrgbcolor(fillcolour) : forergb;
-    y <<= ymult;
-    FloodFill(DChwnd, x, y, bordercolour);
-    if (backflag == 1) FloodFill(bitmaphandle, x, y, bordercolour);
+    uint32_t bordercolour = border != 32001 ? setrgbcolor(border) : temp ? setrgbcolor(fillcolour) : console.forergb;
+    y <<= graphics.ymult;
+    FloodFill(graphics.DChwnd, x, y, bordercolour);
+    if (graphics.backflag == 1) FloodFill(graphics.bitmaphandle, x, y, bordercolour);
     if (temp) restoretools();
 }
 
@@ -240,10 +240,10 @@ constexpr int8_t defaultcolournumber[20] = {0, 4, 2, 6, 1, 5, 3, 7, 7, 7, 15, 8,
 double rtfpoint(int token) {
     int x = toint16(readnumber());
     int y = toint16(readnumber());
-    y <<= ymult;
-    COLORREF c = GetPixel(DChwnd, x, y);
+    y <<= graphics.ymult;
+    COLORREF c = GetPixel(graphics.DChwnd, x, y);
     if (c == CLR_INVALID) return -1;
-    if (myhpalette) return GetNearestPaletteIndex(myhpalette, c);
+    if (graphics.myhpalette) return GetNearestPaletteIndex(graphics.myhpalette, c);
     // Without a logical palette the pixel is looked up in the default
     // palette and reported as the colour number that draws it.
     UINT i = GetNearestPaletteIndex(GetStockPalette(DEFAULT_PALETTE), c);
@@ -252,6 +252,6 @@ double rtfpoint(int token) {
 
 double rtfpoint1(int token) {
     int n = toint16(readnumber());
-    POINT c = GetCurrentPosition(DChwnd);
-    return n == 0 ? c.x : c.y >> ymult;
+    POINT c = GetCurrentPosition(graphics.DChwnd);
+    return n == 0 ? c.x : c.y >> graphics.ymult;
 }

@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "core/core.h"
 #include "graphics/common.h"
-#include "shell/shell.h"
+#include "core/pump.h"
 
 using namespace plat;
 
@@ -19,7 +19,7 @@ HFONT orphan = nullptr;
 HDC orphandc = nullptr;
 
 void releaseorphan() {
-    if (orphan && orphandc != DChwnd) orphan = nullptr;
+    if (orphan && orphandc != graphics.DChwnd) orphan = nullptr;
     if (orphan && DeleteObject(orphan)) orphan = nullptr;
 }
 
@@ -28,41 +28,41 @@ void releasefont(HFONT f) {
     releaseorphan();
     if (orphan) return;  // at most one font waits; the older one is still in use
     orphan = f;
-    orphandc = DChwnd;
+    orphandc = graphics.DChwnd;
 }
 
 void loadgraphicsfont(int height) {
     HFONT f = CreateFont(height, 8, 0, 0, 400, 0, 0, 0, OEM_CHARSET, 0, 0, DRAFT_QUALITY, FIXED_PITCH,
                          height == 14 ? FACE_8X14 : FACE_8X8);
-    basicfonta[0] = f;
-    SelectObject(DChwnd, f);
+    graphics.basicfonta[0] = f;
+    SelectObject(graphics.DChwnd, f);
 }
 
 }  // namespace
 
 void makegraphicsfont(int height) {
-    if (basicfonta[0]) {
-        SelectObject(DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
-        releasefont(basicfonta[0]);
-        basicfonta[0] = nullptr;
+    if (graphics.basicfonta[0]) {
+        SelectObject(graphics.DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
+        releasefont(graphics.basicfonta[0]);
+        graphics.basicfonta[0] = nullptr;
     }
     // The graphics fonts are part of the embedded font set, so there is no
     // font file to register.
     loadgraphicsfont(height);
     TEXTMETRIC tm{};
-    GetTextMetrics(DChwnd, tm);
+    GetTextMetrics(graphics.DChwnd, tm);
     if (tm.tmAveCharWidth != 8) {
         for (int i = 0; i < 50; ++i) {
-            messagecheckcount = 100;
+            core.messagecheckcount = 100;
             messagecheck();
         }
-        SelectObject(DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
-        releasefont(basicfonta[0]);
+        SelectObject(graphics.DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
+        releasefont(graphics.basicfonta[0]);
         loadgraphicsfont(height);
-        GetTextMetrics(DChwnd, tm);
+        GetTextMetrics(graphics.DChwnd, tm);
     }
-    charysize = int16_t(tm.tmHeight);
-    charxsize = int16_t(tm.tmAveCharWidth);
+    console.charysize = int16_t(tm.tmHeight);
+    console.charxsize = int16_t(tm.tmAveCharWidth);
 }
 
 void rtcreatefont(int op) {
@@ -72,9 +72,9 @@ void rtcreatefont(int op) {
     static char face[stringbufsize];
     int32_t facelen = 0;
     getstringresult(face, &facelen);
-    if (screenmode != 1000) return displayrterror(errgraphicsmode);
+    if (graphics.screenmode != 1000) return displayrterror(errgraphicsmode);
     const int n = v[0];
-    if (n < 1 || n > topfont) return displayrterror(errfontnumber);
+    if (n < 1 || n > graphics.topfont) return displayrterror(errfontnumber);
     // Face names longer than the platform's limit are cut to it.
     char name[LF_FACESIZE];
     size_t len = std::min<size_t>(size_t(facelen > 0 ? facelen : 0), LF_FACESIZE - 1);
@@ -83,32 +83,32 @@ void rtcreatefont(int op) {
     HFONT f = CreateFont(v[1], v[2], v[3], v[4], v[5], BYTE(v[6]), BYTE(v[7]), BYTE(v[8]), BYTE(v[9]), BYTE(v[10]),
                          BYTE(v[11]), BYTE(v[12]), BYTE(v[13]), name);
     if (!f) return displayrterror(errcreatefont);
-    releasefont(basicfonta[n]);
-    basicfonta[n] = f;
+    releasefont(graphics.basicfonta[n]);
+    graphics.basicfonta[n] = f;
 }
 
 void rtselectfont(int op) {
     int n = intarg(op);
-    if (screenmode != 1000) return;
-    if (n < 0 || n > topfont) return displayrterror(errfontnumber);
-    if (!basicfonta[n]) return displayrterror(errnofont);
-    fontindex = int16_t(n);
-    SelectObject(DChwnd, basicfonta[n]);
+    if (graphics.screenmode != 1000) return;
+    if (n < 0 || n > graphics.topfont) return displayrterror(errfontnumber);
+    if (!graphics.basicfonta[n]) return displayrterror(errnofont);
+    graphics.fontindex = int16_t(n);
+    SelectObject(graphics.DChwnd, graphics.basicfonta[n]);
     releaseorphan();
     TEXTMETRIC tm{};
-    GetTextMetrics(DChwnd, tm);
-    charysize = int16_t(tm.tmHeight);
-    charxsize = int16_t(tm.tmAveCharWidth);
-    CreateCaret(savehWnd, true, charxsize, charysize);
+    GetTextMetrics(graphics.DChwnd, tm);
+    console.charysize = int16_t(tm.tmHeight);
+    console.charxsize = int16_t(tm.tmAveCharWidth);
+    CreateCaret(graphics.savehWnd, true, console.charxsize, console.charysize);
 }
 
 double rtffont(int token) {
     int n = toint16(readnumber());
     TEXTMETRIC tm{};
-    GetTextMetrics(DChwnd, tm);
+    GetTextMetrics(graphics.DChwnd, tm);
     switch (n) {
-        case 1: return tm.tmHeight >> ymult;
-        case 2: return tm.tmAscent >> ymult;
+        case 1: return tm.tmHeight >> graphics.ymult;
+        case 2: return tm.tmAscent >> graphics.ymult;
         case 3: return tm.tmDescent;
         case 4: return tm.tmInternalLeading;
         case 5: return tm.tmExternalLeading;
@@ -133,7 +133,7 @@ double rtffont(int token) {
 
 int32_t rtffontd(int token, char* buf) {
     readnumber();  // read and not used
-    int n = GetTextFace(DChwnd, 128, buf);
+    int n = GetTextFace(graphics.DChwnd, 128, buf);
     if (n < 0) n = 0;
     buf[n] = 0;
     return n;

@@ -27,7 +27,7 @@ int readelement(int op, int32_t& at, int32_t& room) {
     at = isarraykind(type) ? o.element : -1;
     room = 0;
     if ((type == ksingleelem || type == kintelem) && number < maxarrays && at >= 0) {
-        int64_t end = std::min<int64_t>(arrayindex[number].aend, int64_t(freespace.size()));
+        int64_t end = std::min<int64_t>(values.arrayindex[number].aend, int64_t(values.freespace.size()));
         room = int32_t(std::max<int64_t>(0, end - at));
     }
     return type;
@@ -38,13 +38,13 @@ int readelement(int op, int32_t& at, int32_t& room) {
 int64_t imagebytes(int w, int h) { return (int64_t(w) + 1) / 2 * 2 * h; }
 
 HDC imagecontext(HBITMAP bm) {
-    HDC dc = CreateCompatibleDC(DChwnd);
-    if (myhpalette) SelectPalette(dc, myhpalette, false);
+    HDC dc = CreateCompatibleDC(graphics.DChwnd);
+    if (graphics.myhpalette) SelectPalette(dc, graphics.myhpalette, false);
     SelectObject(dc, bm);
-    SelectObject(dc, mybrush);
-    SetTextColor(dc, backrgb);
-    SetMapMode(dc, GetMapMode(DChwnd));
-    if (myhpalette) RealizePalette(dc);
+    SelectObject(dc, graphics.mybrush);
+    SetTextColor(dc, console.backrgb);
+    SetMapMode(dc, GetMapMode(graphics.DChwnd));
+    if (graphics.myhpalette) RealizePalette(dc);
     return dc;
 }
 
@@ -59,9 +59,9 @@ void rtgetg(int op) {
     int y2 = intarg(op);
     int32_t at = 0, room = 0;
     int type = readelement(op, at, room);
-    y1 <<= ymult;
-    y2 <<= ymult;
-    if (screenmode == 0) return displayrterror(errgraphicsmode);
+    y1 <<= graphics.ymult;
+    y2 <<= graphics.ymult;
+    if (graphics.screenmode == 0) return displayrterror(errgraphicsmode);
     if (type != ksingleelem && type != kintelem) return displayrterror(errgetgarray);
     if (step1) moveboth(x1, y1);
     if (step2) {
@@ -70,9 +70,9 @@ void rtgetg(int op) {
     }
     // With doubled rows the last program row covers two device rows, so a
     // rectangle of n program rows is 2n device rows high.
-    y2 += ymult;
+    y2 += graphics.ymult;
     const int w = x2 - x1 + 1, h = y2 - y1 + 1;
-    uint8_t* dest = freespace.data() + (room > 0 ? at : 0);
+    uint8_t* dest = values.freespace.data() + (room > 0 ? at : 0);
     if (room < 6) return;  // no room even for the header
     dest[0] = 0;
     dest[1] = 0;
@@ -87,10 +87,10 @@ void rtgetg(int op) {
     const int64_t rowbytes = imagebytes(w, 1);
     const int rows = int(std::min<int64_t>(h, (room - 6 + rowbytes - 1) / rowbytes));
     if (rows <= 0) return;
-    HBITMAP bm = CreateCompatibleBitmap(DChwnd, w, rows);
+    HBITMAP bm = CreateCompatibleBitmap(graphics.DChwnd, w, rows);
     if (!bm) return;
     HDC dc = imagecontext(bm);
-    BitBlt(dc, 0, 0, w, rows, DChwnd, x1, y1, SRCCOPY);
+    BitBlt(dc, 0, 0, w, rows, graphics.DChwnd, x1, y1, SRCCOPY);
     BITMAP info{};
     GetObject(bm, info);
     int64_t size = int64_t(info.bmWidthBytes) * info.bmHeight * std::max<int>(1, info.bmPlanes);
@@ -106,16 +106,16 @@ void rtputg(int op) {
     int32_t at = 0, room = 0;
     int type = readelement(op, at, room);
     uint8_t action = readbyte();
-    y <<= ymult;
-    if (screenmode == 0) return displayrterror(errgraphicsmode);
+    y <<= graphics.ymult;
+    if (graphics.screenmode == 0) return displayrterror(errgraphicsmode);
     if (type != ksingleelem && type != kintelem) return displayrterror(errputgarray);
     if (step) moveboth(x, y);
     if (room < 6) return;
-    const uint8_t* src = freespace.data() + at;
+    const uint8_t* src = values.freespace.data() + at;
     const int w = src[2] << 8 | src[3];
     const int h = src[4] << 8 | src[5];
     if (w == 0 || h == 0 || 6 + imagebytes(w, h) > room) return;
-    HBITMAP bm = CreateCompatibleBitmap(DChwnd, w, h);
+    HBITMAP bm = CreateCompatibleBitmap(graphics.DChwnd, w, h);
     if (!bm) return;
     BITMAP info{};
     GetObject(bm, info);
@@ -123,8 +123,8 @@ void rtputg(int op) {
     SetBitmapBits(bm, long(std::min<int64_t>(size, room - 6)), src + 6);
     HDC dc = imagecontext(bm);
     DWORD rop = action == 0 ? SRCCOPY : action == 1 ? NOTSRCCOPY : action == 2 ? SRCAND : action == 3 ? SRCPAINT : SRCINVERT;
-    BitBlt(DChwnd, x, y, w, h, dc, 0, 0, rop);
-    if (backflag == 1) BitBlt(bitmaphandle, x, y, w, h, dc, 0, 0, rop);
+    BitBlt(graphics.DChwnd, x, y, w, h, dc, 0, 0, rop);
+    if (graphics.backflag == 1) BitBlt(graphics.bitmaphandle, x, y, w, h, dc, 0, 0, rop);
     DeleteDC(dc);
     DeleteObject(bm);
 }

@@ -15,8 +15,6 @@
 #include "shell/shell.h"
 #include "values/values.h"
 
-uint32_t firstdatapointer = 0;
-uint32_t datapointer = 0;
 
 namespace {
 
@@ -51,11 +49,6 @@ struct imagefile {
     }
 };
 
-// Whether a program was loaded in this process before, and how much of the
-// byte-code block the last load wrote (the rest of the block is zero).
-static bool loadedbefore = false;
-static uint32_t loadedspan = 0;
-
 // Keeps entries 0 .. keep-1 of a numeric table and clears all the others,
 // including those beyond the image's count that out-of-range references
 // may have written.
@@ -69,10 +62,10 @@ void keepentries(T* table, uint32_t keep, bool clean) {
 }
 
 void releasestringarrays() {
-    for (int a = endcomarray; a < maxarrays; ++a) {
-        const arrayheader& h = arrayindex[a];
+    for (int a = values.endcomarray; a < maxarrays; ++a) {
+        const arrayheader& h = values.arrayindex[a];
         if (h.atype != kstringelem) continue;
-        int64_t end = std::min<int64_t>(h.aend, int64_t(freespace.size()));
+        int64_t end = std::min<int64_t>(h.aend, int64_t(values.freespace.size()));
         for (int64_t off = int64_t(h.apointer) + 3 * int64_t(h.adimensions); off >= 0 && off + 6 <= end; off += 6)
             putastring("", 0, int32_t(off));
     }
@@ -81,41 +74,41 @@ void releasestringarrays() {
 // Moves the COMMON arrays down to the start of the free-space block, in the
 // order of their positions, closing the gaps between them.
 void compactcommonarrays() {
-    int common = std::min<int>(endcomarray, maxarrays);
+    int common = std::min<int>(values.endcomarray, maxarrays);
     bool moved[maxarrays] = {};
     int64_t newend = 0;
     for (;;) {
         int pick = -1;
         for (int a = 0; a < common; ++a) {
-            const arrayheader& h = arrayindex[a];
-            if (moved[a] || h.atype == 0 || h.apointer < newend || h.apointer >= freepointer) continue;
-            if (pick < 0 || h.apointer < arrayindex[pick].apointer) pick = a;
+            const arrayheader& h = values.arrayindex[a];
+            if (moved[a] || h.atype == 0 || h.apointer < newend || h.apointer >= values.freepointer) continue;
+            if (pick < 0 || h.apointer < values.arrayindex[pick].apointer) pick = a;
         }
         if (pick < 0) break;
         moved[pick] = true;
-        arrayheader& h = arrayindex[pick];
+        arrayheader& h = values.arrayindex[pick];
         int64_t size = std::clamp<int64_t>(int64_t(h.aend) - h.apointer, 0,
-                                           int64_t(freespace.size()) - h.apointer);
+                                           int64_t(values.freespace.size()) - h.apointer);
         if (h.apointer != newend) {
-            std::memmove(&freespace[std::size_t(newend)], &freespace[std::size_t(h.apointer)], std::size_t(size));
+            std::memmove(&values.freespace[std::size_t(newend)], &values.freespace[std::size_t(h.apointer)], std::size_t(size));
             h.apointer = int32_t(newend);
             h.aend = int32_t(newend + size);
         }
         newend = h.aend;
     }
-    freepointer = int32_t(newend);
+    values.freepointer = int32_t(newend);
 }
 
 }  // namespace
 
 void readrt(const char* name, int readtype) {
     const bool first = readtype == 0;
-    const bool clean = !loadedbefore;
-    loadedbefore = true;
-    debuglevel = 0;
-    usingp = 0;
-    usingformat[0] = 0;
-    attribute = 7;
+    const bool clean = !load.loadedbefore;
+    load.loadedbefore = true;
+    core.debuglevel = 0;
+    console.usingp = 0;
+    console.usingformat[0] = 0;
+    console.attribute = 7;
 
     // The path is used exactly as given, whatever its length.
     imagefile in;
@@ -134,129 +127,129 @@ void readrt(const char* name, int readtype) {
     uint8_t title[30];
     in.read(title, 30);
     if (first) {
-        charxsize = int16_t(r0[0] << 8 | r0[1]);
-        charysize = int16_t(r0[2] << 8 | r0[3]);
-        leftcol = int16_t(left);
-        toprow = int16_t(top);
-        rightcol = int16_t(right);
-        bottomrow = int16_t(bottom);
-        std::memcpy(windowname, title, 30);
+        console.charxsize = int16_t(r0[0] << 8 | r0[1]);
+        console.charysize = int16_t(r0[2] << 8 | r0[3]);
+        console.leftcol = int16_t(left);
+        console.toprow = int16_t(top);
+        console.rightcol = int16_t(right);
+        console.bottomrow = int16_t(bottom);
+        std::memcpy(console.windowname, title, 30);
     }
 
-    endcomint = in.record();
-    endcomlong = int32_t(int16_t(in.record()));
-    endcomfloat = in.record();
-    endcomarray = in.record();
-    endcomstring = in.record();
+    values.endcomint = in.record();
+    values.endcomlong = int32_t(int16_t(in.record()));
+    values.endcomfloat = in.record();
+    values.endcomarray = in.record();
+    values.endcomstring = in.record();
 
     uint32_t ni = in.record();
-    keepentries(runtimeintvars, first ? 0 : std::min<uint32_t>(endcomint, intvarcount), clean);
-    intvarcount = ni + 1;
+    keepentries(values.runtimeintvars, first ? 0 : std::min<uint32_t>(values.endcomint, values.intvarcount), clean);
+    values.intvarcount = ni + 1;
     uint32_t nl = in.record();
-    keepentries(runtimelongvars, first || endcomlong < 0 ? 0 : std::min<uint32_t>(uint32_t(endcomlong), longvarcount),
+    keepentries(values.runtimelongvars, first || values.endcomlong < 0 ? 0 : std::min<uint32_t>(uint32_t(values.endcomlong), values.longvarcount),
                 clean);
-    longvarcount = nl + 1;
+    values.longvarcount = nl + 1;
     if (first) initfcbs();
     uint32_t nf = in.record();
-    keepentries(runtimedvars, first ? 0 : std::min<uint32_t>(uint32_t(endcomfloat) + 1, floatvarcount), clean);
-    floatvarcount = nf + 1;
+    keepentries(values.runtimedvars, first ? 0 : std::min<uint32_t>(uint32_t(values.endcomfloat) + 1, values.floatvarcount), clean);
+    values.floatvarcount = nf + 1;
     in.record();  // reserved
 
     uint16_t ns = in.record();
     if (first) {
-        svindexmax = uint16_t(ns + 1);
-        if (svindexmax == 0) in.fail(errtablealloc);
-        svindex.assign(8 * std::size_t(svindexmax), 0);
+        values.svindexmax = uint16_t(ns + 1);
+        if (values.svindexmax == 0) in.fail(errtablealloc);
+        values.svindex.assign(8 * std::size_t(values.svindexmax), 0);
     } else {
         // Strings of the variables that are not COMMON are released first.
-        for (uint32_t n = endcomstring; n < svindexmax; ++n) {
+        for (uint32_t n = values.endcomstring; n < values.svindexmax; ++n) {
             uint8_t* d = stringvardesc(n);
             if (d && (d[1] | d[2])) {
                 putstring(uint16_t(n), "", 0);
                 std::memset(d, 0, 6);
             }
         }
-        svindexmax = uint16_t(ns + 1);
-        if (svindexmax == 0) in.fail(errtablealloc);
-        svindex.resize(8 * std::size_t(svindexmax), 0);
-        for (uint32_t n = endcomstring; n < svindexmax; ++n) std::memset(&svindex[6 * n], 0, 6);
+        values.svindexmax = uint16_t(ns + 1);
+        if (values.svindexmax == 0) in.fail(errtablealloc);
+        values.svindex.resize(8 * std::size_t(values.svindexmax), 0);
+        for (uint32_t n = values.endcomstring; n < values.svindexmax; ++n) std::memset(&values.svindex[6 * n], 0, 6);
     }
-    ssvindexmax = 200;
-    if (first) ssvindex.assign(8 * 200, 0);
-    else ssvindex.resize(8 * 200, 0);
+    values.ssvindexmax = 200;
+    if (first) values.ssvindex.assign(8 * 200, 0);
+    else values.ssvindex.resize(8 * 200, 0);
 
     char field[16];
     uint32_t ci = in.record();
-    keepentries(runtimeintc, 0, clean);
+    keepentries(values.runtimeintc, 0, clean);
     for (uint32_t i = 0; i < ci; ++i) {
         in.read(field, 10);
-        runtimeintc[i] = int16_t(uint16_t(uint32_t(decimallong(field, 10))));
+        values.runtimeintc[i] = int16_t(uint16_t(uint32_t(decimallong(field, 10))));
     }
-    intconstcount = ci + 1;
+    values.intconstcount = ci + 1;
     uint32_t cl = in.record();
-    keepentries(runtimelongc, 0, clean);
+    keepentries(values.runtimelongc, 0, clean);
     for (uint32_t i = 0; i < cl; ++i) {
         in.read(field, 15);
-        runtimelongc[i] = decimallong(field, 15);
+        values.runtimelongc[i] = decimallong(field, 15);
     }
-    longconstcount = cl + 1;
+    values.longconstcount = cl + 1;
     uint32_t cf = in.record();
-    keepentries(runtimefloatc, 0, clean);
+    keepentries(values.runtimefloatc, 0, clean);
     for (uint32_t i = 0; i < cf; ++i) {
         in.read(field, 13);
-        runtimefloatc[i] = tosingle(decimalvalue(field, 13));
+        values.runtimefloatc[i] = tosingle(decimalvalue(field, 13));
     }
-    floatconstcount = cf + 1;
+    values.floatconstcount = cf + 1;
 
     uint16_t lt = in.record();
-    sliteralbufp = lt;
-    sliteralbuf.assign(std::size_t(lt) + 1, 0);
-    in.read(sliteralbuf.data(), lt);
+    values.sliteralbufp = lt;
+    values.sliteralbuf.assign(std::size_t(lt) + 1, 0);
+    in.read(values.sliteralbuf.data(), lt);
     uint16_t ld = in.record();
-    sliteralpbufp = sliteralpbufmax = ld;
+    values.sliteralpbufp = values.sliteralpbufmax = ld;
     if (ld > 0) {
-        sliteralpbuf.assign(std::size_t(ld) + 1, 0);
-        in.read(sliteralpbuf.data(), ld);
+        values.sliteralpbuf.assign(std::size_t(ld) + 1, 0);
+        in.read(values.sliteralpbuf.data(), ld);
     } else {
-        sliteralpbuf.clear();
+        values.sliteralpbuf.clear();
     }
 
-    firstdatapointer = datapointer = in.record();
+    values.firstdatapointer = values.datapointer = in.record();
 
     // The code: the block is always runtimespan bytes and zero beyond it.
     uint16_t b = in.record();
-    runtimegosubp = 0;
-    runpointmax = uint32_t(b) + 10;
+    core.runtimegosubp = 0;
+    values.runpointmax = uint32_t(b) + 10;
     // Only the bytes of the previous load need zeroing: a fresh block is
     // zero, and leaving its untouched pages alone keeps start-up short.
-    std::memset(runtime, 0, loadedspan);
-    in.read(runtime, b);
-    loadedspan = b;
-    runpoint = 0;
+    std::memset(values.runtime, 0, load.loadedspan);
+    in.read(values.runtime, b);
+    load.loadedspan = b;
+    values.runpoint = 0;
     loadlinemap(name, b);
     std::fclose(in.f);
     in.f = nullptr;
 
     if (!first) {
         releasestringarrays();
-        if (endcomarray > 0) compactcommonarrays();
-        for (int a = endcomarray; a < maxarrays; ++a) {
-            if (arrayindex[a].atype != 0) {
-                arrayindex[a].atype = 0;
-                arrayindex[a].apointer = 0;
+        if (values.endcomarray > 0) compactcommonarrays();
+        for (int a = values.endcomarray; a < maxarrays; ++a) {
+            if (values.arrayindex[a].atype != 0) {
+                values.arrayindex[a].atype = 0;
+                values.arrayindex[a].apointer = 0;
             }
         }
         traceprogram(name);
         return;
     }
 
-    for (arrayheader& a : arrayindex) a = arrayheader{};
-    maxfreespace = 1000;
-    freespace.assign(2000, 0);
-    freepointer = 0;
-    svdatamax = 1000;
-    svdata.assign(2000, 0);
-    currentcol = 1;
-    currentrow = 1;
+    for (arrayheader& a : values.arrayindex) a = arrayheader{};
+    values.maxfreespace = 1000;
+    values.freespace.assign(2000, 0);
+    values.freepointer = 0;
+    values.svdatamax = 1000;
+    values.svdata.assign(2000, 0);
+    console.currentcol = 1;
+    console.currentrow = 1;
     traceprogram(name);
 }

@@ -1,6 +1,7 @@
 // The line map of the loaded program (see linemap/linemap.h), read at every
 // load and looked up only where a run point is shown to a person: the
 // run-time error message and the trace, never while statements run.
+#include "core/core.h"
 #include "linemap/linemap.h"
 #include "load/load.h"
 

@@ -24,13 +24,13 @@ static int16_t readintarg(int op) {
 
 // Pixels per unit of a button's position and size: character cells in text
 // mode, pixels (with the y scale of the mode) in the graphics modes.
-static int unitx() { return screenmode == 0 ? charxsize : 1; }
-static int unity() { return screenmode == 0 ? charysize : 1 << std::clamp<int>(ymult, 0, 15); }
+static int unitx() { return graphics.screenmode == 0 ? console.charxsize : 1; }
+static int unity() { return graphics.screenmode == 0 ? console.charysize : 1 << std::clamp<int>(graphics.ymult, 0, 15); }
 
 void rtcbutton(int op) {
     int slot = -1;
     for (int i = 0; i < maxbuttons; ++i)
-        if (mybuttons[i].buttontype == 0) {
+        if (shell.mybuttons[i].buttontype == 0) {
             slot = i;
             break;
         }
@@ -46,7 +46,7 @@ void rtcbutton(int op) {
         displayrterror(errnobuttonslot);
         return;
     }
-    buttonlayout& b = mybuttons[slot];
+    buttonlayout& b = shell.mybuttons[slot];
     len = std::clamp<int32_t>(len, 0, maxlabel);
     std::memcpy(b.name, label, size_t(len));
     b.name[len] = 0;
@@ -54,20 +54,20 @@ void rtcbutton(int op) {
     b.buttontype = uint16_t(a[2]);
     // Positions count from the visible window's first cell; in the graphics
     // modes below 1000 the first cell is 1 and x, y are pixels from 0.
-    int shift = screenmode != 0 && screenmode < 1000 ? 1 : 0;
-    b.leftx = uint16_t(a[4] - leftcol + shift);
-    b.topy = uint16_t(a[5] - toprow + shift);
+    int shift = graphics.screenmode != 0 && graphics.screenmode < 1000 ? 1 : 0;
+    b.leftx = uint16_t(a[4] - console.leftcol + shift);
+    b.topy = uint16_t(a[5] - console.toprow + shift);
     b.sizex = uint16_t(a[6]);
     b.sizey = uint16_t(a[7]);
     b.forecolor = a[8];
     b.backcolor = a[9];
     if (b.forecolor == b.backcolor) {
         // The current text colours, swapped.
-        b.backcolor = int16_t(forergb & 0xFFFF);
-        b.forecolor = int16_t(backrgb & 0xFFFF);
+        b.backcolor = int16_t(console.forergb & 0xFFFF);
+        b.forecolor = int16_t(console.backrgb & 0xFFFF);
     }
     wrtcbutton(slot);
-    ++buttoncount;
+    ++shell.buttoncount;
 }
 
 // Creates the control of a slot. pad: pad a check button's label to its
@@ -75,7 +75,7 @@ void rtcbutton(int op) {
 static void destroycontrol(buttonlayout& b);
 
 static void makecontrol(int slot, bool pad) {
-    buttonlayout& b = mybuttons[slot];
+    buttonlayout& b = shell.mybuttons[slot];
     b.buttonstatus = 0;
     // A control made again while the pump of an earlier re-creation ran (a
     // second font change) replaces the one it finds.
@@ -94,29 +94,29 @@ static void makecontrol(int slot, bool pad) {
     char shown[sizeof b.name];
     std::memcpy(shown, b.name, sizeof shown);
     shown[maxlabel] = 0;
-    if (charysize < systemysize)
+    if (console.charysize < shell.systemysize)
         for (char& c : shown)
             if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
 
     int ux = unitx(), uy = unity();
     DWORD style;
     int extra = 0;
-    if (screenmode == 0 && (b.buttontype == 2 || (systemysize - 3 > charysize && b.sizey == 1))) {
+    if (graphics.screenmode == 0 && (b.buttontype == 2 || (shell.systemysize - 3 > console.charysize && b.sizey == 1))) {
         b.ownerdrawflag = 1;
         style = BS_OWNERDRAW;
     } else {
         style = b.buttontype == 1 ? BS_PUSHBUTTON : BS_RADIOBUTTON;
-        if (b.buttontype == 1 && systemysize - 2 > charysize) extra = 1;
+        if (b.buttontype == 1 && shell.systemysize - 2 > console.charysize) extra = 1;
     }
-    if (savehWnd)
+    if (graphics.savehWnd)
         b.hwndbutton = CreateWindow("BUTTON", shown, WS_CHILD | WS_VISIBLE | style, b.leftx * ux, b.topy * uy,
-                                    b.sizex * ux, b.sizey * uy + extra, savehWnd, uint16_t(b.kbchar));
+                                    b.sizex * ux, b.sizey * uy + extra, graphics.savehWnd, uint16_t(b.kbchar));
     scriptcontrolmade(uint16_t(b.kbchar));
-    if (myhpalette) SelectPalette(DChwnd, myhpalette, false);
+    if (graphics.myhpalette) SelectPalette(graphics.DChwnd, graphics.myhpalette, false);
     b.buttonbrush = CreateSolidBrush(getrealrgb(b.backcolor));
     // Let the new control paint itself at once.
     for (int i = 0; i < 5; ++i) {
-        messagecheckcount = 100;
+        core.messagecheckcount = 100;
         if (messagecheck()) {
             cleanup();
             endprocess(0);
@@ -132,7 +132,7 @@ void wrtcbutton(int slot) {
 // The first slot in use with that code, or -1.
 static int findbutton(int16_t code) {
     for (int i = 0; i < maxbuttons; ++i)
-        if (mybuttons[i].buttontype != 0 && mybuttons[i].kbchar == code) return i;
+        if (shell.mybuttons[i].buttontype != 0 && shell.mybuttons[i].kbchar == code) return i;
     return -1;
 }
 
@@ -151,7 +151,7 @@ static void destroycontrol(buttonlayout& b) {
 
 void buttonstuff(int slot, int action) {
     if (slot < 0 || slot >= maxbuttons) return;
-    buttonlayout& b = mybuttons[slot];
+    buttonlayout& b = shell.mybuttons[slot];
     switch (action) {
     case opremovebutton:
         if (b.buttontype != 3) destroycontrol(b);
@@ -174,29 +174,29 @@ void buttonstuff(int slot, int action) {
 
 void radiostuff(int slot, int c) {
     if (slot < 0 || slot >= maxbuttons) return;
-    buttonlayout& b = mybuttons[slot];
+    buttonlayout& b = shell.mybuttons[slot];
     if (!b.hwndbutton || !IsWindow(b.hwndbutton)) return;
     HDC dc = GetDC(b.hwndbutton);
     if (!dc) return;
-    if (basicfonta[0]) SelectObject(dc, basicfonta[0]);
+    if (graphics.basicfonta[0]) SelectObject(dc, graphics.basicfonta[0]);
     SetTextColor(dc, getrealrgb(b.forecolor));
     SetBkColor(dc, getrealrgb(b.backcolor));
     SetBkMode(dc, OPAQUE);
     char ch = char(c);
-    DrawText(dc, &ch, 1, RECT{0, 0, charxsize, charysize}, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    DrawText(dc, &ch, 1, RECT{0, 0, console.charxsize, console.charysize}, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     ReleaseDC(b.hwndbutton, dc);
 }
 
 void buttonoff() {
-    if (buttoncount == 0) return;
-    for (buttonlayout& b : mybuttons)
+    if (shell.buttoncount == 0) return;
+    for (buttonlayout& b : shell.mybuttons)
         if (b.buttontype == 1 || b.buttontype == 2) destroycontrol(b);
 }
 
 void buttonsize() {
-    if (buttoncount == 0) return;
+    if (shell.buttoncount == 0) return;
     for (int slot = 0; slot < maxbuttons; ++slot) {
-        buttonlayout& b = mybuttons[slot];
+        buttonlayout& b = shell.mybuttons[slot];
         if (b.buttontype != 1 && b.buttontype != 2) continue;
         uint16_t status = b.buttonstatus;
         makecontrol(slot, false);
@@ -211,11 +211,11 @@ void buttonsize() {
 // button as its mark, a space and its label, a push button as its label
 // centred in its width. Used for the character dump of the screen.
 void buttonsintoscreen(uint8_t screen[26][81]) {
-    if (screenmode != 0 || buttoncount == 0) return;
-    for (const buttonlayout& b : mybuttons) {
+    if (graphics.screenmode != 0 || shell.buttoncount == 0) return;
+    for (const buttonlayout& b : shell.mybuttons) {
         if (b.buttontype != 1 && b.buttontype != 2) continue;
         if (!b.hwndbutton) continue;
-        int row = b.topy + toprow, col0 = b.leftx + leftcol;
+        int row = b.topy + console.toprow, col0 = b.leftx + console.leftcol;
         if (row < 1 || row > screenrows) continue;
         char text[sizeof b.name + 2];
         int n = 0;

@@ -153,26 +153,26 @@ static bool parsebytes(const std::string& s, uint64_t& out) {
 // Sets one option that takes a value; false with a message in err.
 static bool setoption(const std::string& w, const std::string& v, std::string& err) {
     if (w == "--backend") {
-        if (!parsebackend(v, options.backend)) {
+        if (!parsebackend(v, shell.options.backend)) {
             err = "unknown backend '" + v + "' (one of " + backendnames() + ")";
             return false;
         }
-    } else if (w == "--events") options.events = v;
-    else if (w == "--dump-screen") options.dumpscreen = v;
-    else if (w == "--screenshot") options.screenshot = v;
+    } else if (w == "--events") shell.options.events = v;
+    else if (w == "--dump-screen") shell.options.dumpscreen = v;
+    else if (w == "--screenshot") shell.options.screenshot = v;
     else if (w == "--display") {
-        if (!parsedisplay(v, options.displayw, options.displayh)) {
+        if (!parsedisplay(v, shell.options.displayw, shell.options.displayh)) {
             err = "bad display size '" + v + "' (WIDTHxHEIGHT expected)";
             return false;
         }
     } else if (w == "--clock") {
-        options.clock = v;
+        shell.options.clock = v;
     } else if (w == "--printer") {
-        options.printer = v;
+        shell.options.printer = v;
     } else if (w == "--drive") {
-        options.drives.push_back(v);
+        shell.options.drives.push_back(v);
     } else if (w == "--trace") {
-        options.trace = v;
+        shell.options.trace = v;
     } else if (w == "--trace-from") {
         char* end = nullptr;
         errno = 0;
@@ -181,14 +181,14 @@ static bool setoption(const std::string& w, const std::string& v, std::string& e
             err = "bad run point '" + v + "' (0 to 65535 expected)";
             return false;
         }
-        options.tracefrom = long(n);
+        shell.options.tracefrom = long(n);
     } else if (w == "--trace-limit") {
-        if (!parsebytes(v, options.tracelimit)) {
+        if (!parsebytes(v, shell.options.tracelimit)) {
             err = "bad byte count '" + v + "' (a number, optionally with K, M or G)";
             return false;
         }
     } else {
-        options.com[w[5] - '1'] = v;
+        shell.options.com[w[5] - '1'] = v;
     }
     return true;
 }
@@ -221,11 +221,11 @@ static int parseoptions(const std::vector<std::string>& words, origin from, std:
             else std::printf("wkvlib12 %s\n%s\n", WKV_VERSION, platformversion() ? platformversion() : "");
             return 0;
         } else if (w == "--headless") {
-            options.backend = Backend::headless;
+            shell.options.backend = Backend::headless;
         } else if (w == "--terminal") {
-            options.backend = Backend::terminal;
+            shell.options.backend = Backend::terminal;
         } else if (w == "--clear-at-end") {
-            options.clearatend = true;
+            shell.options.clearatend = true;
         } else if (takesvalue(w)) {
             if (i + 1 >= words.size()) {
                 err = "option '" + w + "' needs a value";
@@ -336,7 +336,7 @@ static std::string programsettings(const std::string& program) {
 // The character screen as the window shows it: the text-mode buttons over
 // the cells they cover.
 static void shownscreen(uint8_t shown[26][81]) {
-    std::memcpy(shown, backdisplay, sizeof backdisplay);
+    std::memcpy(shown, console.backdisplay, sizeof console.backdisplay);
     buttonsintoscreen(shown);
 }
 
@@ -345,42 +345,44 @@ static void shownscreen(uint8_t shown[26][81]) {
 // while the program paints the window itself (ON PAINT), which the host
 // shows from the pixels.
 static bool textscreen(TextScreen& t) {
-    if (screenmode != 0 || backflag != 0 || charxsize <= 0 || charysize <= 0) return false;
+    if (graphics.screenmode != 0 || graphics.backflag != 0 || console.charxsize <= 0 || console.charysize <= 0) return false;
     static uint8_t shown[26][81];
     shownscreen(shown);
     // The visible window lies inside the 80 x 25 screen.
-    t.cols = std::clamp(rightcol - leftcol + 1, 0, 80);
-    t.rows = std::clamp(bottomrow - toprow + 1, 0, 25);
-    t.cellwidth = charxsize;
-    t.cellheight = charysize;
-    t.cursorcol = currentcol - leftcol;
-    t.cursorrow = currentrow - toprow;
+    t.cols = std::clamp(console.rightcol - console.leftcol + 1, 0, 80);
+    t.rows = std::clamp(console.bottomrow - console.toprow + 1, 0, 25);
+    t.cellwidth = console.charxsize;
+    t.cellheight = console.charysize;
+    t.cursorcol = console.currentcol - console.leftcol;
+    t.cursorrow = console.currentrow - console.toprow;
     size_t n = size_t(std::max(t.cols, 0)) * size_t(std::max(t.rows, 0));
     t.chars.assign(n, ' ');
     t.text.assign(n, PALETTEINDEX(7));
     t.back.assign(n, PALETTEINDEX(0));
     for (int r = 0; r < t.rows; ++r)
         for (int c = 0; c < t.cols; ++c) {
-            int row = r + toprow, col = c + leftcol;
+            int row = r + console.toprow, col = c + console.leftcol;
             if (row < 1 || row > 25 || col < 1 || col > 80) continue;
             size_t i = size_t(r) * size_t(t.cols) + size_t(c);
             t.chars[i] = shown[row][col];
             // The colour buffer holds the background index in its high
             // byte and the text index in its low byte.
-            t.text[i] = PALETTEINDEX(WORD(backcolor[row][col] & 0xFF));
-            t.back[i] = PALETTEINDEX(WORD(backcolor[row][col] >> 8));
+            t.text[i] = PALETTEINDEX(WORD(console.backcolor[row][col] & 0xFF));
+            t.back[i] = PALETTEINDEX(WORD(console.backcolor[row][col] >> 8));
         }
     return true;
 }
 
+// Set once a run has started in this process: a later run (the tests, the
+// benchmarks) starts from the state of a fresh process. The first run finds
+// that state already and leaves the big tables' pages untouched.
+static bool ranbefore = false;
+
 int wkvmain(int argc, char** argv) {
-    // Whatever an earlier run in this process left behind (tests) goes.
+    // Whatever an earlier run in this process left behind goes.
     shutdown();
-    options = runoptions{};
-    clearscript();
-    cleanupreset();
-    dumpsreset();
-    outputfailed = false;
+    if (ranbefore) resetprocess();
+    ranbefore = true;
 
     // The settings files come first, so that the program's file overrides
     // the user's and the environment and the command line override both;
@@ -390,8 +392,8 @@ int wkvmain(int argc, char** argv) {
     int r = parsecommandline(args, path, err);
     if (r >= 0) return r == 2 ? usageerror(err) : r;
     if (!path.empty()) {
-        bool box = options.backend == Backend::automatic || options.backend == Backend::sdl;
-        options = runoptions{};
+        bool box = shell.options.backend == Backend::automatic || shell.options.backend == Backend::sdl;
+        shell.options = runoptions{};
         std::string user = usersettings(), own = programsettings(path);
         for (const std::string& file : {user, own}) {
             if (file.empty() || (file == own && file == path)) continue;
@@ -401,33 +403,33 @@ int wkvmain(int argc, char** argv) {
         if (r >= 0) return r == 2 ? usageerror(err) : r;
     }
     if (path.empty()) return usageerror("no program given");
-    if (path.size() >= sizeof estring) return usageerror("the program path is too long");
+    if (path.size() >= sizeof shell.estring) return usageerror("the program path is too long");
 
     // The settings other subsystems take from the command line; a run in
     // the same process as an earlier one (tests) starts from their defaults.
-    if (options.clock.empty())
+    if (shell.options.clock.empty())
         resetclock();
-    else if (!setclock(options.clock.c_str()))
-        return usageerror("bad clock '" + options.clock + "' (\"YYYY-MM-DD HH:MM:SS\" expected)");
+    else if (!setclock(shell.options.clock.c_str()))
+        return usageerror("bad clock '" + shell.options.clock + "' (\"YYYY-MM-DD HH:MM:SS\" expected)");
     cleardrives();
-    for (const std::string& d : options.drives)
+    for (const std::string& d : shell.options.drives)
         if (!setdrivemapping(d.c_str())) return usageerror("bad drive mapping '" + d + "' (LETTER=DIR expected)");
-    for (int n = 0; n < 4; ++n) setcomdevice(n + 1, options.com[n]);
-    setprinter(options.printer.c_str(), path.c_str());
+    for (int n = 0; n < 4; ++n) setcomdevice(n + 1, shell.options.com[n]);
+    setprinter(shell.options.printer.c_str(), path.c_str());
 
-    if (!options.events.empty()) {
+    if (!shell.options.events.empty()) {
         std::string err;
-        if (!loadscript(options.events, err)) return usageerror(options.events + ": " + err);
+        if (!loadscript(shell.options.events, err)) return usageerror(shell.options.events + ": " + err);
     }
-    if (!options.trace.empty() && !traceopen(options.trace, options.tracefrom, options.tracelimit))
-        return usageerror("cannot open the trace \"" + options.trace + "\"");
+    if (!shell.options.trace.empty() && !traceopen(shell.options.trace, shell.options.tracefrom, shell.options.tracelimit))
+        return usageerror("cannot open the trace \"" + shell.options.trace + "\"");
 
 
     Settings s = settings();
-    s.backend = options.backend;
-    s.screenwidth = options.displayw;
-    s.screenheight = options.displayh;
-    s.keeplastscreen = !options.clearatend;
+    s.backend = shell.options.backend;
+    s.screenwidth = shell.options.displayw;
+    s.screenheight = shell.options.displayh;
+    s.keeplastscreen = !shell.options.clearatend;
     configure(s);
     init();
     setwaithook(userwait);
@@ -441,19 +443,17 @@ int wkvmain(int argc, char** argv) {
     shutdown();
     releasestopsignals();
     stopsignal = 0;
-    endfailure = 0;
-    outputfailed = false;
+    core.endfailure = 0;
+    core.outputfailed = false;
     return code;
 }
 
 // ---- dumps at the end of a run --------------------------------------------------------
 
-static bool dumpswritten = false;
-
 void writedumps() {
-    if (dumpswritten) return;
-    dumpswritten = true;
-    if (!options.dumpscreen.empty()) {
+    if (shell.dumpswritten) return;
+    shell.dumpswritten = true;
+    if (!shell.options.dumpscreen.empty()) {
         std::string text;
         static uint8_t shown[26][81];
         shownscreen(shown);
@@ -472,7 +472,7 @@ void writedumps() {
         // The write is checked at the close: a full device refuses only
         // the flush.
         errno = 0;
-        std::FILE* f = std::fopen(options.dumpscreen.c_str(), "wb");
+        std::FILE* f = std::fopen(shell.options.dumpscreen.c_str(), "wb");
         int err = errno;
         bool ok = f != nullptr;
         if (f) {
@@ -483,12 +483,11 @@ void writedumps() {
                 err = errno;
             }
         }
-        if (!ok) reportoutputfailure("the screen dump \"" + options.dumpscreen + "\"", err);
+        if (!ok) reportoutputfailure("the screen dump \"" + shell.options.dumpscreen + "\"", err);
     }
-    if (!options.screenshot.empty()) {
-        if (!savehWnd || !IsWindow(savehWnd) || !savescreenshot(savehWnd, options.screenshot))
-            std::fprintf(stderr, "wkvlib12: cannot write %s\n", options.screenshot.c_str());
+    if (!shell.options.screenshot.empty()) {
+        if (!graphics.savehWnd || !IsWindow(graphics.savehWnd) || !savescreenshot(graphics.savehWnd, shell.options.screenshot))
+            std::fprintf(stderr, "wkvlib12: cannot write %s\n", shell.options.screenshot.c_str());
     }
 }
 
-void dumpsreset() { dumpswritten = false; }

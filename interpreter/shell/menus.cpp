@@ -10,10 +10,6 @@
 
 using namespace plat;
 
-HMENU mysubmenu[maxsubmenus];
-// Which drop-down menus hang on the bar (an empty title keeps one off it).
-static bool onbar[maxsubmenus];
-
 constexpr int maxmenutext = 95;
 
 static char menutext[stringbufsize];
@@ -36,44 +32,44 @@ static int16_t readintarg(int op) {
 // Destroys the bar with the menus on it, and the menus that were kept off
 // it, which the bar does not own.
 static void destroymenubar() {
-    if (!mymainmenu) return;
-    DestroyMenu(mymainmenu);
-    mymainmenu = nullptr;
+    if (!shell.mymainmenu) return;
+    DestroyMenu(shell.mymainmenu);
+    shell.mymainmenu = nullptr;
     for (int i = 0; i < maxsubmenus; ++i) {
-        if (!onbar[i] && mysubmenu[i]) DestroyMenu(mysubmenu[i]);
-        mysubmenu[i] = nullptr;
-        onbar[i] = false;
+        if (!shell.onbar[i] && shell.mysubmenu[i]) DestroyMenu(shell.mysubmenu[i]);
+        shell.mysubmenu[i] = nullptr;
+        shell.onbar[i] = false;
     }
 }
 
 void rtmainmenu(int op) {
     destroymenubar();
-    for (HMENU& m : mysubmenu) m = CreatePopupMenu();
-    mymainmenu = CreateMenu();
+    for (HMENU& m : shell.mysubmenu) m = CreatePopupMenu();
+    shell.mymainmenu = CreateMenu();
     for (int i = 0; i < maxsubmenus; ++i) {
         int32_t len = readtext(op);
-        onbar[i] = len > 0 && mysubmenu[i] && AppendMenu(mymainmenu, MF_POPUP, mysubmenu[i], menutext);
+        shell.onbar[i] = len > 0 && shell.mysubmenu[i] && AppendMenu(shell.mymainmenu, MF_POPUP, shell.mysubmenu[i], menutext);
     }
-    SetMenu(savehWnd, mymainmenu);
-    DrawMenuBar(savehWnd);
+    SetMenu(graphics.savehWnd, shell.mymainmenu);
+    DrawMenuBar(graphics.savehWnd);
 }
 
 void rtaddsubmenu(int op) {
     int16_t m = readintarg(op);
     int32_t len = readtext(op);
     int16_t code = readintarg(op);
-    if (m < 1 || m > maxsubmenus || !mymainmenu || !mysubmenu[m - 1]) return;
+    if (m < 1 || m > maxsubmenus || !shell.mymainmenu || !shell.mysubmenu[m - 1]) return;
     if (len > 0) {
-        AppendMenu(mysubmenu[m - 1], MF_STRING | MF_ENABLED, UINT(uint16_t(code)), menutext);
+        AppendMenu(shell.mysubmenu[m - 1], MF_STRING | MF_ENABLED, UINT(uint16_t(code)), menutext);
         scriptcontrolmade(uint16_t(code));
     } else
-        AppendMenu(mysubmenu[m - 1], MF_SEPARATOR, 0u, nullptr);
-    if (onbar[m - 1]) DrawMenuBar(savehWnd);
+        AppendMenu(shell.mysubmenu[m - 1], MF_SEPARATOR, 0u, nullptr);
+    if (shell.onbar[m - 1]) DrawMenuBar(graphics.savehWnd);
 }
 
 void rtmenuitem(int op) {
     int16_t code = readintarg(op);
-    if (!mymainmenu) return;
-    EnableMenuItem(mymainmenu, UINT(uint16_t(code)), MF_BYCOMMAND | (op == opmenugray ? MF_GRAYED : MF_ENABLED));
-    DrawMenuBar(savehWnd);
+    if (!shell.mymainmenu) return;
+    EnableMenuItem(shell.mymainmenu, UINT(uint16_t(code)), MF_BYCOMMAND | (op == opmenugray ? MF_GRAYED : MF_ENABLED));
+    DrawMenuBar(graphics.savehWnd);
 }

@@ -7,7 +7,7 @@
 // Both backends deliver pointer events to the window (a real pointer, or
 // the clicks of an event script), so a mouse is always present.
 double rtfmouseon(int) {
-    mousestate = 1;
+    shell.mousestate = 1;
     return -1;
 }
 
@@ -15,15 +15,15 @@ double rtfmouseon(int) {
 // modes: the pixel, counted from leftcol and toprow less 1 (1 in the cell
 // modes, 0 in the pixel mode).
 double rtfmousex(int) {
-    if (mousestate == 0) return -1;
-    if (screenmode == 0) return mousex / (charxsize > 0 ? charxsize : 1) + leftcol;
-    return mousex + leftcol - 1;
+    if (shell.mousestate == 0) return -1;
+    if (graphics.screenmode == 0) return shell.mousex / (console.charxsize > 0 ? console.charxsize : 1) + console.leftcol;
+    return shell.mousex + console.leftcol - 1;
 }
 
 double rtfmousey(int) {
-    if (mousestate == 0) return -1;
-    if (screenmode == 0) return mousey / (charysize > 0 ? charysize : 1) + toprow;
-    return mousey + toprow - 1;
+    if (shell.mousestate == 0) return -1;
+    if (graphics.screenmode == 0) return shell.mousey / (console.charysize > 0 ? console.charysize : 1) + console.toprow;
+    return shell.mousey + console.toprow - 1;
 }
 
-double rtfmouseb(int) { return mousestate == 0 ? 0 : mousebstate; }
+double rtfmouseb(int) { return shell.mousestate == 0 ? 0 : shell.mousebstate; }

@@ -13,52 +13,52 @@ using namespace plat;
 
 void pumpwake() {
     uint64_t next = std::numeric_limits<uint64_t>::max();
-    if (paintflag == 1 || tracing) next = pumpcalls + 1;
+    if (shell.paintflag == 1 || tracing) next = core.pumpcalls + 1;
     if (scriptholduntil < next) next = scriptholduntil;
-    pumpnext = next;
+    core.pumpnext = next;
     // A signal that came while next was worked out is not lost.
-    if (stopsignal != 0) pumpnext = 0;
+    if (stopsignal != 0) core.pumpnext = 0;
 }
 
 // The paint handler runs as a nested activation at a statement boundary;
 // the interrupted program's position, font, cell size, colours and graphics
 // position come back afterwards.
 static void runpainthandler() {
-    if (runtimegosubp >= maxgosubs) {
+    if (core.runtimegosubp >= maxgosubs) {
         // No room for the handler's marker: the request is dropped rather
         // than running a handler whose RETURN could not come back here.
-        paintflag = 0;
+        shell.paintflag = 0;
         return;
     }
-    HDC dc = DChwnd;
+    HDC dc = graphics.DChwnd;
     int level = SaveDC(dc);
-    HBRUSH fill = CreateSolidBrush(backrgb);
-    FillRect(dc, RECT{0, 0, imybitx, imybity}, fill);
+    HBRUSH fill = CreateSolidBrush(console.backrgb);
+    FillRect(dc, RECT{0, 0, graphics.imybitx, graphics.imybity}, fill);
     RestoreDC(dc, level);
     DeleteObject(fill);
 
-    uint16_t savedrunpoint = runpoint;
-    int16_t savedfontindex = fontindex;
-    int16_t savedcharysize = charysize, savedcharxsize = charxsize;
+    uint16_t savedrunpoint = values.runpoint;
+    int16_t savedfontindex = graphics.fontindex;
+    int16_t savedcharysize = console.charysize, savedcharxsize = console.charxsize;
     COLORREF savedback = GetBkColor(dc), savedtext = GetTextColor(dc);
     POINT savedpos = GetCurrentPosition(dc);
 
-    runpoint = uint16_t(paintaddress);
-    paintflag = 2;
-    runtimegosubs[runtimegosubp++] = paintmarker;
+    values.runpoint = uint16_t(shell.paintaddress);
+    shell.paintflag = 2;
+    core.runtimegosubs[core.runtimegosubp++] = paintmarker;
     execute(1);
 
-    fontindex = savedfontindex;
-    if (fontindex >= 0 && fontindex < int(std::size(basicfonta)) && basicfonta[fontindex])
-        SelectObject(dc, basicfonta[fontindex]);
-    charysize = savedcharysize;
-    charxsize = savedcharxsize;
+    graphics.fontindex = savedfontindex;
+    if (graphics.fontindex >= 0 && graphics.fontindex < int(std::size(graphics.basicfonta)) && graphics.basicfonta[graphics.fontindex])
+        SelectObject(dc, graphics.basicfonta[graphics.fontindex]);
+    console.charysize = savedcharysize;
+    console.charxsize = savedcharxsize;
     SetBkColor(dc, savedback);
     SetTextColor(dc, savedtext);
     MoveToEx(dc, savedpos.x, savedpos.y + 1);
-    runpoint = savedrunpoint;
-    paintflag = 0;
-    for (auto& b : mybuttons) {
+    values.runpoint = savedrunpoint;
+    shell.paintflag = 0;
+    for (auto& b : shell.mybuttons) {
         if (b.buttontype != 0 && b.hwndbutton) {
             SendMessage(b.hwndbutton, BM_SETSTATE, 1, 0);
             SendMessage(b.hwndbutton, BM_SETSTATE, 0, 0);
@@ -69,7 +69,7 @@ static void runpainthandler() {
 // Set while the dispatcher's check before a statement runs (not a wait's).
 static bool atstatement = false;
 
-int16_t messagecheckslow() {
+static int16_t pumpslow() {
     // A stop signal ends the run before the next statement.
     if (takestopsignal(atstatement)) {
         pumpwake();
@@ -78,20 +78,20 @@ int16_t messagecheckslow() {
     feedscript(scriptstate::running);
     // Every few calls the look lets other programs run first: every 22nd
     // call while the caret is shown, every 7th otherwise.
-    int threshold = 5 * (3 * icaretonoff + 1);
+    int threshold = 5 * (3 * console.icaretonoff + 1);
     UINT flags = PM_REMOVE;
-    if (messagecheckcount > threshold) {
-        messagecheckcount = 0;
+    if (core.messagecheckcount > threshold) {
+        core.messagecheckcount = 0;
     } else {
         flags |= PM_NOYIELD;
-        ++messagecheckcount;
+        ++core.messagecheckcount;
     }
     MSG m;
     if (PeekMessage(m, nullptr, 0, 0, flags)) {
         if (m.message == WM_QUIT) {
-            done = 1;
-            quittaken = true;
-            quitvalue = int(m.wParam);
+            core.done = 1;
+            shell.quittaken = true;
+            shell.quitvalue = int(m.wParam);
             pumpwake();
             return 1;
         }
@@ -100,17 +100,17 @@ int16_t messagecheckslow() {
     }
     // A close command just handled stops the program; the paint handler
     // then does not run (its activation would forget the close).
-    if (paintflag == 1 && runpoint != 0 && !done) runpainthandler();
+    if (shell.paintflag == 1 && values.runpoint != 0 && !core.done) runpainthandler();
     pumpwake();
     return takestopsignal(atstatement) ? 1 : 0;
 }
 
-int16_t statementcheckslow() {
+static int16_t pumpslowstatement() {
     bool outer = atstatement;
     atstatement = true;
-    int16_t r = messagecheckslow();
+    int16_t r = pumpslow();
     atstatement = outer;
-    if (r <= 0 && tracing) tracestatement(runpoint);
+    if (r <= 0 && tracing) tracestatement(values.runpoint);
     return r;
 }
 
@@ -120,7 +120,7 @@ bool userinput(scriptstate state) {
     if (detail::pending != 0) return true;
     if (activebackend() != Backend::headless) return true;  // the user may still act
     // Headless with nothing left to come: end as the close box would.
-    if (scriptusedup() && !done) {
+    if (scriptusedup() && !core.done) {
         injectclose();
         return true;
     }
@@ -131,8 +131,13 @@ bool userinput(scriptstate state) {
 bool userwait() { return userinput(scriptstate::blocked); }
 bool userpoll() { return userinput(scriptstate::polling); }
 
-int16_t messagewait() {
+static int16_t pumpwait() {
     // A stop signal that came before the wait ends it without waiting.
-    if (detail::pending == 0 && userwait() && detail::pending == 0 && !done && stopsignal == 0) WaitMessage();
-    return messagecheckslow();
+    if (detail::pending == 0 && userwait() && detail::pending == 0 && !core.done && stopsignal == 0) WaitMessage();
+    return pumpslow();
 }
+
+// The slow path in the core's hooks (core/pump.h), set before any code runs.
+int16_t (*messagecheckslow)() = pumpslow;
+int16_t (*statementcheckslow)() = pumpslowstatement;
+int16_t (*messagewait)() = pumpwait;

@@ -296,7 +296,7 @@ bool roomforkey(int width) {
     if (PeekMessage(m, nullptr, WM_KEYDOWN, WM_SYSCHAR, PM_NOREMOVE | PM_NOYIELD) ||
         PeekMessage(m, nullptr, WM_COMMAND, WM_COMMAND, PM_NOREMOVE | PM_NOYIELD))
         return false;
-    return kbcount + width < kbbufsize;  // a character needs fewer than 19 held, an extended key 18
+    return kbroom(width);
 }
 
 // The ring entries a key event or a control's code takes.
@@ -306,7 +306,7 @@ int keywidth(const scriptevent& e) { return e.kind == ev::key ? (e.b >= 0 ? 1 : 
 // statement: a held key or control is looked at again soon.
 void looksoon() {
     lookingsoon = true;
-    scriptholduntil = pumpcalls + 1;
+    scriptholduntil = core.pumpcalls + 1;
     pumpwake();
 }
 
@@ -316,7 +316,7 @@ void controlnevermade(const scriptevent& e, const char* why) {
     std::fprintf(stderr, "wkvlib12: %s: line %d: %s %d: the program has made no such %s %s\n", scriptname.c_str(),
                  e.line, e.kind == ev::button ? "button" : "menu", e.a, e.kind == ev::button ? "button" : "menu item",
                  why);
-    if (endfailure == 0) endfailure = 2;
+    if (core.endfailure == 0) core.endfailure = 2;
     scriptpos = events.size();
     controlheld = false;
     injectclose();
@@ -347,9 +347,9 @@ void post(const scriptevent& e) {
     case ev::button:
         // Reported as the control reports a click: its identifier and its
         // window. A code whose control is gone is ignored.
-        for (const auto& b : mybuttons) {
+        for (const auto& b : shell.mybuttons) {
             if (b.buttontype != 0 && b.hwndbutton && uint16_t(b.kbchar) == e.a) {
-                PostMessage(savehWnd, WM_COMMAND, WPARAM(e.a), reinterpret_cast<LPARAM>(b.hwndbutton));
+                PostMessage(graphics.savehWnd, WM_COMMAND, WPARAM(e.a), reinterpret_cast<LPARAM>(b.hwndbutton));
                 break;
             }
         }
@@ -357,23 +357,23 @@ void post(const scriptevent& e) {
     case ev::menu:
         // Only an item that can be chosen: on the window's menu bar, in one
         // of its menus, and not greyed.
-        if (menuitemchoosable(GetMenu(savehWnd), unsigned(e.a), 0))
-            PostMessage(savehWnd, WM_COMMAND, WPARAM(e.a), 0);
+        if (menuitemchoosable(GetMenu(graphics.savehWnd), unsigned(e.a), 0))
+            PostMessage(graphics.savehWnd, WM_COMMAND, WPARAM(e.a), 0);
         break;
     case ev::syscommand:
         if (e.a < 0) {
             injectclose();
         } else {
             // The font items are in the system menu in text mode only.
-            for (const MenuItemInfo& it : GetMenuItems(GetSystemMenu(savehWnd, false)))
+            for (const MenuItemInfo& it : GetMenuItems(GetSystemMenu(graphics.savehWnd, false)))
                 if (it.id == unsigned(e.a) && !(it.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))) {
-                    PostMessage(savehWnd, WM_SYSCOMMAND, WPARAM(e.a), 0);
+                    PostMessage(graphics.savehWnd, WM_SYSCOMMAND, WPARAM(e.a), 0);
                     break;
                 }
         }
         break;
     case ev::close:
-        PostMessage(savehWnd, WM_CLOSE, 0, 0);
+        PostMessage(graphics.savehWnd, WM_CLOSE, 0, 0);
         break;
     case ev::focusin:
         injectfocus(true);
@@ -465,7 +465,7 @@ void feedscript(scriptstate state) {
         pumpwake();
     }
     // Posting waits until the window exists.
-    if (!savehWnd || !bitready) return;
+    if (!graphics.savehWnd || !shell.bitready) return;
     while (scriptpos < events.size()) {
         const scriptevent& e = events[scriptpos];
         if (e.kind == ev::text) {
@@ -486,11 +486,11 @@ void feedscript(scriptstate state) {
             // Not made yet: wait for it, within bounds.
             if (!controlheld) {
                 controlheld = true;
-                controlheldsince = pumpcalls;
+                controlheldsince = core.pumpcalls;
             }
             if (state == scriptstate::blocked && detail::pending == 0 && activebackend() == Backend::headless)
                 controlnevermade(e, "and waits for the user");
-            else if (pumpcalls - controlheldsince > maxcontrolwait)
+            else if (core.pumpcalls - controlheldsince > maxcontrolwait)
                 controlnevermade(e, ("after " + std::to_string(maxcontrolwait) + " statements").c_str());
             return;
         } else if ((e.kind == ev::button || e.kind == ev::menu) && !roomforkey(keywidth(e))) {
@@ -502,12 +502,12 @@ void feedscript(scriptstate state) {
         } else if (e.kind == ev::statements) {
             if (!holding) {
                 holding = true;
-                scriptholduntil = pumpcalls + uint64_t(e.a);
+                scriptholduntil = core.pumpcalls + uint64_t(e.a);
                 pumpwake();
             }
             // A program waiting for the user runs no statements: the hold
             // ends there too.
-            if (pumpcalls < scriptholduntil && state != scriptstate::blocked) return;
+            if (core.pumpcalls < scriptholduntil && state != scriptstate::blocked) return;
             holding = false;
             scriptholduntil = std::numeric_limits<uint64_t>::max();
             pumpwake();

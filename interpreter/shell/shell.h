@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/pump.h"
+#include "graphics/state.h"  // the main window savehWnd and its device context DChwnd
 #include "platform/platform.h"
+#include "shell/state.h"
 
 // ---- start-up and shut-down ---------------------------------------------------
 // The interpreter's entry: parses the command line (and WKVLIB_OPTIONS),
@@ -31,6 +34,12 @@ void SetWindowSize(plat::HWND hWnd);
 void setspecialsystemmenu(plat::HWND hWnd);
 void clearspecialsystemmenu(plat::HWND hWnd);
 
+// Puts every subsystem's state back to the start state of a fresh process
+// (each state struct anew, the decoded byte-code and the event script
+// dropped), for a later run in the same process: the interpreter's entry
+// before its second run, the tests and the benchmarks.
+void resetprocess();
+
 // Releases the run's resources; called at the normal end and before a
 // stopping error ends the process. Also writes the dumps the command line
 // asked for (once, while the window still exists).
@@ -41,12 +50,6 @@ constexpr unsigned idsmallerfont = 8000;
 constexpr unsigned idlargerfont = 8001;
 constexpr unsigned idmakefontdefault = 8002;
 
-extern plat::HWND savehWnd;         // the main window
-extern plat::HMENU mysystemmenu;    // its system menu while the font items are in it
-extern char estring[4096];          // the program file's path
-extern int16_t systemysize;         // height of the system fixed font
-extern int16_t systemxsize;         // its average width
-extern int16_t bitready;            // 1 once window, font and caret are ready
 
 // The font commands of the system menu.
 void smallerfont();
@@ -60,75 +63,11 @@ void messagebox(const char* caption, const char* text);
 void messagebeep();
 
 // ---- the message pump -----------------------------------------------------------
-extern int16_t messagecheckcount;
-extern int16_t paintflag;       // 0 none, 1 repaint requested, 2 handler running
-extern uint32_t paintaddress;   // ON PAINT handler offset
-
-// The pump's fast test: the number of calls so far and the call count at
-// which the slow path must run next (a message may be pending, a yield is
-// due, a paint request or an event-script barrier waits). Kept together so
-// the common path is one increment and one comparison.
-extern uint64_t pumpcalls;
-extern uint64_t pumpnext;
-int16_t messagecheckslow();
+// The pump's fast test and the dispatcher's grant are the core's
+// (core/pump.h); its slow path, installed there, is the shell's.
 // Recomputes pumpnext after anything that may need the slow path.
 void pumpwake();
 
-// The pump's fast test: counts the call and is true while nothing is due.
-// pumpnext is read anew each time: a signal handler may clear it.
-inline bool pumpquiet() {
-    return ++pumpcalls < __atomic_load_n(&pumpnext, __ATOMIC_RELAXED) && !plat::messagemaybepending();
-}
-// Called before every statement and by the waiting loops: handles at most
-// one pending message and runs the paint handler when a repaint is due;
-// returns 1 (and sets done) when the application has been told to quit.
-inline int16_t messagecheck() {
-    if (pumpquiet()) return 0;
-    return messagecheckslow();
-}
-// The dispatcher's check before every statement: messagecheck, whose slow
-// path (taken at every statement while tracing) also writes the trace.
-int16_t statementcheckslow();
-inline int16_t statementcheck() {
-    if (pumpquiet()) return 0;
-    return statementcheckslow();
-}
-
-// The dispatcher's grant: a number of statements after a messagecheck that
-// are sure to take its fast path (nothing pending, no host poll, no wake-up
-// due), so the dispatcher counts them down in a register instead of calling
-// messagecheck for each. pumpgrant is the number granted and not yet
-// counted into pumpcalls and the poll countdown; pumpsettle(left) counts
-// the statements used with 'left' still to go and ends the grant (the
-// caller's count starts again from a messagecheck). It must run before
-// anything else may call or look at the pump (a handler, an error report,
-// the evaluator's functions). The grant is capped so that a stop signal, which
-// clears pumpnext from its handler, still ends a run of fast statements
-// within a few microseconds.
-extern uint32_t pumpgrant;
-constexpr uint32_t maxpumpgrant = 4096;
-inline uint32_t pumpgrantnext() {
-    uint64_t next = __atomic_load_n(&pumpnext, __ATOMIC_RELAXED);
-    int quiet = plat::quietpolls();
-    uint64_t k = next > pumpcalls + 1 ? next - pumpcalls - 1 : 0;
-    if (quiet < 0) quiet = 0;
-    if (k > uint64_t(quiet)) k = uint64_t(quiet);
-    if (k > maxpumpgrant) k = maxpumpgrant;
-    return pumpgrant = uint32_t(k);
-}
-inline void pumpsettle(uint32_t left) {
-    uint32_t used = pumpgrant - left;
-    pumpcalls += used;
-    plat::countquietpolls(int(used));
-    pumpgrant = 0;
-}
-
-// The loops that wait for the user (a key) call this instead of
-// messagecheck when they have nothing to do: the event script may go on (or,
-// headless with the script used up, the close box's command is posted), a
-// real window sleeps until a message arrives, and then one message is
-// handled as by messagecheck (same result).
-int16_t messagewait();
 // The platform's wait hook: called when the program waits for the user (the
 // key wait's WaitMessage, a message loop) with nothing queued. It lets the
 // event script go on; headless with nothing left to come, it posts the
@@ -147,8 +86,7 @@ bool userpoll();
 // unfinished line, for at most stopgracestatements statements or
 // stopgracems milliseconds. A wait for the user ends at once. SIGPIPE is
 // ignored, so that a write to a closed pipe fails as a write instead of
-// ending the process.
-extern volatile std::sig_atomic_t stopsignal;
+// ending the process. The signal's number is stopsignal (core/core.h).
 constexpr long stopgracestatements = 10000;
 constexpr long stopgracems = 1000;
 void catchstopsignals();
@@ -172,13 +110,11 @@ void proconpaint(int op);
 // The keyboard ring: a character is one entry, an extended key two (0, then
 // its code). The window procedure writes at kbinpos, the readers take from
 // kboutpos; both wrap from 19 to 0.
-constexpr int kbbufsize = 20;
-extern uint8_t kbbuf[kbbufsize];
-extern int16_t kbinpos;    // next byte written (0-19, wraps)
-extern int16_t kboutpos;   // next byte read (advanced by the readers)
-extern int16_t kbcount;    // bytes held
-// Stores a character (while fewer than 19 bytes are held) or an extended
-// key (while fewer than 18); false when it was dropped.
+// Whether the keyboard ring has room for an entry of bytes bytes (a
+// character 1, an extended key 2).
+inline bool kbroom(int bytes) { return shell.kbcount + bytes <= kbmaxheld; }
+// Stores a character or an extended key while the ring has room for it;
+// false when it was dropped.
 bool kbputchar(uint8_t c);
 bool kbputextended(uint8_t code);
 // The extended code of a virtual key with the Ctrl and Shift states; 0 for
@@ -189,30 +125,7 @@ int extendedkeycode(int vk, bool ctrl, bool shift);
 void injectkeystroke(unsigned id);
 constexpr plat::LPARAM injectmarker = 4321;
 
-// Mouse and window state recorded by the window procedure.
-extern int16_t mousex, mousey;   // client pixels; mousey shifted right by ymult
-extern int16_t mousebstate;      // bit 0 left, bit 1 right, bit 2 middle
-extern int16_t mousestate;       // non-zero once the program switched the mouse on
-extern int16_t focus;            // 1 while the main window has the keyboard focus
-extern uint16_t totalxbits, totalybits;   // client size from the last size message
-extern int16_t windowleft, windowtop;     // client position from the last move message
-
 // ---- buttons and menus (filled by their statements) -----------------------------------
-struct buttonlayout {
-    int16_t kbchar = 0;
-    uint16_t leftx = 0, topy = 0, sizex = 0, sizey = 0;
-    uint16_t buttontype = 0;   // 0 free, 1 push button, 2 check button, 3 hot area
-    uint16_t type = 0;
-    uint16_t buttonstatus = 0;
-    int16_t forecolor = 0, backcolor = 0;
-    int16_t ownerdrawflag = 0;
-    plat::HWND hwndbutton = nullptr;
-    plat::HBRUSH buttonbrush = nullptr;
-    char name[40] = {};
-};
-constexpr int maxbuttons = 20;
-extern buttonlayout mybuttons[maxbuttons];
-extern int16_t buttoncount;
 // Removes (12), checks (13) or unchecks (14) the button in a slot.
 void buttonstuff(int slot, int action);
 // Creates the control of a slot (none for a hot area).
@@ -222,9 +135,6 @@ void radiostuff(int slot, int c);
 // Writes the text-mode buttons (marks and labels) into a copy of the
 // character screen, [row][column] as backdisplay, for the screen dump.
 void buttonsintoscreen(uint8_t screen[26][81]);
-extern plat::HMENU mymainmenu;   // the program's menu bar, or none
-constexpr int maxsubmenus = 6;
-extern plat::HMENU mysubmenu[maxsubmenus];  // its drop-down menus 1 to 6
 // Take the controls off the screen and put them back after a font change.
 void buttonoff();
 void buttonsize();
@@ -240,27 +150,9 @@ double rtfmousex(int token);
 double rtfmousey(int token);
 double rtfmouseb(int token);
 
-// ---- the graphics and console state the shell draws with -------------------------------
-// The main window's own device context, kept for the whole run.
-extern plat::HDC DChwnd;
-extern float faspect;  // default aspect ratio of CIRCLE (graphics)
-
 // ---- run options and the event script --------------------------------------------------
-struct runoptions {
-    plat::Backend backend = plat::Backend::automatic;  // --backend, --terminal, --headless
-    bool clearatend = false;        // --clear-at-end: the terminal keeps no last screen
-    std::string events, dumpscreen, screenshot, printer, clock;
-    std::string com[4];
-    std::vector<std::string> drives;
-    int displayw = 1024, displayh = 768;
-    std::string trace;              // --trace destination, "" for none
-    long tracefrom = -1;            // --trace-from run point, -1 for none
-    uint64_t tracelimit = uint64_t(64) << 20;
-};
-extern runoptions options;
 // The dumps asked for on the command line, written at the end of the run.
 void writedumps();
-void dumpsreset();  // a later run in the same process writes them again
 // Loads an event script; false with a message in err on a malformed line.
 bool loadscript(const std::string& path, std::string& err);
 bool parsescript(const std::string& text, std::string& err);
@@ -279,9 +171,3 @@ void clearscript();
 void scriptcontrolmade(unsigned code);
 extern uint64_t scriptholduntil;  // pump call count that releases a "statements" hold (or looks at the script again)
 
-// Set when the pump took the quit message during the run (the window is
-// gone already), with the message's value.
-extern bool quittaken;
-extern int quitvalue;
-// Lets a later run in the same process (tests) clean up again.
-void cleanupreset();

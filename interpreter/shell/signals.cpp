@@ -21,8 +21,6 @@
 #include "files/files.h"
 #include "shell/shell.h"
 
-volatile std::sig_atomic_t stopsignal = 0;
-
 namespace {
 
 constexpr int stopsignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -34,7 +32,7 @@ long gracestatements = 0;
 std::chrono::steady_clock::time_point gracestart;
 
 #ifndef __EMSCRIPTEN__
-static_assert(__atomic_always_lock_free(sizeof pumpnext, &pumpnext), "the pump's wake-up is stored from a signal handler");
+static_assert(__atomic_always_lock_free(sizeof core.pumpnext, &core.pumpnext), "the pump's wake-up is stored from a signal handler");
 #endif
 
 void onstop(int sig) {
@@ -50,7 +48,7 @@ void onstop(int sig) {
     }
     stopsignal = sig;
     // The pump's next fast test takes its slow path.
-    __atomic_store_n(&pumpnext, uint64_t(0), __ATOMIC_RELAXED);
+    __atomic_store_n(&core.pumpnext, uint64_t(0), __ATOMIC_RELAXED);
 }
 
 }  // namespace
@@ -94,7 +92,7 @@ bool takestopsignal(bool atstatement) {
         if (++gracestatements <= stopgracestatements && now - gracestart < std::chrono::milliseconds(stopgracems))
             return false;
     }
-    done = 1;
+    core.done = 1;
     return true;
 }
 

@@ -15,8 +15,6 @@ using namespace plat;
 
 static const char szClassName[] = "...Kestrivane...";
 
-bool quittaken = false;
-int quitvalue = 0;
 
 // The screen font at a given cell height: fixed pitch, OEM character set,
 // the width left to the font mapper.
@@ -27,10 +25,10 @@ static HFONT makescreenfont(int height) {
 // The height (and average width) a font actually delivers, measured on the
 // window's device context without disturbing its selection.
 static int deliveredheight(HFONT f, int* width = nullptr) {
-    HFONT old = SelectObject(DChwnd, f);
+    HFONT old = SelectObject(graphics.DChwnd, f);
     TEXTMETRIC tm;
-    GetTextMetrics(DChwnd, tm);
-    if (old) SelectObject(DChwnd, old);
+    GetTextMetrics(graphics.DChwnd, tm);
+    if (old) SelectObject(graphics.DChwnd, old);
     if (width) *width = tm.tmAveCharWidth;
     return tm.tmHeight;
 }
@@ -39,106 +37,67 @@ static int deliveredheight(HFONT f, int* width = nullptr) {
 // it and returns the height it delivers.
 static int replacescreenfont(int height) {
     HFONT f = makescreenfont(height);
-    if (!f) return charysize;
-    HFONT old = basicfonta[fontindex];
-    SelectObject(DChwnd, f);
+    if (!f) return console.charysize;
+    HFONT old = graphics.basicfonta[graphics.fontindex];
+    SelectObject(graphics.DChwnd, f);
     if (old) DeleteObject(old);
-    basicfonta[fontindex] = f;
+    graphics.basicfonta[graphics.fontindex] = f;
     TEXTMETRIC tm;
-    GetTextMetrics(DChwnd, tm);
+    GetTextMetrics(graphics.DChwnd, tm);
     return tm.tmHeight;
 }
 
 // Takes the cell size from the font selected into the window's context.
 static void takecellsize() {
     TEXTMETRIC tm;
-    if (GetTextMetrics(DChwnd, tm)) {
-        charysize = int16_t(tm.tmHeight);
-        charxsize = int16_t(tm.tmAveCharWidth);
+    if (GetTextMetrics(graphics.DChwnd, tm)) {
+        console.charysize = int16_t(tm.tmHeight);
+        console.charxsize = int16_t(tm.tmAveCharWidth);
     }
 }
 
 void SetWindowSize(HWND hWnd) {
-    imybitx = int16_t((rightcol - leftcol + 1) * charxsize);
-    imybity = int16_t((bottomrow - toprow + 1) * charysize);
-    int w = imybitx + 2 * GetSystemMetrics(SM_CXFRAME);
-    int h = imybity + GetSystemMetrics(SM_CYCAPTION) + (mymainmenu ? GetSystemMetrics(SM_CYMENU) : 0) +
+    graphics.imybitx = int16_t((console.rightcol - console.leftcol + 1) * console.charxsize);
+    graphics.imybity = int16_t((console.bottomrow - console.toprow + 1) * console.charysize);
+    int w = graphics.imybitx + 2 * GetSystemMetrics(SM_CXFRAME);
+    int h = graphics.imybity + GetSystemMetrics(SM_CYCAPTION) + (shell.mymainmenu ? GetSystemMetrics(SM_CYMENU) : 0) +
             2 * GetSystemMetrics(SM_CYFRAME);
     SetWindowPos(hWnd, nullptr, 0, 0, w, h, SWP_NOZORDER);
 }
 
 void setspecialsystemmenu(HWND hWnd) {
-    mysystemmenu = GetSystemMenu(hWnd, false);
-    AppendMenu(mysystemmenu, MF_SEPARATOR, 0u, nullptr);
-    AppendMenu(mysystemmenu, MF_STRING, idsmallerfont, "Smaller Font");
-    AppendMenu(mysystemmenu, MF_STRING, idlargerfont, "Larger Font");
-    AppendMenu(mysystemmenu, MF_STRING, idmakefontdefault, "Make Current Font Default");
+    shell.mysystemmenu = GetSystemMenu(hWnd, false);
+    AppendMenu(shell.mysystemmenu, MF_SEPARATOR, 0u, nullptr);
+    AppendMenu(shell.mysystemmenu, MF_STRING, idsmallerfont, "Smaller Font");
+    AppendMenu(shell.mysystemmenu, MF_STRING, idlargerfont, "Larger Font");
+    AppendMenu(shell.mysystemmenu, MF_STRING, idmakefontdefault, "Make Current Font Default");
 }
 
 void clearspecialsystemmenu(HWND hWnd) {
     GetSystemMenu(hWnd, true);
-    mysystemmenu = nullptr;
-}
-
-// Start values of every subsystem's globals, as before the first load.
-static void startvalues() {
-    kbinpos = kboutpos = kbcount = 0;
-    messagecheckcount = 100;
-    icaretonoff = iwantcaretyesno = 0;
-    DChwnd = nullptr;
-    bitmaphandle = nullptr;
-    hBitmap = nullptr;
-    myhpalette = nullptr;
-    mypen = nullptr;
-    mybrush = nullptr;
-    mymainmenu = nullptr;
-    mysystemmenu = nullptr;
-    for (auto& f : basicfonta) f = nullptr;
-    for (auto& b : mybuttons) b = buttonlayout{};
-    rtcolor(7, 0, opcolorback);
-    faspect = 1.0f;
-    topcolorf = 15;
-    topcolorb = 31;
-    leftcol = 1, toprow = 1, rightcol = 80, bottomrow = 25;
-    imincol = 1, iminrow = 1, imaxcol = 80, imaxrow = 25;
-    mousestate = 0;
-    buttoncount = 0;
-    mousex = mousey = mousebstate = 0;
-    focus = 0;
-    screenmode = 0;
-    ymult = 0;
-    pendingscroll = 0;
-    paintflag = 0;
-    paintaddress = 0;
-    runpoint = 0;
-    fontindex = 0;
-    topfont = 10;
-    palettetype = 16;
-    bitready = 0;
-    quittaken = false;
-    quitvalue = 0;
-    pumpwake();
+    shell.mysystemmenu = nullptr;
 }
 
 // The text area the image asks for, kept inside the 80 x 25 screen: every
 // valid area stays as it is; a malformed one is cut to the screen (and to
 // at least one cell) instead of giving a window of no or negative size.
 static void boundtextarea() {
-    leftcol = std::clamp<int16_t>(leftcol, 1, 80);
-    rightcol = std::clamp<int16_t>(rightcol, leftcol, 80);
-    toprow = std::clamp<int16_t>(toprow, 1, 25);
-    bottomrow = std::clamp<int16_t>(bottomrow, toprow, 25);
+    console.leftcol = std::clamp<int16_t>(console.leftcol, 1, 80);
+    console.rightcol = std::clamp<int16_t>(console.rightcol, console.leftcol, 80);
+    console.toprow = std::clamp<int16_t>(console.toprow, 1, 25);
+    console.bottomrow = std::clamp<int16_t>(console.bottomrow, console.toprow, 25);
 }
 
 int WINMAIN(const char* cmdline, int nCmdShow) {
     // The platform has no usage count to remember: each run is its own
-    // process with its own window class (see README).
-    startvalues();
-    std::snprintf(estring, sizeof estring, "%s", cmdline);
-    readrt(estring, 0);
+    // process with its own window class (see README). Every subsystem's
+    // state is a fresh process's (the entry resets it before a later run).
+    pumpwake();
+    std::snprintf(shell.estring, sizeof shell.estring, "%s", cmdline);
+    readrt(shell.estring, 0);
     boundtextarea();
 
-    bitready = 0;
+    shell.bitready = 0;
     WNDCLASS wc;
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
     wc.lpfnWndProc = ::WNDPROC;
@@ -147,31 +106,31 @@ int WINMAIN(const char* cmdline, int nCmdShow) {
     RegisterClass(wc);  // a second registration in the same process fails harmlessly
 
     char title[31];
-    std::memcpy(title, windowname, 30);
+    std::memcpy(title, console.windowname, 30);
     title[30] = 0;
-    int w = (rightcol - leftcol + 1) * 8 + 12;
-    int h = (bottomrow - toprow + 1) * 18 + 42;
+    int w = (console.rightcol - console.leftcol + 1) * 8 + 12;
+    int h = (console.bottomrow - console.toprow + 1) * 18 + 42;
     HWND hWnd = CreateWindow(szClassName, title, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX,
                              CW_USEDEFAULT, 0, w, h);
     if (!hWnd) return 0;
-    savehWnd = hWnd;
+    graphics.savehWnd = hWnd;
     ShowWindow(hWnd, nCmdShow);
     UpdateWindow(hWnd);
 
-    DChwnd = GetDC(hWnd);
-    SelectObject(DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
+    graphics.DChwnd = GetDC(hWnd);
+    SelectObject(graphics.DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
     TEXTMETRIC tm;
-    GetTextMetrics(DChwnd, tm);
-    systemysize = int16_t(tm.tmHeight);
-    systemxsize = int16_t(tm.tmAveCharWidth);
+    GetTextMetrics(graphics.DChwnd, tm);
+    shell.systemysize = int16_t(tm.tmHeight);
+    shell.systemxsize = int16_t(tm.tmAveCharWidth);
 
     // The cell height: the stored default of the image, or the largest
     // height near the system font's that the font mapper delivers.
     int chosen;
-    if (charxsize == 0 && charysize == 0) {
-        int H = systemysize;
-        charysize = systemysize;
-        charxsize = systemxsize;
+    if (console.charxsize == 0 && console.charysize == 0) {
+        int H = shell.systemysize;
+        console.charysize = shell.systemysize;
+        console.charxsize = shell.systemxsize;
         chosen = 0;
         int previous = -1;
         for (int k = 12; k >= 1; --k) {
@@ -186,37 +145,37 @@ int WINMAIN(const char* cmdline, int nCmdShow) {
             }
         }
     } else {
-        chosen = charysize;
+        chosen = console.charysize;
     }
-    basicfonta[fontindex] = makescreenfont(chosen);
-    SelectObject(DChwnd, basicfonta[fontindex]);
+    graphics.basicfonta[graphics.fontindex] = makescreenfont(chosen);
+    SelectObject(graphics.DChwnd, graphics.basicfonta[graphics.fontindex]);
     takecellsize();
 
-    SetWindowSize(savehWnd);
-    setspecialsystemmenu(savehWnd);
+    SetWindowSize(graphics.savehWnd);
+    setspecialsystemmenu(graphics.savehWnd);
 
-    backflag = 0;
-    bitcls(DChwnd);
-    redraw(toprow, bottomrow, DChwnd, leftcol, rightcol);
-    currentrow = currentcol = 1;
+    graphics.backflag = 0;
+    bitcls(graphics.DChwnd);
+    redraw(console.toprow, console.bottomrow, graphics.DChwnd, console.leftcol, console.rightcol);
+    console.currentrow = console.currentcol = 1;
 
-    CreateCaret(savehWnd, true, charxsize, charysize);
+    CreateCaret(graphics.savehWnd, true, console.charxsize, console.charysize);
     SetCaretPos(0, 0);
-    ShowCaret(savehWnd);
-    icaretonoff = 1;
-    iwantcaretyesno = 1;
+    ShowCaret(graphics.savehWnd);
+    console.icaretonoff = 1;
+    console.iwantcaretyesno = 1;
 
-    bitready = 1;
+    shell.bitready = 1;
     // The first pump call looks at the queue and starts the event script.
-    pumpnext = 0;
+    core.pumpnext = 0;
     execute(0);
     cleanup();
 
     // Close the window; the window procedure posts the quit message when it
     // is destroyed. If the pump took the quit message already, the window
     // is gone and there is nothing to wait for.
-    if (quittaken) return 0;
-    DestroyWindow(savehWnd);
+    if (shell.quittaken) return 0;
+    DestroyWindow(graphics.savehWnd);
     MSG m;
     while (GetMessage(m)) {
         TranslateMessage(m);
@@ -225,15 +184,13 @@ int WINMAIN(const char* cmdline, int nCmdShow) {
     return int(m.wParam);
 }
 
-static bool cleanedup = false;
-
 void cleanup() {
     writedumps();
     traceclose();
-    if (cleanedup) return;
-    cleanedup = true;
+    if (shell.cleanedup) return;
+    shell.cleanedup = true;
     // Owner-drawn and check buttons drawn by the interpreter.
-    for (auto& b : mybuttons) {
+    for (auto& b : shell.mybuttons) {
         if (b.hwndbutton && (b.buttontype == 1 || b.buttontype == 2)) {
             if (b.buttonbrush) DeleteObject(b.buttonbrush);
             DestroyWindow(b.hwndbutton);
@@ -249,39 +206,38 @@ void cleanup() {
     // The graphics modes' pen and brush, whichever way the run ends (ON
     // PAINT having dropped the off-screen bitmap, the window already gone):
     // deselected first, since a selected object cannot be deleted.
-    if (DChwnd) {
-        SelectObject(DChwnd, GetStockPen(BLACK_PEN));
-        SelectObject(DChwnd, GetStockBrush(WHITE_BRUSH));
+    if (graphics.DChwnd) {
+        SelectObject(graphics.DChwnd, GetStockPen(BLACK_PEN));
+        SelectObject(graphics.DChwnd, GetStockBrush(WHITE_BRUSH));
     }
-    if (backflag == 1) {
-        if (bitmaphandle) DeleteDC(bitmaphandle);
-        if (hBitmap) DeleteObject(hBitmap);
-        bitmaphandle = nullptr;
-        hBitmap = nullptr;
+    if (graphics.backflag == 1) {
+        if (graphics.bitmaphandle) DeleteDC(graphics.bitmaphandle);
+        if (graphics.hBitmap) DeleteObject(graphics.hBitmap);
+        graphics.bitmaphandle = nullptr;
+        graphics.hBitmap = nullptr;
     }
-    if (mypen) DeleteObject(mypen);
-    if (mybrush) DeleteObject(mybrush);
-    mypen = nullptr;
-    mybrush = nullptr;
+    if (graphics.mypen) DeleteObject(graphics.mypen);
+    if (graphics.mybrush) DeleteObject(graphics.mybrush);
+    graphics.mypen = nullptr;
+    graphics.mybrush = nullptr;
     // Fonts and the palette are deselected first: a selected object cannot
     // be deleted. From here on the window paints nothing of the run.
-    bitready = 0;
-    if (DChwnd) {
-        SelectObject(DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
-        SelectPalette(DChwnd, GetStockPalette(DEFAULT_PALETTE), true);
+    shell.bitready = 0;
+    if (graphics.DChwnd) {
+        SelectObject(graphics.DChwnd, GetStockFont(SYSTEM_FIXED_FONT));
+        SelectPalette(graphics.DChwnd, GetStockPalette(DEFAULT_PALETTE), true);
     }
-    for (int i = 0; i <= topfont && i < int(std::size(basicfonta)); ++i) {
-        if (basicfonta[i]) DeleteObject(basicfonta[i]);
-        basicfonta[i] = nullptr;
+    for (int i = 0; i <= graphics.topfont && i < int(std::size(graphics.basicfonta)); ++i) {
+        if (graphics.basicfonta[i]) DeleteObject(graphics.basicfonta[i]);
+        graphics.basicfonta[i] = nullptr;
     }
-    if (myhpalette) {
-        DeleteObject(myhpalette);
-        myhpalette = nullptr;
+    if (graphics.myhpalette) {
+        DeleteObject(graphics.myhpalette);
+        graphics.myhpalette = nullptr;
     }
-    if (DChwnd) ReleaseDC(savehWnd, DChwnd);
+    if (graphics.DChwnd) ReleaseDC(graphics.savehWnd, graphics.DChwnd);
 }
 
-void cleanupreset() { cleanedup = false; }
 
 // ---- the font commands of the system menu ------------------------------------------
 
@@ -290,12 +246,12 @@ static void fontcommandend(int requested) {
     replacescreenfont(requested);
     takecellsize();
     buttonoff();
-    SetWindowSize(savehWnd);
+    SetWindowSize(graphics.savehWnd);
     buttonsize();
 }
 
 void smallerfont() {
-    int old = charysize;
+    int old = console.charysize;
     int requested = old;
     for (;;) {
         --requested;
@@ -309,7 +265,7 @@ void smallerfont() {
 }
 
 void largerfont() {
-    int old = charysize;
+    int old = console.charysize;
     int requested = old;
     for (int step = 0;; ++step) {
         if (step == 16) {
@@ -326,7 +282,7 @@ void largerfont() {
 // next start uses. Failures are ignored; a file too short to hold an image
 // is left alone.
 void makefontdefault() {
-    FILE* f = std::fopen(estring, "r+b");
+    FILE* f = std::fopen(shell.estring, "r+b");
     if (!f) return;
     char piece[256];
     long skipped = 0;
@@ -336,8 +292,8 @@ void makefontdefault() {
         if (got == 0) break;
         skipped += long(got);
     }
-    uint8_t rec[4] = {uint8_t(uint16_t(charxsize) / 256), uint8_t(uint16_t(charxsize) % 256),
-                      uint8_t(uint16_t(charysize) / 256), uint8_t(uint16_t(charysize) % 256)};
+    uint8_t rec[4] = {uint8_t(uint16_t(console.charxsize) / 256), uint8_t(uint16_t(console.charxsize) % 256),
+                      uint8_t(uint16_t(console.charysize) / 256), uint8_t(uint16_t(console.charysize) % 256)};
     uint8_t probe[4];
     if (skipped == long(imageoffset) && std::fread(probe, 1, 4, f) == 4 && std::fseek(f, long(imageoffset), SEEK_SET) == 0)
         std::fwrite(rec, 1, 4, f);
@@ -346,8 +302,12 @@ void makefontdefault() {
 
 // ---- message boxes and beeps ------------------------------------------------------------
 
+// The shell's services in the hooks of the floors below (core/core.h).
+void (*windowmessagebox)(const char* caption, const char* text) = messagebox;
+void (*cleanuphook)() = cleanup;
+
 void messagebox(const char* caption, const char* text) {
-    MessageBox(savehWnd && IsWindow(savehWnd) ? savehWnd : nullptr, text, caption, MB_OK | MB_ICONSTOP);
+    MessageBox(graphics.savehWnd && IsWindow(graphics.savehWnd) ? graphics.savehWnd : nullptr, text, caption, MB_OK | MB_ICONSTOP);
     // The box waited for the user: an event script may go on.
     feedscript(scriptstate::blocked);
 }

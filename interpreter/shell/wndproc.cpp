@@ -14,19 +14,19 @@ using namespace plat;
 // ---- the keyboard ring ---------------------------------------------------------------
 
 static void kbstore(uint8_t b) {
-    kbbuf[kbinpos] = b;
-    ++kbcount;
-    kbinpos = int16_t(kbinpos >= kbbufsize - 1 ? 0 : kbinpos + 1);
+    shell.kbbuf[shell.kbinpos] = b;
+    ++shell.kbcount;
+    shell.kbinpos = int16_t(shell.kbinpos >= kbbufsize - 1 ? 0 : shell.kbinpos + 1);
 }
 
 bool kbputchar(uint8_t c) {
-    if (kbcount >= 19) return false;
+    if (!kbroom(1)) return false;
     kbstore(c);
     return true;
 }
 
 bool kbputextended(uint8_t code) {
-    if (kbcount >= 18) return false;
+    if (!kbroom(2)) return false;
     kbstore(0);
     kbstore(code);
     return true;
@@ -54,35 +54,35 @@ int extendedkeycode(int vk, bool ctrl, bool shift) {
 
 void injectkeystroke(unsigned id) {
     if (id >= 1000)
-        SendMessage(savehWnd, WM_KEYDOWN, id - 1000, injectmarker);
+        SendMessage(graphics.savehWnd, WM_KEYDOWN, id - 1000, injectmarker);
     else
-        SendMessage(savehWnd, WM_CHAR, id, 0);
+        SendMessage(graphics.savehWnd, WM_CHAR, id, 0);
 }
 
 // ---- focus and caret --------------------------------------------------------------------
 
 static void placecaret() {
-    if (screenmode < 1000)
-        SetCaretPos((currentcol - leftcol) * charxsize, (currentrow - toprow) * charysize);
+    if (graphics.screenmode < 1000)
+        SetCaretPos((console.currentcol - console.leftcol) * console.charxsize, (console.currentrow - console.toprow) * console.charysize);
     else
-        SetCaretPos(currentcol, currentrow);
+        SetCaretPos(console.currentcol, console.currentrow);
 }
 
 void dosetfocus(HWND hWnd) {
-    focus = 1;
-    if (iwantcaretyesno > 0) {
-        CreateCaret(hWnd, true, charxsize, charysize);
+    shell.focus = 1;
+    if (console.iwantcaretyesno > 0) {
+        CreateCaret(hWnd, true, console.charxsize, console.charysize);
         placecaret();
         ShowCaret(hWnd);
-        icaretonoff = 1;
+        console.icaretonoff = 1;
     }
 }
 
 void dokillfocus(HWND hWnd) {
-    focus = 0;
-    if (icaretonoff > 0) {
-        icaretonoff = 0;
-        if (screenmode == 0) HideCaret(hWnd);
+    shell.focus = 0;
+    if (console.icaretonoff > 0) {
+        console.icaretonoff = 0;
+        if (graphics.screenmode == 0) HideCaret(hWnd);
         DestroyCaret();
     }
 }
@@ -90,29 +90,29 @@ void dokillfocus(HWND hWnd) {
 // ---- painting ----------------------------------------------------------------------------
 
 void Paint(HWND hWnd) {
-    HPALETTE pal = myhpalette ? myhpalette : GetStockPalette(DEFAULT_PALETTE);
-    SelectPalette(DChwnd, pal, false);
-    RealizePalette(DChwnd);
+    HPALETTE pal = graphics.myhpalette ? graphics.myhpalette : GetStockPalette(DEFAULT_PALETTE);
+    SelectPalette(graphics.DChwnd, pal, false);
+    RealizePalette(graphics.DChwnd);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hWnd, ps);
-    if (bitready == 1) {
-        if (backflag == 1) {
-            SelectPalette(bitmaphandle, pal, false);
-            RealizePalette(bitmaphandle);
-            BitBlt(dc, 0, 0, imybitx, imybity, bitmaphandle, 0, 0, SRCCOPY);
-        } else if (backflag == 0) {
-            bool caret = icaretonoff && screenmode == 0;
+    if (shell.bitready == 1) {
+        if (graphics.backflag == 1) {
+            SelectPalette(graphics.bitmaphandle, pal, false);
+            RealizePalette(graphics.bitmaphandle);
+            BitBlt(dc, 0, 0, graphics.imybitx, graphics.imybity, graphics.bitmaphandle, 0, 0, SRCCOPY);
+        } else if (graphics.backflag == 0) {
+            bool caret = console.icaretonoff && graphics.screenmode == 0;
             if (caret) HideCaret(hWnd);
             ShowCursor(false);
-            redraw(toprow, bottomrow, dc, leftcol, rightcol);
+            redraw(console.toprow, console.bottomrow, dc, console.leftcol, console.rightcol);
             ShowCursor(true);
             if (caret) {
-                SetCaretPos((currentcol - leftcol) * charxsize, (currentrow - toprow) * charysize);
+                SetCaretPos((console.currentcol - console.leftcol) * console.charxsize, (console.currentrow - console.toprow) * console.charysize);
                 ShowCaret(hWnd);
             }
-        } else if (backflag == 2) {
-            if (paintflag == 0) {
-                paintflag = 1;
+        } else if (graphics.backflag == 2) {
+            if (shell.paintflag == 0) {
+                shell.paintflag = 1;
                 pumpwake();
             }
         }
@@ -124,7 +124,7 @@ void Paint(HWND hWnd) {
 
 static void drawbutton(const DRAWITEMSTRUCT& di) {
     buttonlayout* b = nullptr;
-    for (auto& s : mybuttons)
+    for (auto& s : shell.mybuttons)
         if (s.buttontype != 0 && unsigned(uint16_t(s.kbchar)) == di.CtlID) {
             b = &s;
             break;
@@ -149,15 +149,15 @@ static void drawbutton(const DRAWITEMSTRUCT& di) {
     }
     SelectObject(dc, brush);
     SelectObject(dc, pen);
-    if (fontindex >= 0 && fontindex < int(std::size(basicfonta)) && basicfonta[fontindex])
-        SelectObject(dc, basicfonta[fontindex]);
+    if (graphics.fontindex >= 0 && graphics.fontindex < int(std::size(graphics.basicfonta)) && graphics.basicfonta[graphics.fontindex])
+        SelectObject(dc, graphics.basicfonta[graphics.fontindex]);
     const RECT& r = di.rcItem;
     size_t namelen = strnlen(b->name, sizeof b->name);
     if (b->buttontype == 2) {
         char mark[2] = {char(b->buttonstatus == 0 ? 'o' : 4), ' '};
-        RECT m{r.left, r.top, r.left + 2 * charxsize, r.top + charysize};
+        RECT m{r.left, r.top, r.left + 2 * console.charxsize, r.top + console.charysize};
         DrawText(dc, mark, 2, m, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-        RECT t{r.left + 2 * charxsize, r.top, r.right, r.bottom};
+        RECT t{r.left + 2 * console.charxsize, r.top, r.right, r.bottom};
         DrawText(dc, b->name, int(namelen), t, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     } else {
         RoundRect(dc, r.left, r.top, r.right, r.bottom, 3, 3);
@@ -169,7 +169,7 @@ static void drawbutton(const DRAWITEMSTRUCT& di) {
 }
 
 static LRESULT buttoncolours(HDC dc, HWND control) {
-    for (auto& b : mybuttons) {
+    for (auto& b : shell.mybuttons) {
         if (b.buttontype != 0 && b.hwndbutton && b.hwndbutton == control) {
             SetBkColor(dc, getrealrgb(b.backcolor));
             SetTextColor(dc, getrealrgb(b.forecolor));
@@ -183,10 +183,10 @@ static LRESULT buttoncolours(HDC dc, HWND control) {
 // the graphics modes the rectangle is in the program's pixels, the scale
 // mousey is already kept in (shifted right by ymult), so neither is scaled.
 static void hotareas() {
-    unsigned fx = screenmode == 0 ? unsigned(charxsize) : 1u;
-    unsigned fy = screenmode == 0 ? unsigned(charysize) : 1u;
-    unsigned x = uint16_t(mousex), y = uint16_t(mousey);
-    for (auto& b : mybuttons) {
+    unsigned fx = graphics.screenmode == 0 ? unsigned(console.charxsize) : 1u;
+    unsigned fy = graphics.screenmode == 0 ? unsigned(console.charysize) : 1u;
+    unsigned x = uint16_t(shell.mousex), y = uint16_t(shell.mousey);
+    for (auto& b : shell.mybuttons) {
         if (b.buttontype != 3) continue;
         if (b.leftx * fx <= x && x <= (b.leftx + b.sizex) * fx && b.topy * fy <= y && y <= (b.topy + b.sizey) * fy) {
             injectkeystroke(uint16_t(b.kbchar));
@@ -196,18 +196,18 @@ static void hotareas() {
 }
 
 static void mouseposition(LPARAM lParam) {
-    mousex = int16_t(GET_X_LPARAM(lParam));
-    mousey = int16_t(GET_Y_LPARAM(lParam) >> (ymult & 15));
+    shell.mousex = int16_t(GET_X_LPARAM(lParam));
+    shell.mousey = int16_t(GET_Y_LPARAM(lParam) >> (graphics.ymult & 15));
 }
 
 // ---- palette -------------------------------------------------------------------------------
 
 static LRESULT querynewpalette(HWND hWnd) {
-    if (!myhpalette) return DefWindowProc(hWnd, WM_QUERYNEWPALETTE, 0, 0);
-    HPALETTE old = SelectPalette(DChwnd, myhpalette, false);
-    UINT changed = RealizePalette(DChwnd);
-    if (old) SelectPalette(DChwnd, old, true);
-    RealizePalette(DChwnd);
+    if (!graphics.myhpalette) return DefWindowProc(hWnd, WM_QUERYNEWPALETTE, 0, 0);
+    HPALETTE old = SelectPalette(graphics.DChwnd, graphics.myhpalette, false);
+    UINT changed = RealizePalette(graphics.DChwnd);
+    if (old) SelectPalette(graphics.DChwnd, old, true);
+    RealizePalette(graphics.DChwnd);
     if (changed) InvalidateRect(hWnd, nullptr, true);
     return LRESULT(changed);
 }
@@ -219,16 +219,16 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         // The window goes away with the run still on (a close request that
         // reached default processing): the dumps are taken while it exists.
-        if (hWnd == savehWnd && bitready) writedumps();
+        if (hWnd == graphics.savehWnd && shell.bitready) writedumps();
         PostQuitMessage(0);
         return 0;
     case WM_MOVE:
-        windowleft = int16_t(LOWORD(uintptr_t(lParam)));
-        windowtop = int16_t(HIWORD(uintptr_t(lParam)));
+        shell.windowleft = int16_t(LOWORD(uintptr_t(lParam)));
+        shell.windowtop = int16_t(HIWORD(uintptr_t(lParam)));
         return 0;
     case WM_SIZE:
-        totalxbits = LOWORD(uintptr_t(lParam));
-        totalybits = HIWORD(uintptr_t(lParam));
+        shell.totalxbits = LOWORD(uintptr_t(lParam));
+        shell.totalybits = HIWORD(uintptr_t(lParam));
         return 0;
     case WM_SETFOCUS:
         dosetfocus(hWnd);
@@ -256,7 +256,7 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             code = extendedkeycode(int(wParam), ctrl, shift);
             if (code == 0) return DefWindowProc(hWnd, message, wParam, lParam);
         }
-        if (kbcount >= 18) return DefWindowProc(hWnd, message, wParam, lParam);
+        if (!kbroom(2)) return DefWindowProc(hWnd, message, wParam, lParam);
         kbputextended(uint8_t(code));
         return 0;
     }
@@ -264,9 +264,9 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         kbputchar(uint8_t(wParam));
         return 0;
     case WM_SYSKEYDOWN:
-        if (kbcount >= 18) return DefWindowProc(hWnd, message, wParam, lParam);
+        if (!kbroom(2)) return DefWindowProc(hWnd, message, wParam, lParam);
         if (wParam == WPARAM(VK_F10)) {
-            kbputextended(68);
+            kbputextended(uint8_t(extendedkeycode(VK_F10, false, false)));
             return 0;
         }
         return DefWindowProc(hWnd, message, wParam, lParam);
@@ -276,15 +276,15 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             // The click gave the control the keyboard focus; it goes back to
             // the main window even while the mouse is off, or the program
             // would get no more keys.
-            if (mousestate == 0) {
-                if (GetFocus() != savehWnd && IsChild(savehWnd, GetFocus())) SetFocus(savehWnd);
+            if (shell.mousestate == 0) {
+                if (GetFocus() != graphics.savehWnd && IsChild(graphics.savehWnd, GetFocus())) SetFocus(graphics.savehWnd);
                 break;
             }
-            SetFocus(savehWnd);
+            SetFocus(graphics.savehWnd);
             injectkeystroke(id);
             return 0;
         }
-        if (id != 0 && mousestate != 0) {
+        if (id != 0 && shell.mousestate != 0) {
             injectkeystroke(id);
             return 0;
         }
@@ -304,7 +304,7 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         if (wParam == SC_CLOSE) {
-            done = 1;
+            core.done = 1;
             return 0;
         }
         break;
@@ -313,35 +313,35 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_LBUTTONDOWN:
         mouseposition(lParam);
-        mousebstate |= 1;
-        if (buttoncount != 0) hotareas();
+        shell.mousebstate |= 1;
+        if (shell.buttoncount != 0) hotareas();
         return 0;
     case WM_LBUTTONUP:
-        mousebstate &= ~1;
+        shell.mousebstate &= ~1;
         return 0;
     case WM_RBUTTONDOWN:
         mouseposition(lParam);
-        mousebstate |= 2;
+        shell.mousebstate |= 2;
         return 0;
     case WM_RBUTTONUP:
         mouseposition(lParam);
-        mousebstate &= ~2;
+        shell.mousebstate &= ~2;
         return 0;
     case WM_MBUTTONDOWN:
         mouseposition(lParam);
-        mousebstate |= 4;
+        shell.mousebstate |= 4;
         return 0;
     case WM_MBUTTONUP:
         mouseposition(lParam);
-        mousebstate &= ~4;
+        shell.mousebstate &= ~4;
         return 0;
     case WM_QUERYNEWPALETTE:
-        if (hWnd != savehWnd) break;
+        if (hWnd != graphics.savehWnd) break;
         return querynewpalette(hWnd);
     case WM_PALETTECHANGED:
-        if (reinterpret_cast<HWND>(wParam) != hWnd && myhpalette) {
-            SelectPalette(DChwnd, myhpalette, false);
-            if (RealizePalette(DChwnd)) UpdateColors(DChwnd);
+        if (reinterpret_cast<HWND>(wParam) != hWnd && graphics.myhpalette) {
+            SelectPalette(graphics.DChwnd, graphics.myhpalette, false);
+            if (RealizePalette(graphics.DChwnd)) UpdateColors(graphics.DChwnd);
         }
         return 0;
     default:
@@ -353,14 +353,14 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- ON PAINT -------------------------------------------------------------------------------------
 
 void proconpaint(int op) {
-    paintaddress = readaddress();
-    if (backflag == 1) {
-        if (bitmaphandle) DeleteDC(bitmaphandle);
-        if (hBitmap) DeleteObject(hBitmap);
-        bitmaphandle = nullptr;
-        hBitmap = nullptr;
+    shell.paintaddress = readaddress();
+    if (graphics.backflag == 1) {
+        if (graphics.bitmaphandle) DeleteDC(graphics.bitmaphandle);
+        if (graphics.hBitmap) DeleteObject(graphics.hBitmap);
+        graphics.bitmaphandle = nullptr;
+        graphics.hBitmap = nullptr;
     }
-    paintflag = 0;
-    backflag = 2;
+    shell.paintflag = 0;
+    graphics.backflag = 2;
     pumpwake();
 }

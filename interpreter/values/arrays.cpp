@@ -9,10 +9,6 @@
 #include "expr/expr.h"
 #include "values/values.h"
 
-arrayheader arrayindex[maxarrays];
-std::vector<uint8_t> freespace(2000, 0);
-int32_t maxfreespace = 1000;
-int32_t freepointer = 0;
 
 int elementsize(int kind) {
     switch (kind) {
@@ -39,29 +35,29 @@ void makedim(int op) {
     // An array beyond the table cannot be placed; its bounds were read so
     // that the next statement is found.
     if (number >= maxarrays) return;
-    arrayheader& a = arrayindex[number];
+    arrayheader& a = values.arrayindex[number];
     a.atype = kind;
     // A negative element count (a bound below -1) gives an array without
     // elements rather than an area that runs backwards.
     if (!(count > 0)) count = 0;
     double bytes = count * elementsize(kind) + 3.0 * n;
-    double end = double(freepointer) + bytes;
-    if (end > double(maxfreespace) - 10) {
-        double need = end - maxfreespace + 10;
+    double end = double(values.freepointer) + bytes;
+    if (end > double(values.maxfreespace) - 10) {
+        double need = end - values.maxfreespace + 10;
         morefreedata(need > 2e9 ? 2000000000 : int32_t(need));
     }
-    if (end > double(maxfreespace) - 10) {
+    if (end > double(values.maxfreespace) - 10) {
         a.atype = 0;  // could not be placed (status 524)
         return;
     }
-    a.apointer = freepointer;
+    a.apointer = values.freepointer;
     a.adimensions = n;
-    freepointer = int32_t(end);
-    a.aend = freepointer;
-    std::memset(&freespace[std::size_t(a.apointer)], 0, std::size_t(a.aend - a.apointer));
+    values.freepointer = int32_t(end);
+    a.aend = values.freepointer;
+    std::memset(&values.freespace[std::size_t(a.apointer)], 0, std::size_t(a.aend - a.apointer));
     for (int i = 0; i < n; ++i) {
         uint16_t b = uint16_t(toint16(bounds[i]));
-        uint8_t* h = &freespace[std::size_t(a.apointer) + 3 * std::size_t(i)];
+        uint8_t* h = &values.freespace[std::size_t(a.apointer) + 3 * std::size_t(i)];
         h[0] = 0;
         h[1] = uint8_t(b >> 8);
         h[2] = uint8_t(b);
@@ -74,12 +70,12 @@ static double readsubscript() {
     uint8_t k = readbyte();
     uint16_t num = readword();
     switch (k) {
-    case kintvar: return runtimeintvars[num];
-    case kintconst: return runtimeintc[num];
-    case kinttemp: return istatementarea[num];
-    case ksinglevar: return std::trunc(runtimedvars[num]);
-    case ksingleconst: return std::trunc(runtimefloatc[num]);
-    case kfloattemp: return std::trunc(double(tosingle(statementarea[num])));
+    case kintvar: return values.runtimeintvars[num];
+    case kintconst: return values.runtimeintc[num];
+    case kinttemp: return values.istatementarea[num];
+    case ksinglevar: return std::trunc(values.runtimedvars[num]);
+    case ksingleconst: return std::trunc(values.runtimefloatc[num]);
+    case kfloattemp: return std::trunc(double(tosingle(values.statementarea[num])));
     default: return std::trunc(double(tosingle(fetchnumber(k, num))));
     }
 }
@@ -88,9 +84,9 @@ static double readsubscript() {
 // that has none, so that a reference to it reads 0 or the empty string and
 // a store changes no other array.
 static int32_t scratchcell() {
-    std::size_t at = std::size_t(std::max(freepointer, 0));
-    if (at + 8 > freespace.size()) at = freespace.size() - 8;
-    std::memset(&freespace[at], 0, 8);
+    std::size_t at = std::size_t(std::max(values.freepointer, 0));
+    if (at + 8 > values.freespace.size()) at = values.freespace.size() - 8;
+    std::memset(&values.freespace[at], 0, 8);
     return int32_t(at);
 }
 
@@ -98,19 +94,18 @@ static int32_t scratchcell() {
 // them until the stack runs out. Beyond this depth an element reference
 // gives the zeroed cell without reading its subscripts.
 constexpr int maxsubscriptdepth = 64;
-static int subscriptdepth = 0;
 
 int32_t pointtoarrayelement(int type, uint16_t number) {
-    if (subscriptdepth >= maxsubscriptdepth) return scratchcell();
-    ++subscriptdepth;
-    struct leave { ~leave() { --subscriptdepth; } } guard;
+    if (values.subscriptdepth >= maxsubscriptdepth) return scratchcell();
+    ++values.subscriptdepth;
+    struct leave { ~leave() { --values.subscriptdepth; } } guard;
     uint8_t count = readbyte();
-    const arrayheader* a = number < maxarrays ? &arrayindex[number] : nullptr;
+    const arrayheader* a = number < maxarrays ? &values.arrayindex[number] : nullptr;
     if (!a || a->atype == 0 || count != a->adimensions) {
         displayrterror(errsubscriptcount);
         return scratchcell();
     }
-    int64_t size = int64_t(freespace.size());
+    int64_t size = int64_t(values.freespace.size());
     int64_t data = int64_t(a->apointer) + 3 * int64_t(count);
     bool sane = a->apointer >= 0 && a->aend <= size && data <= a->aend;
     int64_t e = 0;
@@ -118,7 +113,7 @@ int32_t pointtoarrayelement(int type, uint16_t number) {
         double s = readsubscript();
         uint32_t bound = 0;
         if (sane) {
-            const uint8_t* h = &freespace[std::size_t(a->apointer) + 3 * std::size_t(k)];
+            const uint8_t* h = &values.freespace[std::size_t(a->apointer) + 3 * std::size_t(k)];
             bound = uint32_t(h[1] << 8 | h[2]);
         }
         // Subscripts outside 0..bound address the nearest position inside.
@@ -141,13 +136,13 @@ int32_t pointtoarrayelement(int type, uint16_t number) {
 }
 
 int32_t plainelement(int type, uint16_t number, int s) {
-    if (subscriptdepth >= maxsubscriptdepth || number >= maxarrays) return -1;
-    const arrayheader& a = arrayindex[number];
+    if (values.subscriptdepth >= maxsubscriptdepth || number >= maxarrays) return -1;
+    const arrayheader& a = values.arrayindex[number];
     if (a.atype == 0 || a.adimensions != 1 || a.apointer < 0) return -1;
-    int64_t size = int64_t(freespace.size());
+    int64_t size = int64_t(values.freespace.size());
     int64_t data = int64_t(a.apointer) + 3;
     if (a.aend > size || data > a.aend) return -1;
-    const uint8_t* h = &freespace[std::size_t(a.apointer)];
+    const uint8_t* h = &values.freespace[std::size_t(a.apointer)];
     int bound = h[1] << 8 | h[2];
     int64_t off = data + int64_t(s > 0 ? (s < bound ? s : bound) : 0) * elementsize(type);
     if (off + elementsize(type) > a.aend || off + 4 > size) return -1;
@@ -155,13 +150,13 @@ int32_t plainelement(int type, uint16_t number, int s) {
 }
 
 void morefreedata(int32_t theneed) {
-    if (maxfreespace >= 60000) { displayrterror(errfreespacefull); return; }
+    if (values.maxfreespace >= 60000) { displayrterror(errfreespacefull); return; }
     int64_t need = std::max<int64_t>(theneed, 5000);
-    int64_t newsize = int64_t(freespace.size()) + 2 * need;
+    int64_t newsize = int64_t(values.freespace.size()) + 2 * need;
     if (newsize > storememorycap) { displayrterror(errfreespacefull); return; }
-    std::size_t oldsize = freespace.size();
-    freespace.resize(std::size_t(newsize), 0);
-    maxfreespace += int32_t((freespace.size() - oldsize) / 2);
+    std::size_t oldsize = values.freespace.size();
+    values.freespace.resize(std::size_t(newsize), 0);
+    values.maxfreespace += int32_t((values.freespace.size() - oldsize) / 2);
 }
 
 double rtffreemem(int token) {

@@ -10,20 +10,19 @@
 // first maxstringlen characters; the rest of a longer one is skipped.
 #include <cstring>
 
-#include "core/bytecode.h"
+#include "values/bytecode.h"
 #include "core/core.h"
 #include "expr/expr.h"
-#include "load/load.h"
 #include "values/values.h"
 
 namespace {
 
-inline uint8_t databyte(uint32_t at) { return at < runtimespan ? runtime[at] : 0; }
+inline uint8_t databyte(uint32_t at) { return at < runtimespan ? values.runtime[at] : 0; }
 
 // Copies the item at datapointer into item and moves datapointer to the next
 // one; returns the item's length.
 int32_t nextitem(char* item) {
-    uint32_t p = datapointer;
+    uint32_t p = values.datapointer;
     while (databyte(p) == ' ') ++p;
     bool quoted = databyte(p) == '"';
     if (quoted) ++p;
@@ -36,7 +35,7 @@ int32_t nextitem(char* item) {
     item[len] = 0;
     if (databyte(p) == '"') ++p;
     if (databyte(p) == ',') {
-        datapointer = p + 1;
+        values.datapointer = p + 1;
         return len;
     }
     // The end of the statement: spaces up to its zero byte (anything else
@@ -44,9 +43,9 @@ int32_t nextitem(char* item) {
     while (databyte(p) != 0) ++p;
     uint32_t link = uint32_t(databyte(p + 3)) << 8 | databyte(p + 4);
     if (link == 0)
-        datapointer = 0;
+        values.datapointer = 0;
     else
-        datapointer = link >= firstdatapointer ? link + 1 : link;
+        values.datapointer = link >= values.firstdatapointer ? link + 1 : link;
     return len;
 }
 
@@ -57,7 +56,7 @@ void rtfread(int op) {
     int kind = readbyte();
     uint16_t number = readword();
     char item[stringbufsize];
-    if (datapointer == 0) {
+    if (values.datapointer == 0) {
         // Read the target anyway so that its subscripts are consumed.
         (void)fetchnumber(kind, number);
         displayrterror(erroutofdata);

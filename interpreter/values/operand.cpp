@@ -19,7 +19,6 @@ namespace {
 // Beyond this depth a function reference delivers 0 or the empty string
 // without being called.
 constexpr int maxfunctiondepth = 64;
-int functiondepth = 0;
 
 void deliver(char* name1p, int32_t* namelenp, const uint8_t* chars, uint32_t len) {
     std::memcpy(name1p, chars, len);
@@ -45,13 +44,13 @@ template <auto handler, char result>
 }
 
 void callfunction(uint16_t token, double* number1p, char* name1p, int32_t* namelenp) {
-    if (functiondepth >= maxfunctiondepth) {
+    if (values.functiondepth >= maxfunctiondepth) {
         if (!isstringtoken(token)) *number1p = 0;
         else { name1p[0] = 0; *namelenp = 0; }
         return;
     }
-    ++functiondepth;
-    struct leave { ~leave() { --functiondepth; } } guard;
+    ++values.functiondepth;
+    struct leave { ~leave() { --values.functiondepth; } } guard;
     switch (token) {
 #define WKV_FUNCTION_CALL(token, name, listing, args, result, handler) \
     case token: call<handler, result>(token, number1p, name1p, namelenp); return;
@@ -66,19 +65,17 @@ void callfunction(uint16_t token, double* number1p, char* name1p, int32_t* namel
 
 }  // namespace
 
-void resetfunctiondepth() { functiondepth = 0; }
-
 void getdata(int type1, uint16_t number, double* number1p, char* name1p, int32_t* namelenp,
              int32_t* sarraye) {
     switch (type1) {
-    case ksingleconst: *number1p = runtimefloatc[number]; return;
-    case ksinglevar: *number1p = runtimedvars[number]; return;
-    case kintconst: *number1p = runtimeintc[number]; return;
-    case kintvar: *number1p = runtimeintvars[number]; return;
-    case klongvar: *number1p = runtimelongvars[number]; return;
-    case klongconst: *number1p = runtimelongc[number]; return;
-    case kfloattemp: *number1p = statementarea[number]; return;
-    case kinttemp: *number1p = istatementarea[number]; return;
+    case ksingleconst: *number1p = values.runtimefloatc[number]; return;
+    case ksinglevar: *number1p = values.runtimedvars[number]; return;
+    case kintconst: *number1p = values.runtimeintc[number]; return;
+    case kintvar: *number1p = values.runtimeintvars[number]; return;
+    case klongvar: *number1p = values.runtimelongvars[number]; return;
+    case klongconst: *number1p = values.runtimelongc[number]; return;
+    case kfloattemp: *number1p = values.statementarea[number]; return;
+    case kinttemp: *number1p = values.istatementarea[number]; return;
     case ksingleelem: case kintelem: case klongelem: {
         int32_t off = pointtoarrayelement(type1, number);
         if (sarraye) *sarraye = off;
@@ -113,7 +110,7 @@ void getdata(int type1, uint16_t number, double* number1p, char* name1p, int32_t
     case kliteral: {
         uint32_t off, len;
         if (!literalentry(number, &off, &len)) { displayrterror(errliteralnumber); deliver(name1p, namelenp, nullptr, 0); return; }
-        deliver(name1p, namelenp, &sliteralbuf[off], std::min<uint32_t>(len, maxstringlen));
+        deliver(name1p, namelenp, &values.sliteralbuf[off], std::min<uint32_t>(len, maxstringlen));
         return;
     }
     case kfunction:
@@ -126,8 +123,8 @@ void getdata(int type1, uint16_t number, double* number1p, char* name1p, int32_t
 }
 
 double readelement(int type, int32_t off) {
-    if (off < 0 || std::size_t(off) + 4 > freespace.size()) return 0;
-    const uint8_t* p = &freespace[std::size_t(off)];
+    if (off < 0 || std::size_t(off) + 4 > values.freespace.size()) return 0;
+    const uint8_t* p = &values.freespace[std::size_t(off)];
     switch (type) {
     case ksingleelem: { float f; std::memcpy(&f, p, 4); return f; }
     case kintelem: { int16_t i; std::memcpy(&i, p, 2); return i; }
@@ -137,8 +134,8 @@ double readelement(int type, int32_t off) {
 }
 
 void writeelement(int type, int32_t off, double v) {
-    if (off < 0 || std::size_t(off) + 4 > freespace.size()) return;
-    uint8_t* p = &freespace[std::size_t(off)];
+    if (off < 0 || std::size_t(off) + 4 > values.freespace.size()) return;
+    uint8_t* p = &values.freespace[std::size_t(off)];
     switch (type) {
     case ksingleelem: { float f = tosingle(v); std::memcpy(p, &f, 4); return; }
     case kintelem: { int16_t i = toint16(v); std::memcpy(p, &i, 2); return; }
@@ -149,9 +146,9 @@ void writeelement(int type, int32_t off, double v) {
 
 void putdata(int type, uint16_t number, double rtresult) {
     switch (type) {
-    case ksinglevar: runtimedvars[number] = tosingle(rtresult); return;
-    case kintvar: runtimeintvars[number] = toint16(rtresult); return;
-    case klongvar: runtimelongvars[number] = toint32(rtresult); return;
+    case ksinglevar: values.runtimedvars[number] = tosingle(rtresult); return;
+    case kintvar: values.runtimeintvars[number] = toint16(rtresult); return;
+    case klongvar: values.runtimelongvars[number] = toint32(rtresult); return;
     case ksingleelem: case kintelem: case klongelem:
         writeelement(type, pointtoarrayelement(type, number), rtresult);
         return;

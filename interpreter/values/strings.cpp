@@ -11,13 +11,6 @@
 #include "core/core.h"
 #include "values/values.h"
 
-std::vector<uint8_t> svindex(8, 0);
-uint16_t svindexmax = 1;
-std::vector<uint8_t> ssvindex(8 * 200, 0);
-uint16_t ssvindexmax = 200;
-std::vector<uint8_t> svdata(2000, 0);
-int32_t svdatamax = 1000;
-uint32_t firstemptyblock = 0;
 
 namespace {
 
@@ -26,12 +19,12 @@ namespace {
 uint8_t gathered[65536];
 uint8_t gathered2[65536];
 
-inline uint32_t heapblocks() { return uint32_t(svdata.size() / 8); }
+inline uint32_t heapblocks() { return uint32_t(values.svdata.size() / 8); }
 inline bool validblock(uint32_t b) { return b < heapblocks(); }
-inline uint16_t getlink(uint32_t b) { return uint16_t(svdata[8 * b] << 8 | svdata[8 * b + 1]); }
+inline uint16_t getlink(uint32_t b) { return uint16_t(values.svdata[8 * b] << 8 | values.svdata[8 * b + 1]); }
 inline void setlink(uint32_t b, uint16_t link) {
-    svdata[8 * b] = uint8_t(link >> 8);
-    svdata[8 * b + 1] = uint8_t(link);
+    values.svdata[8 * b] = uint8_t(link >> 8);
+    values.svdata[8 * b + 1] = uint8_t(link);
 }
 inline uint16_t desclength(const uint8_t* d) { return uint16_t(d[1] << 8 | d[2]); }
 inline uint16_t descblock(const uint8_t* d) { return uint16_t(d[4] << 8 | d[5]); }
@@ -51,8 +44,8 @@ inline int32_t nextinchain(uint32_t b) {
 // Makes block b examinable: the heap grows before the scan looks at a block
 // beyond its usable size.
 [[gnu::noinline]] void ensureblock(uint32_t b) {
-    while (int64_t(8) * b > int64_t(svdatamax) - 16 || uint64_t(8) * b + 8 > svdata.size())
-        moresvdata(int32_t(std::max<int64_t>(int64_t(8) * b - svdatamax + 16, 1)));
+    while (int64_t(8) * b > int64_t(values.svdatamax) - 16 || uint64_t(8) * b + 8 > values.svdata.size())
+        moresvdata(int32_t(std::max<int64_t>(int64_t(8) * b - values.svdatamax + 16, 1)));
 }
 
 // The heap as a scan sees it: its bytes, and the highest block that can be
@@ -64,9 +57,9 @@ struct heapscan {
     int64_t last;
     heapscan() { refresh(); }
     void refresh() {
-        bytes = svdata.data();
-        int64_t usable = int64_t(svdatamax) - 16;
-        last = std::min<int64_t>(usable >= 0 ? usable / 8 : -1, int64_t(svdata.size() / 8) - 1);
+        bytes = values.svdata.data();
+        int64_t usable = int64_t(values.svdatamax) - 16;
+        last = std::min<int64_t>(usable >= 0 ? usable / 8 : -1, int64_t(values.svdata.size() / 8) - 1);
     }
     // Block b, growing the heap first when it lies beyond the usable size.
     uint8_t* block(uint32_t b) {
@@ -100,10 +93,10 @@ inline int32_t nextof(const uint8_t* heap, uint32_t blocks, uint32_t b) {
 // Releases 'count' blocks along the chain from b, or to the block marked
 // last, whichever comes first.
 void releaseblocks(uint32_t b, uint32_t count) {
-    uint8_t* heap = svdata.data();
+    uint8_t* heap = values.svdata.data();
     uint32_t blocks = heapblocks();
     if (b >= blocks) return;
-    if (b < firstemptyblock) firstemptyblock = b;
+    if (b < values.firstemptyblock) values.firstemptyblock = b;
     for (uint32_t i = 0; i < count; ++i) {
         int32_t next = nextof(heap, blocks, b);
         linkto(heap + 8 * std::size_t(b), 0);
@@ -163,7 +156,7 @@ void storevalue(uint8_t* d, const uint8_t* chars, uint32_t len) {
         return;
     }
     heapscan heap;
-    uint32_t b = firstemptyblock;
+    uint32_t b = values.firstemptyblock;
     int64_t prev = -1;
     uint32_t pos = 0;
     for (;; ++b) {
@@ -178,7 +171,7 @@ void storevalue(uint8_t* d, const uint8_t* chars, uint32_t len) {
         if (pos >= len) break;
         prev = b;
     }
-    firstemptyblock = b + 1;
+    values.firstemptyblock = b + 1;
 }
 
 // The first free block at or above b, growing the heap as the scan goes.
@@ -209,27 +202,27 @@ void fillchain(uint8_t* d, int64_t prev, uint32_t from, const uint8_t* chars, ui
 }  // namespace
 
 uint8_t* stringvardesc(uint32_t number) {
-    if (uint64_t(6) * number + 6 > svindex.size()) return nullptr;
-    return &svindex[6 * number];
+    if (uint64_t(6) * number + 6 > values.svindex.size()) return nullptr;
+    return &values.svindex[6 * number];
 }
 
 uint8_t* stringtempdesc(uint32_t number) {
-    if (uint64_t(6) * number + 6 > ssvindex.size()) return nullptr;
-    return &ssvindex[6 * number];
+    if (uint64_t(6) * number + 6 > values.ssvindex.size()) return nullptr;
+    return &values.ssvindex[6 * number];
 }
 
 uint8_t* stringelemdesc(int32_t offset) {
-    if (offset < 0 || uint64_t(offset) + 6 > freespace.size()) return nullptr;
-    return &freespace[std::size_t(offset)];
+    if (offset < 0 || uint64_t(offset) + 6 > values.freespace.size()) return nullptr;
+    return &values.freespace[std::size_t(offset)];
 }
 
 bool literalentry(uint32_t number, uint32_t* offset, uint32_t* length) {
-    std::size_t dirlen = std::min<std::size_t>(sliteralpbufmax, sliteralpbuf.size());
+    std::size_t dirlen = std::min<std::size_t>(values.sliteralpbufmax, values.sliteralpbuf.size());
     if (uint64_t(6) * number + 6 > dirlen) return false;
-    const uint8_t* e = &sliteralpbuf[6 * number];
+    const uint8_t* e = &values.sliteralpbuf[6 * number];
     uint32_t off = uint32_t(e[1] << 8 | e[2]);
     uint32_t len = uint32_t(e[4] << 8 | e[5]);
-    uint32_t pool = std::min<uint32_t>(sliteralbufp, uint32_t(sliteralbuf.size()));
+    uint32_t pool = std::min<uint32_t>(values.sliteralbufp, uint32_t(values.sliteralbuf.size()));
     off = std::min(off, pool);
     *offset = off;
     *length = std::min(len, pool - off);
@@ -242,7 +235,7 @@ uint32_t readdescriptor(const uint8_t* d, bool inlinechars, uint8_t* out, uint32
         std::memcpy(out, d + 3, len);
         return len;
     }
-    const uint8_t* heap = svdata.data();
+    const uint8_t* heap = values.svdata.data();
     uint32_t blocks = heapblocks();
     uint32_t got = 0;
     uint32_t b = descblock(d);
@@ -280,13 +273,13 @@ void erasestring(uint16_t block, int32_t length) {
 }
 
 void moresvdata(int32_t theneed) {
-    if (svdatamax >= 60000) { displayrterror(errstringdatafull); return; }
+    if (values.svdatamax >= 60000) { displayrterror(errstringdatafull); return; }
     int64_t need = std::max<int64_t>(theneed, 5000);
-    int64_t newsize = int64_t(svdata.size()) + 2 * need;
+    int64_t newsize = int64_t(values.svdata.size()) + 2 * need;
     if (newsize > storememorycap) { displayrterror(errstringdatafull); return; }
-    std::size_t oldsize = svdata.size();
-    svdata.resize(std::size_t(newsize), 0);
-    svdatamax += int32_t((svdata.size() - oldsize) / 2);
+    std::size_t oldsize = values.svdata.size();
+    values.svdata.resize(std::size_t(newsize), 0);
+    values.svdatamax += int32_t((values.svdata.size() - oldsize) / 2);
 }
 
 // Gathers the characters of a string source (whole, up to 65535) and points
@@ -314,7 +307,7 @@ static uint32_t gathersource(int type1, uint16_t fromnum, int32_t sarraye, const
     case kliteral: {
         uint32_t off, len;
         if (!literalentry(fromnum, &off, &len)) { displayrterror(errliteralnumber); return 0; }
-        if (len) *chars = &sliteralbuf[off];
+        if (len) *chars = &values.sliteralbuf[off];
         return len;
     }
     case kfunction: {
@@ -383,7 +376,7 @@ void stringtosv(int addnew, int type1, uint16_t fromnum, int type2, uint16_t ton
     d[2] = uint8_t(newlen);
     uint32_t used = oldlen - 6 * (nblocks - 1);
     uint32_t n = std::min(6 - used, srclen);
-    copychars(&svdata[8 * b + 2 + used], src, n);
+    copychars(&values.svdata[8 * b + 2 + used], src, n);
     setlink(b, 0xFFFF);
     if (n < srclen) fillchain(d, b, b + 1, src + n, srclen - n);
 }

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/bytecode.h"
+#include "values/bytecode.h"
+#include "values/state.h"
 
 // ---- value kinds (isa/kinds.h) ------------------------------------------------
 // String kinds, and the functions whose results are strings.
@@ -20,46 +21,8 @@ inline bool isstringkind(int k, uint16_t number) {
 constexpr int maxstringlen = 2048;   // longest string a read delivers
 constexpr int stringbufsize = 2050;  // every string buffer: 2048 + zero byte (+1 spare)
 
-// ---- numeric tables ---------------------------------------------------------
-// Every numeric table spans the whole 16-bit number range of an operand
-// reference, so a number beyond the image's count reads and writes a cell
-// that is zero and harmless instead of leaving the table. The image's counts
-// are kept for CHAIN and the tools.
-constexpr uint32_t tablespan = 65536;
-extern int16_t runtimeintvars[tablespan];
-extern int32_t runtimelongvars[tablespan];
-extern float runtimedvars[tablespan];
-extern int16_t runtimeintc[tablespan];
-extern int32_t runtimelongc[tablespan];
-extern float runtimefloatc[tablespan];
-extern int16_t istatementarea[tablespan];   // integer temporaries (slots 0-98 in use)
-extern double statementarea[tablespan];     // floating temporaries
-extern uint32_t intvarcount, longvarcount, floatvarcount;     // NI + 1, NL + 1, NF + 1
-extern uint32_t intconstcount, longconstcount, floatconstcount; // CI + 1, CL + 1, CF + 1
-
-// COMMON boundaries of the running program.
-extern uint16_t endcomint, endcomfloat, endcomarray, endcomstring;
-extern int32_t endcomlong;
 
 // ---- string store -----------------------------------------------------------
-// Descriptors are 6 bytes: 0, length (big-endian), then either up to 3
-// inline characters (variables and array elements) or 0 and the first block
-// number (big-endian). Blocks are 8 bytes: a big-endian link (0 free,
-// 0xFFFF last) and 6 characters.
-extern std::vector<uint8_t> svindex;   // 8 x svindexmax bytes, descriptor n at 6 x n
-extern uint16_t svindexmax;
-extern std::vector<uint8_t> ssvindex;  // string temporaries, 200 descriptors
-extern uint16_t ssvindexmax;
-extern std::vector<uint8_t> svdata;    // the block heap, 2 x svdatamax bytes
-extern int32_t svdatamax;
-extern uint32_t firstemptyblock;
-
-// Literal pools of the image.
-extern std::vector<uint8_t> sliteralbuf;   // LT + 1 bytes
-extern uint16_t sliteralbufp;
-extern std::vector<uint8_t> sliteralpbuf;  // LD + 1 bytes (empty when LD is 0)
-extern uint16_t sliteralpbufp, sliteralpbufmax;
-
 // Memory behind either growable store (string heap, free-space block) is
 // capped; a growth beyond is refused like a failed reallocation.
 constexpr int64_t storememorycap = int64_t(1) << 22;
@@ -97,18 +60,6 @@ int comparestring(int type1, uint16_t num1, int32_t elem1, const char* buf1, int
                   int type2, uint16_t num2, int32_t elem2, const char* buf2, int32_t len2);
 
 // ---- arrays -----------------------------------------------------------------
-struct arrayheader {
-    int16_t atype;        // an array kind, or 0 when not dimensioned
-    int32_t apointer;     // offset of the array's first byte in freespace
-    int32_t aend;         // offset just past its last byte
-    int16_t adimensions;  // number of dimensions
-};
-constexpr int maxarrays = 100;
-extern arrayheader arrayindex[maxarrays];
-extern std::vector<uint8_t> freespace;  // 2 x maxfreespace bytes
-extern int32_t maxfreespace;
-extern int32_t freepointer;
-
 void makedim(int op);
 // Reads the subscript tail at runpoint and returns the element's offset in
 // freespace (error 523 on a wrong subscript count).
@@ -209,9 +160,6 @@ inline float tosingle(double x) {
     if (x <= -3.4028235677973366e38) return -__builtin_huge_valf();
     return float(x);
 }
-
-// Puts the function nesting guard back to its start state.
-void resetfunctiondepth();
 
 // ---- DATA / READ --------------------------------------------------------------
 void rtfread(int op);  // READ one target from the DATA chain

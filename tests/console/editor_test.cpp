@@ -74,9 +74,9 @@ void feedthenread() {
         return;
     }
     bitmapseen.clear();
-    for (int y = 0; y < imybity; ++y)
-        for (int x = 0; x < imybitx; ++x) bitmapseen.push_back(plat::GetPixelIndex(bitmaphandle, x, y));
-    done = 1;
+    for (int y = 0; y < graphics.imybity; ++y)
+        for (int x = 0; x < graphics.imybitx; ++x) bitmapseen.push_back(plat::GetPixelIndex(graphics.bitmaphandle, x, y));
+    core.done = 1;
 }
 
 struct Seen {
@@ -94,8 +94,8 @@ Seen runwith(const std::string& listing, const std::vector<int>& keys) {
     s.window = runshot(listing + "    INPUT svar 1\n    END\n");
     keyfeedhook = nullptr;
     s.bitmap = bitmapseen;
-    s.length = runtimeintvars[1];
-    s.textend = runtimeintvars[2];
+    s.length = values.runtimeintvars[1];
+    s.textend = values.runtimeintvars[2];
     return s;
 }
 
@@ -133,9 +133,9 @@ std::string firstdifference(const std::vector<int>& a, const std::vector<int>& b
                             int skipy0 = 0, int skipy1 = 0) {
     if (a.size() != b.size()) return "sizes differ";
     for (size_t i = 0; i < a.size(); ++i) {
-        int x = int(i % size_t(imybitx)), y = int(i / size_t(imybitx));
+        int x = int(i % size_t(graphics.imybitx)), y = int(i / size_t(graphics.imybitx));
         if (x >= skipx0 && x < skipx1 && y >= skipy0 && y < skipy1) continue;
-        if (a[i] != b[i]) return "pixel " + std::to_string(i % size_t(imybitx)) + "," + std::to_string(i / size_t(imybitx));
+        if (a[i] != b[i]) return "pixel " + std::to_string(i % size_t(graphics.imybitx)) + "," + std::to_string(i / size_t(graphics.imybitx));
     }
     return "";
 }
@@ -156,14 +156,14 @@ TEST(Editor, PixelsShowExactlyTheStoredText) {
                          e.stored);
             Seen got = edited(m, e);
             ASSERT_EQ(got.window.result.exitcode, 0);
-            EXPECT_EQ(screenmode, m.mode);
+            EXPECT_EQ(graphics.screenmode, m.mode);
             EXPECT_EQ(got.length, int(e.stored.size()));
             Seen want = printed(m, e.stored);
             ASSERT_EQ(want.window.result.exitcode, 0);
-            ASSERT_EQ(got.bitmap.size(), size_t(imybitx) * size_t(imybity));
+            ASSERT_EQ(got.bitmap.size(), size_t(graphics.imybitx) * size_t(graphics.imybity));
             int overhang = fixedpitch ? 0 : 3, y0 = 30;  // the edited line of mode 1000
             EXPECT_EQ(firstdifference(got.bitmap, want.bitmap, want.textend, want.textend + overhang, y0,
-                                      y0 + charysize),
+                                      y0 + console.charysize),
                       "");
             ASSERT_GT(got.window.w, 0);
             if (fixedpitch) {
@@ -182,7 +182,7 @@ TEST(Editor, ErasedCharactersLeaveNoInk) {
         Shot got = edited(m, e).window;
         ASSERT_EQ(got.result.exitcode, 0);
         ASSERT_GT(got.w, 0);
-        int cw = charxsize, ch = charysize;
+        int cw = console.charxsize, ch = console.charysize;
         int x0 = m.mode == 12 ? 5 * cw : 37, y0 = m.mode == 12 ? 3 * ch : 30;
         uint32_t background = got.at(got.w - 1, got.h - 1);
         int textx = x0 + 2 * cw;  // after the prompt

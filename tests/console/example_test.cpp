@@ -21,11 +21,11 @@ TEST(Example, ConsoleProgram) {
     keyfeedhook = nullptr;
     EXPECT_EQ(r.exitcode, 0);
     EXPECT_EQ(row(1), " Price list");
-    EXPECT_EQ(backcolor[1][1], 0x040F);  // yellow on blue
+    EXPECT_EQ(console.backcolor[1][1], 0x040F);  // yellow on blue
     EXPECT_EQ(row(3), "Item          Count         Price");
     EXPECT_EQ(row(4), "Apples         12            1,234.50 EUR");
     EXPECT_EQ(row(5), "Pears          3                 0.50 EUR");
     EXPECT_EQ(row(10), "    Your name? Ada");
     EXPECT_EQ(row(12), "    Hello, Ada!");
-    EXPECT_EQ(kbcount, 0);  // the key that ended the program was taken
+    EXPECT_EQ(shell.kbcount, 0);  // the key that ended the program was taken
 }

@@ -16,23 +16,23 @@ struct ended {
 class Keys : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetconsole();
-        kbinpos = kboutpos = kbcount = 0;
-        buttoncount = 0;
-        for (buttonlayout& b : mybuttons) b = buttonlayout{};
-        done = 0;
+        renewstate(console);
+        shell.kbinpos = shell.kboutpos = shell.kbcount = 0;
+        shell.buttoncount = 0;
+        for (buttonlayout& b : shell.mybuttons) b = buttonlayout{};
+        core.done = 0;
         endprocesshook = throwended;
     }
     void TearDown() override {
         endprocesshook = nullptr;
         keyfeedhook = nullptr;
-        buttoncount = 0;
-        done = 0;
+        shell.buttoncount = 0;
+        core.done = 0;
     }
 
     // Runs the editor over the keys; returns the text it delivers.
     std::string edit(const std::vector<int>& keys, int stype = 1) {
-        kbinpos = kboutpos = kbcount = 0;
+        shell.kbinpos = shell.kboutpos = shell.kbcount = 0;
         pendingkeys().assign(keys.begin(), keys.end());
         keyfeedhook = feedkeys;
         char buf[stringbufsize];
@@ -51,13 +51,13 @@ TEST_F(Keys, InkeyTakesOneKeyOrNothing) {
     EXPECT_EQ(inkey(), "");
     typekeys({'a', f1, 1115, 'b'});
     feedkeys();
-    EXPECT_EQ(kbcount, 6);
+    EXPECT_EQ(shell.kbcount, 6);
     EXPECT_EQ(inkey(), "a");
     EXPECT_EQ(inkey(), std::string("\0\x3b", 2));
     EXPECT_EQ(inkey(), std::string("\0\x73", 2));
     EXPECT_EQ(inkey(), "b");
     EXPECT_EQ(inkey(), "");
-    EXPECT_EQ(kbcount, 0);
+    EXPECT_EQ(shell.kbcount, 0);
 }
 
 TEST_F(Keys, InkeyWrapsAroundTheRing) {
@@ -69,7 +69,7 @@ TEST_F(Keys, InkeyWrapsAroundTheRing) {
         EXPECT_EQ(inkey(), "z");
         EXPECT_EQ(inkey(), std::string("\0\x4b", 2));
     }
-    EXPECT_EQ(kboutpos, kbinpos);
+    EXPECT_EQ(shell.kboutpos, shell.kbinpos);
 }
 
 TEST_F(Keys, KeyWaitSkipsOtherExtendedKeys) {
@@ -81,11 +81,11 @@ TEST_F(Keys, KeyWaitSkipsOtherExtendedKeys) {
 }
 
 TEST_F(Keys, ButtonCodeEndsTheWaitAsEnterAndStays) {
-    buttoncount = 1;
-    mybuttons[3].buttontype = 1;
-    mybuttons[3].kbchar = 1059;  // delivers F1
-    mybuttons[4].buttontype = 3;
-    mybuttons[4].kbchar = 'k';
+    shell.buttoncount = 1;
+    shell.mybuttons[3].buttontype = 1;
+    shell.mybuttons[3].kbchar = 1059;  // delivers F1
+    shell.mybuttons[4].buttontype = 3;
+    shell.mybuttons[4].kbchar = 'k';
     typekeys({f1});
     feedkeys();
     EXPECT_EQ(getonechar(), 13);
@@ -95,7 +95,7 @@ TEST_F(Keys, ButtonCodeEndsTheWaitAsEnterAndStays) {
     EXPECT_EQ(getonechar(), 13);
     EXPECT_EQ(inkey(), "k");
     // A removed button no longer counts.
-    mybuttons[4].buttontype = 0;
+    shell.mybuttons[4].buttontype = 0;
     typekeys({'k'});
     EXPECT_EQ(getonechar(), 'k');
 }
@@ -135,13 +135,13 @@ TEST_F(Keys, EditorKeySequences) {
 }
 
 TEST_F(Keys, EditorEchoesAndCorrectsTheScreen) {
-    currentrow = 3;
-    currentcol = 5;
+    console.currentrow = 3;
+    console.currentcol = 5;
     EXPECT_EQ(edit({'a', 'b', 'c', 'd', left, left, del, enter}), "abd");
     EXPECT_EQ(row(3), "    abd");
-    EXPECT_EQ(currentcol, 7);  // back at the insertion point; Enter is not echoed
-    currentcol = 1;
-    currentrow = 4;
+    EXPECT_EQ(console.currentcol, 7);  // back at the insertion point; Enter is not echoed
+    console.currentcol = 1;
+    console.currentrow = 4;
     EXPECT_EQ(edit({'x', 'y', bs, ',', enter}), "x");
     EXPECT_EQ(row(4), "x,");
 }

@@ -18,7 +18,7 @@ TEST(Output, PrintFormsOfNumbers) {
     auto check = [](program& p, const std::string& expected, int col) {
         ASSERT_EQ(p.run().exitcode, 0);
         EXPECT_EQ(row(1), expected);
-        EXPECT_EQ(currentcol, col) << expected;
+        EXPECT_EQ(console.currentcol, col) << expected;
     };
     struct Single {
         const char* text;
@@ -59,8 +59,8 @@ TEST(Output, CommaMovesToTheNextZone) {
         p.print(printcomma, p.num(1)).print(printline, p.num(2));
         ASSERT_EQ(p.run().exitcode, 0);
         EXPECT_EQ(row(1), " 1" + std::string(13, ' ') + "2");
-        EXPECT_EQ(currentrow, 2);
-        EXPECT_EQ(currentcol, 1);
+        EXPECT_EQ(console.currentrow, 2);
+        EXPECT_EQ(console.currentcol, 1);
     }
     struct Case {
         int before;  // characters before the comma
@@ -87,17 +87,17 @@ TEST(Output, WrapLeavesThePendingStateAndAbsorbsTheNewLine) {
     program q;
     q.locate(5, 11).print(std::string(70, 'A'), printsemi);
     ASSERT_EQ(q.run().exitcode, 0);
-    EXPECT_EQ(currentrow, 6);
-    EXPECT_EQ(currentcol, 1);
-    EXPECT_EQ(pendingscroll, 2);
+    EXPECT_EQ(console.currentrow, 6);
+    EXPECT_EQ(console.currentcol, 1);
+    EXPECT_EQ(console.pendingscroll, 2);
 
     // One character less does not.
     program r;
     r.locate(5, 11).print(std::string(69, 'A'), printsemi);
     ASSERT_EQ(r.run().exitcode, 0);
-    EXPECT_EQ(currentrow, 5);
-    EXPECT_EQ(currentcol, 80);
-    EXPECT_EQ(pendingscroll, 0);
+    EXPECT_EQ(console.currentrow, 5);
+    EXPECT_EQ(console.currentcol, 80);
+    EXPECT_EQ(console.pendingscroll, 0);
 }
 
 TEST(Output, WrapOnTheLastRowScrollsOnlyWithTheNextCharacter) {
@@ -109,8 +109,8 @@ TEST(Output, WrapOnTheLastRowScrollsOnlyWithTheNextCharacter) {
         EXPECT_EQ(row(24), "above");
         EXPECT_EQ(row(25), std::string(80, 'A'));
         // CSRLIN and POS tell the row below the area.
-        EXPECT_EQ(runtimedvars[0], 26.0f);
-        EXPECT_EQ(runtimedvars[1], 1.0f);
+        EXPECT_EQ(values.runtimedvars[0], 26.0f);
+        EXPECT_EQ(values.runtimedvars[1], 1.0f);
     }
     {
         program p;
@@ -140,9 +140,9 @@ TEST(Output, ScrollingMovesTextAndColoursUpOneRow) {
     EXPECT_EQ(row(23), "last");
     EXPECT_EQ(row(24), "new");
     EXPECT_EQ(row(25), "");
-    EXPECT_EQ(backcolor[22][1], 0x040F);
-    EXPECT_EQ(backcolor[23][1], 0x0007);
-    EXPECT_EQ(currentrow, 25);
+    EXPECT_EQ(console.backcolor[22][1], 0x040F);
+    EXPECT_EQ(console.backcolor[23][1], 0x0007);
+    EXPECT_EQ(console.currentrow, 25);
 }
 
 TEST(Output, ScrollingInsideTheScrollArea) {
@@ -155,7 +155,7 @@ TEST(Output, ScrollingInsideTheScrollArea) {
     EXPECT_EQ(row(9), "L2");
     EXPECT_EQ(row(10), "L3");
     EXPECT_EQ(row(11), "below");
-    EXPECT_EQ(currentrow, 10);
+    EXPECT_EQ(console.currentrow, 10);
 }
 
 TEST(Output, NarrowScrollAreaWrapsToColumnOne) {
@@ -173,7 +173,7 @@ TEST(Output, NarrowScrollAreaWrapsToColumnOne) {
     q.area(10, 5, 20, 10).locate(5, 15).print("abcdefgh", printsemi);
     ASSERT_EQ(q.run().exitcode, 0);
     EXPECT_EQ(row(5), std::string(14, ' ') + "abcdefgh");
-    EXPECT_EQ(currentcol, 23);
+    EXPECT_EQ(console.currentcol, 23);
 }
 
 TEST(Output, ControlCharacters) {
@@ -197,8 +197,8 @@ TEST(Output, ControlCharacters) {
         ASSERT_EQ(p.run().exitcode, 0);
         EXPECT_EQ(row(5), k.r5) << k.text;
         EXPECT_EQ(row(6), k.r6) << k.text;
-        EXPECT_EQ(currentrow, k.endrow) << k.text;
-        EXPECT_EQ(currentcol, k.endcol) << k.text;
+        EXPECT_EQ(console.currentrow, k.endrow) << k.text;
+        EXPECT_EQ(console.currentcol, k.endcol) << k.text;
     }
 }
 
@@ -211,20 +211,20 @@ TEST(Output, FormFeedClearsOnlyTheScrollArea) {
     EXPECT_EQ(row(5), "");
     EXPECT_EQ(row(6), "");
     EXPECT_EQ(row(8), "row8");
-    EXPECT_EQ(backcolor[6][80], 0x040F);
-    EXPECT_EQ(backcolor[8][80], 0x0007);
-    EXPECT_EQ(currentrow, 5);
-    EXPECT_EQ(currentcol, 1);
+    EXPECT_EQ(console.backcolor[6][80], 0x040F);
+    EXPECT_EQ(console.backcolor[8][80], 0x0007);
+    EXPECT_EQ(console.currentrow, 5);
+    EXPECT_EQ(console.currentcol, 1);
 }
 
 TEST(Output, ZeroByteIsStored) {
     program p;
     p.print(printsemi, p.lit(std::string("A\0B", 3)));
     ASSERT_EQ(p.run().exitcode, 0);
-    EXPECT_EQ(backdisplay[1][1], 'A');
-    EXPECT_EQ(backdisplay[1][2], 0);
-    EXPECT_EQ(backdisplay[1][3], 'B');
-    EXPECT_EQ(currentcol, 4);
+    EXPECT_EQ(console.backdisplay[1][1], 'A');
+    EXPECT_EQ(console.backdisplay[1][2], 0);
+    EXPECT_EQ(console.backdisplay[1][3], 'B');
+    EXPECT_EQ(console.currentcol, 4);
 }
 
 TEST(Output, Tab) {
@@ -236,9 +236,9 @@ TEST(Output, Tab) {
         program p;
         p.locate(1, k.startcol).print(printsemi, fn(isa::fntab, {p.num(k.n)})).print("X", printsemi);
         ASSERT_EQ(p.run().exitcode, 0);
-        EXPECT_EQ(backdisplay[k.xrow][k.xcol], 'X') << k.startcol << " " << k.n;
-        EXPECT_EQ(currentrow, k.xrow);
-        EXPECT_EQ(currentcol, k.xcol + 1);
+        EXPECT_EQ(console.backdisplay[k.xrow][k.xcol], 'X') << k.startcol << " " << k.n;
+        EXPECT_EQ(console.currentrow, k.xrow);
+        EXPECT_EQ(console.currentcol, k.xcol + 1);
     }
 }
 
@@ -260,7 +260,7 @@ TEST(Output, LocateClampsAndKeepsOmittedValues) {
         program p;
         p.locate(4, 5).locate(k.row, k.col).print("X", printsemi);
         ASSERT_EQ(p.run().exitcode, 0);
-        EXPECT_EQ(backdisplay[k.xrow][k.xcol], 'X') << k.row << "," << k.col;
+        EXPECT_EQ(console.backdisplay[k.xrow][k.xcol], 'X') << k.row << "," << k.col;
     }
 }
 
@@ -268,7 +268,7 @@ TEST(Output, LocateEndsThePendingWrap) {
     program p;
     p.print(std::string(80, 'A'), printsemi).locate(10, 10);
     ASSERT_EQ(p.run().exitcode, 0);
-    EXPECT_EQ(pendingscroll, 0);
+    EXPECT_EQ(console.pendingscroll, 0);
 }
 
 TEST(Output, ClsClearsTheWholeScreenInTheCurrentColours) {
@@ -276,10 +276,10 @@ TEST(Output, ClsClearsTheWholeScreenInTheCurrentColours) {
     p.print("one").locate(20, 5).print("two").area(1, 5, 80, 10).color(14, 1).cls();
     ASSERT_EQ(p.run().exitcode, 0);
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r), "");
-    EXPECT_EQ(backcolor[1][1], 0x040F);
-    EXPECT_EQ(backcolor[25][80], 0x040F);
-    EXPECT_EQ(currentrow, 1);
-    EXPECT_EQ(currentcol, 1);
+    EXPECT_EQ(console.backcolor[1][1], 0x040F);
+    EXPECT_EQ(console.backcolor[25][80], 0x040F);
+    EXPECT_EQ(console.currentrow, 1);
+    EXPECT_EQ(console.currentcol, 1);
 }
 
 TEST(Output, ScrollAreaClampsAndRefusesInvertedAreas) {
@@ -287,17 +287,17 @@ TEST(Output, ScrollAreaClampsAndRefusesInvertedAreas) {
         program p;
         p.area(-5, 0, 200, 99);
         ASSERT_EQ(p.run().exitcode, 0);
-        EXPECT_EQ(imincol, 1);
-        EXPECT_EQ(iminrow, 1);
-        EXPECT_EQ(imaxcol, 80);
-        EXPECT_EQ(imaxrow, 25);
+        EXPECT_EQ(console.imincol, 1);
+        EXPECT_EQ(console.iminrow, 1);
+        EXPECT_EQ(console.imaxcol, 80);
+        EXPECT_EQ(console.imaxrow, 25);
     }
     {
         program p;
         p.area(1, 3, 80, 20).area(1, 10, 80, 5);
         ASSERT_EQ(p.run().exitcode, 0);
-        EXPECT_EQ(iminrow, 3);
-        EXPECT_EQ(imaxrow, 20);
+        EXPECT_EQ(console.iminrow, 3);
+        EXPECT_EQ(console.imaxrow, 20);
     }
     {
         // The cursor stays where it was; the next new line enters the area.
@@ -305,9 +305,9 @@ TEST(Output, ScrollAreaClampsAndRefusesInvertedAreas) {
         p.locate(2, 40).area(10, 5, 70, 12).store(fn(isa::fncsrlin), 0).store(fn(isa::fnpos, {p.num(0)}), 1).print("x").print("y",
                                                                                                         printsemi);
         ASSERT_EQ(p.run().exitcode, 0);
-        EXPECT_EQ(runtimedvars[0], 2.0f);
-        EXPECT_EQ(runtimedvars[1], 40.0f);
-        EXPECT_EQ(backdisplay[3][10], 'y');
+        EXPECT_EQ(values.runtimedvars[0], 2.0f);
+        EXPECT_EQ(values.runtimedvars[1], 40.0f);
+        EXPECT_EQ(console.backdisplay[3][10], 'y');
     }
 }
 
@@ -324,8 +324,8 @@ TEST(Output, ColourBufferInTextMode) {
         else p.color(k.f, k.b);
         p.print("B", printsemi);
         ASSERT_EQ(p.run().exitcode, 0);
-        EXPECT_EQ(backcolor[1][1], 0x0007) << k.f;
-        EXPECT_EQ(backcolor[1][2], k.cell) << k.f << "," << k.b;
+        EXPECT_EQ(console.backcolor[1][1], 0x0007) << k.f;
+        EXPECT_EQ(console.backcolor[1][2], k.cell) << k.f << "," << k.b;
     }
 }
 
@@ -343,9 +343,9 @@ TEST(Output, MalformedGeometryStaysInsideTheBuffers) {
     // The empty PRINT's extra column past a scroll area ending in column 80.
     p.area(80, 1, 80, 25).locate(1, 80).emptyprint().print("W", printsemi);
     ASSERT_EQ(p.run().exitcode, 0);
-    EXPECT_EQ(backdisplay[0][0], 0);
-    for (int c = 0; c <= 80; ++c) EXPECT_EQ(backdisplay[0][c], 0);
-    for (int r = 0; r <= 25; ++r) EXPECT_EQ(backdisplay[r][0], 0);
+    EXPECT_EQ(console.backdisplay[0][0], 0);
+    for (int c = 0; c <= 80; ++c) EXPECT_EQ(console.backdisplay[0][c], 0);
+    for (int r = 0; r <= 25; ++r) EXPECT_EQ(console.backdisplay[r][0], 0);
 }
 
 }  // namespace

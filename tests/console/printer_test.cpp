@@ -35,8 +35,8 @@ TEST_F(Printer, ItemsZonesAndLineEnds) {
     EXPECT_EQ(printed(), "AB\r\n 5 x" + std::string(10, ' ') + "Y\r\n");
     // The screen is untouched.
     EXPECT_EQ(row(1), "");
-    EXPECT_EQ(currentcol, 1);
-    EXPECT_EQ(currentrow, 1);
+    EXPECT_EQ(console.currentcol, 1);
+    EXPECT_EQ(console.currentrow, 1);
 }
 
 TEST_F(Printer, LongLinesStayOnOnePrinterLine) {
@@ -51,7 +51,7 @@ TEST_F(Printer, CommaLeavesThePrinterColumnAtTheZone) {
     program p;
     p.printeron().print("abc", printcomma).printeroff();
     ASSERT_EQ(run(p).exitcode, 0);
-    EXPECT_EQ(pcurrentcol, 15);
+    EXPECT_EQ(console.pcurrentcol, 15);
     EXPECT_EQ(printed(), "abc" + std::string(11, ' '));
 }
 
@@ -76,7 +76,7 @@ TEST_F(Printer, EmptyPrintAndNumbersAndUsing) {
     p.format(p.lit("## kg")).usingitem(p.sng("7"), true).printeroff();
     ASSERT_EQ(run(p).exitcode, 0);
     EXPECT_EQ(printed(), "-1.5 \r\n 7 kg\r\n");
-    EXPECT_EQ(pcurrentcol, 1);
+    EXPECT_EQ(console.pcurrentcol, 1);
 }
 
 TEST_F(Printer, ScreenWrapDoesNotSwallowThePrinterLineEnd) {
@@ -84,7 +84,7 @@ TEST_F(Printer, ScreenWrapDoesNotSwallowThePrinterLineEnd) {
     p.print(std::string(80, 'A'), printsemi).printeron().print("P", printsemi).emptyprint().printeroff();
     ASSERT_EQ(run(p).exitcode, 0);
     EXPECT_EQ(printed(), "P\r\n");
-    EXPECT_EQ(pendingscroll, 2);
+    EXPECT_EQ(console.pendingscroll, 2);
 }
 
 TEST_F(Printer, BytesAreSentUnchanged) {

@@ -92,7 +92,7 @@ struct program {
 
 // Row r of the screen buffer, trailing spaces removed.
 inline std::string row(int r) {
-    std::string s(reinterpret_cast<const char*>(&backdisplay[r][1]), 80);
+    std::string s(reinterpret_cast<const char*>(&console.backdisplay[r][1]), 80);
     size_t end = s.find_last_not_of(' ');
     return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }
@@ -108,17 +108,17 @@ inline std::deque<int>& pendingkeys() {
 inline void feedkeys() {
     std::deque<int>& keys = pendingkeys();
     if (keys.empty()) {
-        done = 1;
+        core.done = 1;
         return;
     }
     while (!keys.empty()) {
         int k = keys.front();
-        if (k >= 1000 ? kbcount >= 18 : kbcount >= 19) break;
+        if (k >= 1000 ? shell.kbcount >= 18 : shell.kbcount >= 19) break;
         keys.pop_front();
         auto put = [](int v) {
-            kbbuf[kbinpos] = uint8_t(v);
-            kbinpos = int16_t((kbinpos + 1) % kbbufsize);
-            ++kbcount;
+            shell.kbbuf[shell.kbinpos] = uint8_t(v);
+            shell.kbinpos = int16_t((shell.kbinpos + 1) % kbbufsize);
+            ++shell.kbcount;
         };
         if (k >= 1000) {
             put(0);

@@ -30,10 +30,10 @@ TEST(Surface, TextScrollsInTheBitmapOfACellMode) {
                           "    END\n";
     Shot s = runshot(listing);
     ASSERT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(imaxrow, 30);
-    EXPECT_EQ(runtimeintvars[1], 30);
+    EXPECT_EQ(console.imaxrow, 30);
+    EXPECT_EQ(values.runtimeintvars[1], 30);
     ASSERT_EQ(s.h, 480);
-    int cy = charysize;
+    int cy = console.charysize;
     EXPECT_GT(inked(s, 0, cy), 0);            // line 11 at the top
     EXPECT_GT(inked(s, 28 * cy, 29 * cy), 0);  // line 40
     EXPECT_EQ(inked(s, 29 * cy, 30 * cy), 0);  // the new empty line
@@ -53,15 +53,15 @@ TEST(Surface, PixelModeCountsPixels) {
     Shot s = runshot(listing);
     ASSERT_EQ(s.result.exitcode, 0);
     // The screen font has a fixed pitch.
-    int w = 3 * charxsize;
+    int w = 3 * console.charxsize;
     ASSERT_GT(w, 0);
-    EXPECT_EQ(runtimeintvars[1], w);
-    EXPECT_EQ(runtimeintvars[2], 0);
-    EXPECT_EQ(runtimeintvars[3], 0);
-    EXPECT_EQ(runtimeintvars[4], charysize);
+    EXPECT_EQ(values.runtimeintvars[1], w);
+    EXPECT_EQ(values.runtimeintvars[2], 0);
+    EXPECT_EQ(values.runtimeintvars[3], 0);
+    EXPECT_EQ(values.runtimeintvars[4], console.charysize);
     // TAB counts pixels: 16 spaces from x 0 (POS + 1 = 1).
-    EXPECT_EQ(runtimeintvars[5], 16 * charxsize);
-    EXPECT_GT(inked(s, 0, charysize), 0);
+    EXPECT_EQ(values.runtimeintvars[5], 16 * console.charxsize);
+    EXPECT_GT(inked(s, 0, console.charysize), 0);
 }
 
 TEST(Surface, ColourErrorsOfTheGraphicsModes) {
@@ -86,8 +86,8 @@ TEST(Surface, ColourErrorIsTrappable) {
                           "    END\n";
     Shot s = runshot(listing);
     ASSERT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(runtimedvars[0], 1029.0f);
-    EXPECT_EQ(forergb, plat::PALETTEINDEX(15));
+    EXPECT_EQ(values.runtimedvars[0], 1029.0f);
+    EXPECT_EQ(console.forergb, plat::PALETTEINDEX(15));
 }
 
 // The caret as the key wait finds it.
@@ -102,12 +102,12 @@ void recordcaret() {
     seen.push_back({c.owner != nullptr, c.visible, c.x, c.y});
     // One Enter per wait, so that every INPUT looks again.
     if (seen.size() > 3) {
-        done = 1;
+        core.done = 1;
         return;
     }
-    kbbuf[kbinpos] = 13;
-    kbinpos = int16_t((kbinpos + 1) % kbbufsize);
-    ++kbcount;
+    shell.kbbuf[shell.kbinpos] = 13;
+    shell.kbinpos = int16_t((shell.kbinpos + 1) % kbbufsize);
+    ++shell.kbcount;
 }
 
 TEST(Surface, LocateSwitchesTheCaret) {
@@ -131,13 +131,13 @@ TEST(Surface, LocateSwitchesTheCaret) {
     EXPECT_FALSE(seen[0].visible);
     EXPECT_TRUE(seen[1].exists);
     EXPECT_TRUE(seen[1].visible);
-    EXPECT_EQ(seen[1].x, 2 * charxsize);
-    EXPECT_EQ(seen[1].y, 5 * charysize);
+    EXPECT_EQ(seen[1].x, 2 * console.charxsize);
+    EXPECT_EQ(seen[1].y, 5 * console.charysize);
     // Omitted arguments keep the cursor (the INPUT's new line moved it to
     // row 7) and the caret.
     EXPECT_TRUE(seen[2].visible);
     EXPECT_EQ(seen[2].x, 0);
-    EXPECT_EQ(seen[2].y, 6 * charysize);
+    EXPECT_EQ(seen[2].y, 6 * console.charysize);
 }
 
 }  // namespace
@@ -163,7 +163,7 @@ void lookcolours() {
     for (const colourcase& c : colourcases) looked.push_back(getrgbcolor(c.n, c.mode));
     for (int32_t n : {0, 1, 7, 9, 14, 15, -1, 16}) looked.push_back(getrealrgb(n));
     for (int32_t n : {0, 1, 7, 8, 15, -3, 16}) looked.push_back(setrgbcolor(n));
-    done = 1;
+    core.done = 1;
 }
 
 TEST(Colours, Tables) {

@@ -24,7 +24,7 @@ std::string printusing(const std::string& format, std::initializer_list<Item> it
     p.print("|", printsemi);
     RunResult r = p.run();
     EXPECT_EQ(r.exitcode, 0);
-    if (rows) *rows = currentrow;
+    if (rows) *rows = console.currentrow;
     return row(1) + "/" + row(2);
 }
 
@@ -76,7 +76,7 @@ TEST(Using, ItemWithoutAFormatPrintsNothingForNumbers) {
     p.usingitem(p.sng("5"), false).usingitem(p.lit("x"), true);
     ASSERT_EQ(p.run().exitcode, 0);
     EXPECT_EQ(row(1), "x");
-    EXPECT_EQ(currentrow, 2);
+    EXPECT_EQ(console.currentrow, 2);
 }
 
 TEST(Using, LongFormatKeepsItsFirstBytes) {

@@ -62,15 +62,15 @@ TEST(For, PassCountsAndFinalValues) {
         RunResult r = l.run(num(k.start), num(k.limit), num(k.step), var, 50);
         ASSERT_EQ(r.exitcode, 0) << k.name;
         if (std::string(k.name).find("truncation") != std::string::npos) {
-            EXPECT_EQ(runtimeintvars[9], 50) << k.name;  // stopped by the cap
+            EXPECT_EQ(values.runtimeintvars[9], 50) << k.name;  // stopped by the cap
             continue;
         }
-        EXPECT_EQ(runtimeintvars[9], k.passes) << k.name;
+        EXPECT_EQ(values.runtimeintvars[9], k.passes) << k.name;
         if (k.final >= 0) {
-            double v = k.singlevar ? runtimedvars[1] : runtimeintvars[1];
+            double v = k.singlevar ? values.runtimedvars[1] : values.runtimeintvars[1];
             EXPECT_NEAR(v, k.final, 1e-6) << k.name;
         } else {
-            EXPECT_GT(runtimedvars[1], 1.0f) << k.name;
+            EXPECT_GT(values.runtimedvars[1], 1.0f) << k.name;
         }
     }
 }
@@ -80,15 +80,15 @@ TEST(For, IntegerLimitAndStepInIntegers) {
     uint16_t three = l.im.addint(3), thirty = l.im.addint(30);
     RunResult r = l.run(val(ic(three)), val(ic(thirty)), val(ic(three)), iv(1));
     ASSERT_EQ(r.exitcode, 0);
-    EXPECT_EQ(runtimeintvars[9], 10);
-    EXPECT_EQ(runtimeintvars[1], 33);
+    EXPECT_EQ(values.runtimeintvars[9], 10);
+    EXPECT_EQ(values.runtimeintvars[1], 33);
 }
 
 TEST(For, StepZeroRunsUntilTheBodyLeaves) {
     Loop l;
     RunResult r = l.run(val(ic(l.one)), val(ic(l.one)), val(ic(l.im.addint(0))), iv(1), 200);
     ASSERT_EQ(r.exitcode, 0);
-    EXPECT_EQ(runtimeintvars[9], 200);
+    EXPECT_EQ(values.runtimeintvars[9], 200);
 }
 
 TEST(For, IntegerLimit32767WrapsAndNeverEnds) {
@@ -96,8 +96,8 @@ TEST(For, IntegerLimit32767WrapsAndNeverEnds) {
     uint16_t start = l.im.addint(32766), top = l.im.addint(32767);
     RunResult r = l.run(val(ic(start)), val(ic(top)), val(ic(l.one)), iv(1), 5);
     ASSERT_EQ(r.exitcode, 0);
-    EXPECT_EQ(runtimeintvars[9], 5);  // still looping when the cap stopped it
-    EXPECT_EQ(runtimeintvars[1], -32766);
+    EXPECT_EQ(values.runtimeintvars[9], 5);  // still looping when the cap stopped it
+    EXPECT_EQ(values.runtimeintvars[1], -32766);
 }
 
 TEST(For, LongAndArrayElementLoopVariables) {
@@ -107,16 +107,16 @@ TEST(For, LongAndArrayElementLoopVariables) {
     l.c.dim(7, 0, {val(ic(l.im.addint(3)))});
     RunResult r = l.run(val(ic(l.one)), val(ic(five)), val(ic(l.one)), elem(isa::kintelem, 0, {ic(l.im.addint(2))}));
     ASSERT_EQ(r.exitcode, 0);
-    EXPECT_EQ(runtimeintvars[9], 5);
+    EXPECT_EQ(values.runtimeintvars[9], 5);
     int16_t v;
-    std::memcpy(&v, &freespace[arrayindex[0].apointer + 3 + 2 * 2], 2);
+    std::memcpy(&v, &values.freespace[values.arrayindex[0].apointer + 3 + 2 * 2], 2);
     EXPECT_EQ(v, 6);
 
     Loop m;
     RunResult r2 = m.run(val(ic(m.one)), val(ic(m.im.addint(4))), val(ic(m.one)), lv(2));
     ASSERT_EQ(r2.exitcode, 0);
-    EXPECT_EQ(runtimeintvars[9], 4);
-    EXPECT_EQ(runtimelongvars[2], 5);
+    EXPECT_EQ(values.runtimeintvars[9], 4);
+    EXPECT_EQ(values.runtimelongvars[2], 5);
 }
 
 TEST(For, GotoOutOfTheBodyDiscardsTheFrame) {
@@ -134,8 +134,8 @@ TEST(For, GotoOutOfTheBodyDiscardsTheFrame) {
     c.next();  // belongs to the I loop once the J frame is discarded
     c.label("done");
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
-    EXPECT_EQ(runtimeintvars[2], 3);
-    EXPECT_EQ(runtimeintvars[0], 4);
+    EXPECT_EQ(values.runtimeintvars[2], 3);
+    EXPECT_EQ(values.runtimeintvars[0], 4);
 }
 
 TEST(For, GotoInsideTheBodyKeepsTheFrame) {
@@ -150,8 +150,8 @@ TEST(For, GotoInsideTheBodyKeepsTheFrame) {
     c.next();
     c.label("done");
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
-    EXPECT_EQ(runtimeintvars[2], 3);
-    EXPECT_EQ(runtimeintvars[5], 0);
+    EXPECT_EQ(values.runtimeintvars[2], 3);
+    EXPECT_EQ(values.runtimeintvars[5], 0);
 }
 
 TEST(For, FiftiethFrameIsARunTimeError) {
@@ -164,7 +164,7 @@ TEST(For, FiftiethFrameIsARunTimeError) {
     EXPECT_EQ(r.exitcode, errforstackfull);
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_NE(r.messages[0].find(" runtime error 527 at "), std::string::npos);
-    EXPECT_EQ(runtimeintvars[48], 1);  // the 49th loop was opened
+    EXPECT_EQ(values.runtimeintvars[48], 1);  // the 49th loop was opened
 }
 
 TEST(For, NextWithoutForIsARunTimeError) {
@@ -182,8 +182,8 @@ TEST(Gosub, ReturnGoesBackAfterTheCall) {
     c.let(expr({{add, intmode, 0, iv(0), ic(one)}}, it(0)), val(iv(0)));
     c.ret();
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
-    EXPECT_EQ(runtimeintvars[0], 2);
-    EXPECT_EQ(runtimegosubp, 0);
+    EXPECT_EQ(values.runtimeintvars[0], 2);
+    EXPECT_EQ(core.runtimegosubp, 0);
 }
 
 TEST(Gosub, ReturnWithoutGosubStopsEvenWhenTrapping) {
@@ -203,7 +203,7 @@ TEST(Gosub, FiftyFirstEntryIsARunTimeError) {
     c.label("top").gosub("top");
     RunResult r = runimage(image(c));
     EXPECT_EQ(r.exitcode, errgosubstackfull);
-    EXPECT_EQ(runtimegosubp, 50);
+    EXPECT_EQ(core.runtimegosubp, 50);
 }
 
 TEST(Control, DataIsPassedOverAndStopEnds) {
@@ -215,8 +215,8 @@ TEST(Control, DataIsPassedOverAndStopEnds) {
     c.stop();
     c.let(val(ic(seven)), val(iv(1)));
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
-    EXPECT_EQ(runtimeintvars[0], 7);
-    EXPECT_EQ(runtimeintvars[1], 0);
+    EXPECT_EQ(values.runtimeintvars[0], 7);
+    EXPECT_EQ(values.runtimeintvars[1], 0);
 }
 
 TEST(Control, RestoreSetsTheReadPosition) {
@@ -227,14 +227,14 @@ TEST(Control, RestoreSetsTheReadPosition) {
     c.label("go").restore("d2");
     wkvimage::Image im = image(c);
     ASSERT_EQ(runimage(im).exitcode, 0);
-    EXPECT_EQ(datapointer, uint32_t(c.at("d2") + 1));
+    EXPECT_EQ(values.datapointer, uint32_t(c.at("d2") + 1));
 }
 
 TEST(Control, BeepAndPrinterFlags) {
     Code c;
     c.beep().byte(isa::opprinteron);
     ASSERT_EQ(runimage(image(c)).exitcode, 0);
-    EXPECT_EQ(cprinterflag, 1);
+    EXPECT_EQ(console.cprinterflag, 1);
 }
 
 // A long loop variable steps inline; a long array element through getdata
@@ -262,9 +262,9 @@ TEST(For, LongVariableStepsAsALongElementDoes) {
                                                                                   : num(k.step, false),
                                 var, 100);
             EXPECT_EQ(r.exitcode, 0);
-            int32_t v = runtimelongvars[4];
-            if (element) std::memcpy(&v, &freespace[arrayindex[0].apointer + 3 + 4], 4);
-            return std::pair<int, int32_t>(runtimeintvars[9], v);
+            int32_t v = values.runtimelongvars[4];
+            if (element) std::memcpy(&v, &values.freespace[values.arrayindex[0].apointer + 3 + 4], 4);
+            return std::pair<int, int32_t>(values.runtimeintvars[9], v);
         };
         auto inl = run(false), general = run(true);
         EXPECT_EQ(inl, general) << k.start << " " << k.limit << " " << k.step;

@@ -24,7 +24,7 @@ using namespace emit;
 
 namespace {
 
-int16_t intat(int32_t off) { return int16_t(freespace[std::size_t(off)] | freespace[std::size_t(off) + 1] << 8); }
+int16_t intat(int32_t off) { return int16_t(values.freespace[std::size_t(off)] | values.freespace[std::size_t(off) + 1] << 8); }
 
 // A program whose statements set the operand values first.
 struct Program {
@@ -117,11 +117,11 @@ Captured instructions(uint8_t op, uint8_t mode, bool decoded, bool* alldecoded, 
     }
     Captured r;
     for (int i = 0; i < n; ++i) {
-        r.ints.push_back(runtimeintvars[100 + i]);
-        r.singles.push_back(std::bit_cast<uint32_t>(runtimedvars[100 + i]));
-        r.errors.push_back(std::bit_cast<uint32_t>(runtimedvars[1000 + i]));
-        r.singles.push_back(std::bit_cast<uint32_t>(runtimedvars[2000 + i]));
-        r.ints.push_back(runtimeintvars[3000 + i]);
+        r.ints.push_back(values.runtimeintvars[100 + i]);
+        r.singles.push_back(std::bit_cast<uint32_t>(values.runtimedvars[100 + i]));
+        r.errors.push_back(std::bit_cast<uint32_t>(values.runtimedvars[1000 + i]));
+        r.singles.push_back(std::bit_cast<uint32_t>(values.runtimedvars[2000 + i]));
+        r.ints.push_back(values.runtimeintvars[3000 + i]);
     }
     return r;
 }
@@ -187,9 +187,9 @@ TEST(Decoded, StoresAgreeWithTheGeneralAssignment) {
         }
         Captured r;
         for (int i = 0; i < n; ++i) {
-            r.ints.push_back(runtimeintvars[100 + i]);
-            r.singles.push_back(std::bit_cast<uint32_t>(runtimedvars[100 + i]));
-            r.longs.push_back(runtimelongvars[100 + i]);
+            r.ints.push_back(values.runtimeintvars[100 + i]);
+            r.singles.push_back(std::bit_cast<uint32_t>(values.runtimedvars[100 + i]));
+            r.longs.push_back(values.runtimelongvars[100 + i]);
         }
         return r;
     };
@@ -218,7 +218,7 @@ TEST(Decoded, IfOnEveryConditionKind) {
         }
         EXPECT_EQ(runimage(image(p.c, p.im)).exitcode, 0);
         std::vector<int16_t> r;
-        for (int i = 0; i < n; ++i) r.push_back(runtimeintvars[100 + i]);
+        for (int i = 0; i < n; ++i) r.push_back(values.runtimeintvars[100 + i]);
         return r;
     };
     std::vector<int16_t> d = run(true);
@@ -279,7 +279,7 @@ TEST(Decoded, ChainForgetsTheDecodedForm) {
     c1.chain(val(lit(im1.addliteral(second))));
     RunResult r = runimage(image(c1, im1));
     EXPECT_EQ(r.exitcode, 0);
-    EXPECT_EQ(runtimeintvars[1], 3);
+    EXPECT_EQ(values.runtimeintvars[1], 3);
 }
 
 // The same for the blocks of other statements (here the file number
@@ -299,7 +299,7 @@ TEST(Decoded, ChainForgetsDecodedBlocks) {
     c1.chain(val(lit(im1.addliteral(second))));
     RunResult r = runimage(image(c1, im1));
     EXPECT_EQ(r.exitcode, 0);
-    EXPECT_EQ(currentfile, 12);
+    EXPECT_EQ(files.currentfile, 12);
 }
 
 // The pump is checked once before every statement, whichever path runs it:
@@ -333,11 +333,10 @@ TEST(Decoded, ThePumpCountsEveryStatementOnce) {
             p.c.next();
             p.c.label("done");
             p.c.end();
-            uint64_t before = pumpcalls;
-            RunResult r = runimage(image(p.c, p.im));
+            RunResult r = runimage(image(p.c, p.im));  // from a fresh process's counters
             EXPECT_EQ(r.exitcode, 0) << k.name;
-            EXPECT_EQ(pumpgrant, 0u) << k.name;
-            return int64_t(pumpcalls - before);
+            EXPECT_EQ(core.pumpgrant, 0u) << k.name;
+            return int64_t(core.pumpcalls);
         };
         // 2900 more passes of the statement and NEXT: grants run out on
         // both
@@ -357,29 +356,29 @@ TEST(Decoded, ThePumpGrantEndsWhereTheSlowPathIsDue) {
         {0, 1 << 30, ~0ull >> 1}, {0, 5, ~0ull >> 1}, {0, 1, ~0ull >> 1}, {0, 0, ~0ull >> 1},
         {0, 1 << 30, 3},          {0, 1 << 30, 1},    {0, 1 << 30, 0},    {1, 1 << 30, ~0ull >> 1},
     };
-    uint64_t savedcalls = pumpcalls, savednext = pumpnext;
+    uint64_t savedcalls = core.pumpcalls, savednext = core.pumpnext;
     unsigned savedpending = plat::detail::pending;
     int savedcountdown = plat::detail::pollcountdown;
     for (const Case& k : cases) {
-        pumpcalls = 1000;
-        pumpnext = k.next == 0 ? 0 : pumpcalls + k.next;
+        core.pumpcalls = 1000;
+        core.pumpnext = k.next == 0 ? 0 : core.pumpcalls + k.next;
         plat::detail::pending = k.pending;
         plat::detail::pollcountdown = k.countdown;
         // The fast test's own answer, call by call.
         uint64_t quiet = 0;
-        while (quiet < maxpumpgrant + 10 && pumpcalls + quiet + 1 < pumpnext && k.pending == 0 &&
+        while (quiet < maxpumpgrant + 10 && core.pumpcalls + quiet + 1 < core.pumpnext && k.pending == 0 &&
                k.countdown - int(quiet) - 1 > 0)
             ++quiet;
         uint32_t granted = pumpgrantnext();
         EXPECT_EQ(granted, std::min<uint64_t>(quiet, maxpumpgrant)) << k.countdown << " " << k.next;
         if (granted == 0) continue;
         pumpsettle(1);  // all but one used
-        EXPECT_EQ(pumpcalls, 1000 + granted - 1);
+        EXPECT_EQ(core.pumpcalls, 1000 + granted - 1);
         EXPECT_EQ(plat::detail::pollcountdown, k.countdown - int(granted) + 1);
-        EXPECT_EQ(pumpgrant, 0u);
+        EXPECT_EQ(core.pumpgrant, 0u);
     }
-    pumpcalls = savedcalls;
-    pumpnext = savednext;
+    core.pumpcalls = savedcalls;
+    core.pumpnext = savednext;
     plat::detail::pending = savedpending;
     plat::detail::pollcountdown = savedcountdown;
 }
@@ -444,9 +443,9 @@ TEST(Decoded, IntegerElementsAgreeWithTheGeneralPath) {
         }
         Captured r;
         for (int i = 0; i < n; ++i)
-            for (int base : {100, 200, 300, 400}) r.ints.push_back(runtimeintvars[base + i]);
-        for (int i = 0; i <= 10; ++i) r.ints.push_back(intat(arrayindex[0].apointer + 3 + 2 * i));
-        r.ints.push_back(currentfile);
+            for (int base : {100, 200, 300, 400}) r.ints.push_back(values.runtimeintvars[base + i]);
+        for (int i = 0; i <= 10; ++i) r.ints.push_back(intat(values.arrayindex[0].apointer + 3 + 2 * i));
+        r.ints.push_back(files.currentfile);
         return r;
     };
     Captured d = run(true), g = run(false);
@@ -562,9 +561,9 @@ TEST(Decoded, InstructionsCarryingTheirStoreAgreeWithTheGeneralPath) {
         EXPECT_EQ(withstore, decoded ? n - (5 * 5 + 3 * 3 + 3 * 3) : 0);
         Captured r;
         for (int i = 0; i < n; ++i) {
-            r.ints.push_back(runtimeintvars[100 + i]);
-            r.singles.push_back(std::bit_cast<uint32_t>(runtimedvars[100 + i]));
-            r.errors.push_back(std::bit_cast<uint32_t>(runtimedvars[3000 + i]));
+            r.ints.push_back(values.runtimeintvars[100 + i]);
+            r.singles.push_back(std::bit_cast<uint32_t>(values.runtimedvars[100 + i]));
+            r.errors.push_back(std::bit_cast<uint32_t>(values.runtimedvars[3000 + i]));
         }
         return r;
     };

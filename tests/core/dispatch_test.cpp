@@ -66,12 +66,12 @@ TEST(Dispatch, AssignmentConversions) {
     c.let(val(ic(0)), val(fv(0)));
     c.let(expr({{add, intmode, 3, ic(0), ic(0)}}, it(3)), val(iv(2)));
     ASSERT_EQ(run(image(c, im)).exitcode, 0);
-    EXPECT_EQ(runtimeintvars[0], 2);
-    EXPECT_EQ(runtimeintvars[1], -2);
-    EXPECT_EQ(runtimelongvars[0], -1234);
-    EXPECT_EQ(runtimelongvars[1], -2);
-    EXPECT_EQ(runtimedvars[0], -1234.0f);
-    EXPECT_EQ(runtimeintvars[2], -2468);
+    EXPECT_EQ(values.runtimeintvars[0], 2);
+    EXPECT_EQ(values.runtimeintvars[1], -2);
+    EXPECT_EQ(values.runtimelongvars[0], -1234);
+    EXPECT_EQ(values.runtimelongvars[1], -2);
+    EXPECT_EQ(values.runtimedvars[0], -1234.0f);
+    EXPECT_EQ(values.runtimeintvars[2], -2468);
 }
 
 TEST(Dispatch, GotoAndIf) {
@@ -88,9 +88,9 @@ TEST(Dispatch, GotoAndIf) {
     c.let(val(ic(seven)), val(iv(2)));
     c.label("c");
     ASSERT_EQ(run(image(c, im)).exitcode, 0);
-    EXPECT_EQ(runtimeintvars[0], 0);
-    EXPECT_EQ(runtimeintvars[1], 0);
-    EXPECT_EQ(runtimeintvars[2], 7);
+    EXPECT_EQ(values.runtimeintvars[0], 0);
+    EXPECT_EQ(values.runtimeintvars[1], 0);
+    EXPECT_EQ(values.runtimeintvars[2], 7);
 }
 
 TEST(Dispatch, InputStoresByTheTargetsKind) {
@@ -111,11 +111,11 @@ TEST(Dispatch, InputStoresByTheTargetsKind) {
     c.byte(isa::opinput).arg(val(lv(0)));
     RunResult r = runimageargs(image(c, im), {"--events", events});
     ASSERT_EQ(r.exitcode, 0);
-    EXPECT_EQ(runtimeintvars[0], 0);
-    EXPECT_EQ(runtimedvars[0], 125.0f);
+    EXPECT_EQ(values.runtimeintvars[0], 0);
+    EXPECT_EQ(values.runtimedvars[0], 125.0f);
     const uint8_t* d = stringvardesc(1);
     EXPECT_EQ(d[1] << 8 | d[2], 11);
-    EXPECT_EQ(runtimelongvars[0], 7);
+    EXPECT_EQ(values.runtimelongvars[0], 7);
 }
 
 TEST(Dispatch, SelectFileAndPrinterFlags) {
@@ -125,8 +125,8 @@ TEST(Dispatch, SelectFileAndPrinterFlags) {
     c.byte(isa::opfile).arg(val(ic(three)));
     c.byte(isa::opprinteron).byte(isa::opprinteroff);
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
-    EXPECT_EQ(currentfile, 3);
-    EXPECT_EQ(cprinterflag, 0);
+    EXPECT_EQ(files.currentfile, 3);
+    EXPECT_EQ(console.cprinterflag, 0);
 }
 
 TEST(Dispatch, IfConditionOfEveryKind) {
@@ -156,6 +156,6 @@ TEST(Dispatch, IfConditionOfEveryKind) {
         c.let(val(ic(im.addint(7))), val(iv(1)));
         c.label("skip");
         ASSERT_EQ(run(image(c, im)).exitcode, 0) << k.name;
-        EXPECT_EQ(runtimeintvars[1], k.taken ? 7 : 0) << k.name;
+        EXPECT_EQ(values.runtimeintvars[1], k.taken ? 7 : 0) << k.name;
     }
 }

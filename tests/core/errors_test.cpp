@@ -30,23 +30,23 @@ TEST(Errors, DivisionByZeroStopsWithItsNumberAndRunPoint) {
     ASSERT_EQ(r.messages.size(), 1u);
     // The run point is just past the failing instruction's operands.
     EXPECT_EQ(r.messages[0], "Runtime Error:  runtime error 1005 at 11");
-    EXPECT_EQ(runtimeintvars[1], 0);
+    EXPECT_EQ(values.runtimeintvars[1], 0);
 }
 
 TEST(Errors, TrappedDivisionByZeroIsRecordedAndTheRunGoesOn) {
     RunResult r = dividebyzero(5);
     EXPECT_EQ(r.exitcode, 0);
     EXPECT_TRUE(r.messages.empty());
-    EXPECT_EQ(runtimedvars[0], 1005.0f);
-    EXPECT_EQ(runtimeintvars[0], 0);  // the slot holds 0
-    EXPECT_EQ(runtimeintvars[1], 9);
-    EXPECT_EQ(debuglevel, 5);
+    EXPECT_EQ(values.runtimedvars[0], 1005.0f);
+    EXPECT_EQ(values.runtimeintvars[0], 0);  // the slot holds 0
+    EXPECT_EQ(values.runtimeintvars[1], 9);
+    EXPECT_EQ(core.debuglevel, 5);
 }
 
 TEST(Errors, TrapLevelOtherThan5Or7MeansOff) {
     RunResult r = dividebyzero(3);
     EXPECT_EQ(r.exitcode, 1005);
-    EXPECT_EQ(debuglevel, 7);
+    EXPECT_EQ(core.debuglevel, 7);
 }
 
 TEST(Errors, MessageShowsTheWholeRunPoint) {
@@ -60,7 +60,7 @@ TEST(Errors, MessageShowsTheWholeRunPoint) {
 
 TEST(Errors, AbsentStatementStopsWithItsName) {
     resetprocess();
-    runpoint = 321;
+    values.runpoint = 321;
     RunResult r = runcall([] { absent("CIRCLE"); });
     EXPECT_EQ(r.exitcode, absentexitcode);
     ASSERT_EQ(r.messages.size(), 1u);
@@ -74,10 +74,10 @@ TEST(Errors, InitializationBoxAndTrappedReports) {
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0], "Initialization Error: Error #229");
     // Trapped: numbers of 1000 and above are recorded, lower ones still stop.
-    debuglevel = 5;
+    core.debuglevel = 5;
     r = runcall([] { displayrterror(2003); });
     EXPECT_EQ(r.exitcode, 0);
-    EXPECT_EQ(runtimedvars[0], 2003.0f);
+    EXPECT_EQ(values.runtimedvars[0], 2003.0f);
     r = runcall([] { displayrterror(999); });
     EXPECT_EQ(r.exitcode, 999);
     r = runcall([] { displayrterror(-5); });

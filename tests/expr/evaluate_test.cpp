@@ -57,8 +57,8 @@ TEST(Evaluate, IntegerMode) {
         v.i[0] = k.a;
         v.i[1] = k.b;
         ASSERT_EQ(one(k.op, intmode, iv(0), iv(1), v).exitcode, 0);
-        EXPECT_EQ(istatementarea[5], k.result) << int(k.op) << " " << k.a << " " << k.b;
-        EXPECT_EQ(statementarea[5], 2222.0) << int(k.op);
+        EXPECT_EQ(values.istatementarea[5], k.result) << int(k.op) << " " << k.a << " " << k.b;
+        EXPECT_EQ(values.statementarea[5], 2222.0) << int(k.op);
     }
 }
 
@@ -67,8 +67,8 @@ TEST(Evaluate, IntegerPowerWritesBothCells) {
     v.i[0] = 2;
     v.i[1] = -1;
     ASSERT_EQ(one(power, intmode, iv(0), iv(1), v).exitcode, 0);
-    EXPECT_EQ(istatementarea[5], 0);
-    EXPECT_EQ(statementarea[5], 0.5);
+    EXPECT_EQ(values.istatementarea[5], 0);
+    EXPECT_EQ(values.statementarea[5], 0.5);
 }
 
 TEST(Evaluate, FloatingModeKindRules) {
@@ -96,11 +96,11 @@ TEST(Evaluate, FloatingModeKindRules) {
         v.f[0] = 7.0f; v.f[1] = 7.9f; v.f[2] = 2.9f; v.f[3] = 3.9f;
         ASSERT_EQ(one(k.op, floatmode, k.a, k.b, v).exitcode, 0) << k.name;
         if (k.intresult) {
-            EXPECT_EQ(istatementarea[5], k.result) << k.name;
-            EXPECT_EQ(statementarea[5], 2222.0) << k.name;
+            EXPECT_EQ(values.istatementarea[5], k.result) << k.name;
+            EXPECT_EQ(values.statementarea[5], 2222.0) << k.name;
         } else {
-            EXPECT_NEAR(statementarea[5], k.result, 1e-9) << k.name;
-            EXPECT_EQ(istatementarea[5], 1111) << k.name;
+            EXPECT_NEAR(values.statementarea[5], k.result, 1e-9) << k.name;
+            EXPECT_EQ(values.istatementarea[5], 1111) << k.name;
         }
     }
 }
@@ -108,8 +108,8 @@ TEST(Evaluate, FloatingModeKindRules) {
 TEST(Evaluate, EmptyBlockLeavesTemporariesAlone) {
     Values v;
     ASSERT_EQ(one(0, intmode, iv(0), iv(0), v).exitcode, 0);
-    EXPECT_EQ(istatementarea[5], 1111);
-    EXPECT_EQ(runtimeintvars[10], 1111);
+    EXPECT_EQ(values.istatementarea[5], 1111);
+    EXPECT_EQ(values.runtimeintvars[10], 1111);
 }
 
 TEST(Evaluate, DivisionByZero) {
@@ -121,9 +121,9 @@ TEST(Evaluate, DivisionByZero) {
             EXPECT_EQ(r.exitcode, 1005);
             r = one(op, mode, iv(0), iv(1), v, 5);
             EXPECT_EQ(r.exitcode, 0);
-            EXPECT_EQ(runtimedvars[0], 1005.0f);
-            EXPECT_EQ(istatementarea[5], 0);
-            EXPECT_EQ(statementarea[5], 0.0);
+            EXPECT_EQ(values.runtimedvars[0], 1005.0f);
+            EXPECT_EQ(values.istatementarea[5], 0);
+            EXPECT_EQ(values.statementarea[5], 0.0);
         }
     }
     // A divisor that truncates to 0 for \ is a division by zero as well.
@@ -150,10 +150,10 @@ TEST(Evaluate, PowerErrors) {
         EXPECT_EQ(r.exitcode, k.error) << k.a << "^" << k.b;
         r = one(power, floatmode, fv(0), fv(1), v, 5);
         EXPECT_EQ(r.exitcode, 0);
-        EXPECT_EQ(runtimedvars[0], float(k.error));
+        EXPECT_EQ(values.runtimedvars[0], float(k.error));
         double usual = std::pow(double(k.a), double(k.b));
-        if (std::isnan(usual)) EXPECT_TRUE(std::isnan(statementarea[5]));
-        else EXPECT_EQ(statementarea[5], usual);
+        if (std::isnan(usual)) EXPECT_TRUE(std::isnan(values.statementarea[5]));
+        else EXPECT_EQ(values.statementarea[5], usual);
     }
 }
 
@@ -173,7 +173,7 @@ TEST(Evaluate, StringComparisons) {
         c.let(val(lit(lb)), val(sv(1)));
         c.let(expr({{k.op, floatmode, 4, lit(la), sv(1)}}, it(4)), val(iv(0)));
         ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
-        EXPECT_EQ(runtimeintvars[0], k.result) << k.a << " " << int(k.op) << " " << k.b;
+        EXPECT_EQ(values.runtimeintvars[0], k.result) << k.a << " " << int(k.op) << " " << k.b;
     }
 }
 

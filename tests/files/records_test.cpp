@@ -64,7 +64,7 @@ TEST_F(Records, GetByRecordFillsTheFieldVariables) {
     p.close(0);
     ASSERT_EQ(p.run().exitcode, 0);
     EXPECT_EQ(readall(path("out.txt")), record("two", "second") + "\r\n" + record("three", "third") + "\r\n\x1A");
-    EXPECT_EQ(runtimeintvars[1], -1);
+    EXPECT_EQ(values.runtimeintvars[1], -1);
 }
 
 TEST_F(Records, ShortReadSetsEofAndBlocksPutUntilAWholeRecord) {
@@ -86,13 +86,13 @@ TEST_F(Records, ShortReadSetsEofAndBlocksPutUntilAWholeRecord) {
     p.lset(p.lit("Z"), svar(1));
     p.putrec(isa::opputnext, 1);  // at the current position: record 3
     p.close(1);
-    runtimedvars[0] = 0;
+    values.runtimedvars[0] = 0;
     ASSERT_EQ(p.run().exitcode, 0);
-    EXPECT_EQ(runtimeintvars[1], -1);
-    EXPECT_EQ(runtimedvars[2], 1001.0f);
-    EXPECT_EQ(runtimedvars[3], 1001.0f);
-    EXPECT_EQ(runtimedvars[0], 0.0f);
-    EXPECT_EQ(runtimeintvars[2], 0);
+    EXPECT_EQ(values.runtimeintvars[1], -1);
+    EXPECT_EQ(values.runtimedvars[2], 1001.0f);
+    EXPECT_EQ(values.runtimedvars[3], 1001.0f);
+    EXPECT_EQ(values.runtimedvars[0], 0.0f);
+    EXPECT_EQ(values.runtimeintvars[2], 0);
     std::string file = readall(path("r.dat"));
     ASSERT_EQ(file.size(), 124u);
     EXPECT_EQ(file.substr(60, 30), record("Z", ""));
@@ -166,9 +166,9 @@ TEST_F(Records, FieldErrors) {
         p.trap();
         c.build(p, dir);
         p.close(0);
-        runtimedvars[0] = 0;
+        values.runtimedvars[0] = 0;
         EXPECT_EQ(p.run().exitcode, 0) << c.what;
-        EXPECT_EQ(runtimedvars[0], float(c.error)) << c.what;
+        EXPECT_EQ(values.runtimedvars[0], float(c.error)) << c.what;
     }
 }
 
@@ -187,9 +187,9 @@ TEST_F(Records, ManyFieldStatementsOnOneFile) {
     p.lset(p.lit("efghij"), svar(2));
     p.putrec(isa::opputrecord, 1, p.num(1));
     p.close(1);
-    runtimedvars[0] = 0;
+    values.runtimedvars[0] = 0;
     ASSERT_EQ(p.run().exitcode, 0);
-    EXPECT_EQ(runtimedvars[0], 0.0f);
+    EXPECT_EQ(values.runtimedvars[0], 0.0f);
     EXPECT_EQ(readall(path("r.dat")).substr(0, 10), "abcdefghij");
 
     program q;
@@ -198,9 +198,9 @@ TEST_F(Records, ManyFieldStatementsOnOneFile) {
     q.file(1);
     for (int k = 0; k < 130; k++) q.field(k == 0 ? 3 : 4, 1, svar(k % 40));
     q.close(1);
-    runtimedvars[0] = 0;
+    values.runtimedvars[0] = 0;
     ASSERT_EQ(q.run().exitcode, 0);
-    EXPECT_EQ(runtimedvars[0], 1019.0f);
+    EXPECT_EQ(values.runtimedvars[0], 1019.0f);
 }
 
 TEST_F(Records, FieldsOnStringArrayElements) {
@@ -243,8 +243,8 @@ TEST_F(Records, BinaryGetAndPut) {
     ASSERT_EQ(p.run().exitcode, 0);
     EXPECT_EQ(readall(path("b.bin")), "0123XYZ789");
     EXPECT_EQ(readall(path("out.txt")), "YZ78|89\r\n\x1A");
-    EXPECT_EQ(runtimeintvars[1], -1);
-    EXPECT_EQ(runtimeintvars[2], 10);
+    EXPECT_EQ(values.runtimeintvars[1], -1);
+    EXPECT_EQ(values.runtimeintvars[2], 10);
 }
 
 TEST_F(Records, RandomFileIsCreatedWhenMissing) {

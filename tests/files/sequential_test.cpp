@@ -153,9 +153,9 @@ TEST_F(Sequential, LineInputReadsWholeLines) {
     p.close(0);
     ASSERT_EQ(p.run().exitcode, 0);
     EXPECT_EQ(readall(path("res.txt")), "first line|second, \"with\" comma||last|\x1A");
-    EXPECT_EQ(runtimeintvars[1], 0);
-    EXPECT_EQ(runtimeintvars[3], 0);
-    EXPECT_EQ(runtimeintvars[4], -1);  // the last line had no line end
+    EXPECT_EQ(values.runtimeintvars[1], 0);
+    EXPECT_EQ(values.runtimeintvars[3], 0);
+    EXPECT_EQ(values.runtimeintvars[4], -1);  // the last line had no line end
 }
 
 TEST_F(Sequential, LineInputKeepsBareLineFeeds) {
@@ -170,7 +170,7 @@ TEST_F(Sequential, LineInputKeepsBareLineFeeds) {
     p.item(2, isa::opfprint, p.lit("|"));
     p.close(0);
     ASSERT_EQ(p.run().exitcode, 0);
-    EXPECT_EQ(runtimeintvars[1], -1);
+    EXPECT_EQ(values.runtimeintvars[1], -1);
     EXPECT_EQ(hex(readall(path("res.txt"))), hex("a\r\nb\r\n|\r\n\x1A"));
 }
 
@@ -214,9 +214,9 @@ TEST_F(Sequential, InputIntoArrayElements) {
     p.item(2, isa::opfprintsemi, elem(isa::ksingleelem, 1, {p.num(0)}));
     p.item(2, isa::opfprint, elem(isa::kstringelem, 0, {p.num(0)}));
     p.close(0);
-    runtimedvars[0] = 0;
+    values.runtimedvars[0] = 0;
     ASSERT_EQ(p.run().exitcode, 0);
-    EXPECT_EQ(runtimedvars[0], 1001.0f);
+    EXPECT_EQ(values.runtimedvars[0], 1001.0f);
     EXPECT_EQ(readall(path("res.txt")), "word 2.5 whole line| 0 \r\n\x1A");
 }
 
@@ -234,10 +234,10 @@ TEST_F(Sequential, EofAtOnceForEmptyFilesAndEndMarks) {
     p.let(fn(isa::fnloc, {p.num(3)}), ivar(4));  // the look-ahead byte counts
     p.close(0);
     ASSERT_EQ(p.run().exitcode, 0);
-    EXPECT_EQ(runtimeintvars[1], -1);
-    EXPECT_EQ(runtimeintvars[2], -1);
-    EXPECT_EQ(runtimeintvars[3], 0);
-    EXPECT_EQ(runtimeintvars[4], 1);
+    EXPECT_EQ(values.runtimeintvars[1], -1);
+    EXPECT_EQ(values.runtimeintvars[2], -1);
+    EXPECT_EQ(values.runtimeintvars[3], 0);
+    EXPECT_EQ(values.runtimeintvars[4], 1);
 }
 
 TEST_F(Sequential, LocIsTheBytePositionOfAnOutputFile) {
@@ -247,8 +247,8 @@ TEST_F(Sequential, LocIsTheBytePositionOfAnOutputFile) {
     p.let(fn(isa::fnloc, {p.num(1)}), ivar(1));
     p.let(fn(isa::fneof, {p.num(1)}), ivar(2));
     ASSERT_EQ(p.run().exitcode, 0);
-    EXPECT_EQ(runtimeintvars[1], 5);
-    EXPECT_EQ(runtimeintvars[2], 0);
+    EXPECT_EQ(values.runtimeintvars[1], 5);
+    EXPECT_EQ(values.runtimeintvars[2], 0);
 }
 
 TEST_F(Sequential, DataIsOnDiskWhenTheRunEnds) {
@@ -330,10 +330,10 @@ TEST_F(Sequential, DosNamesThroughAMappedDrive) {
 
 // Runs one program with trapping on and returns the trapped error number.
 int trapped(program& p) {
-    runtimedvars[0] = 0;
+    values.runtimedvars[0] = 0;
     RunResult r = p.run();
     EXPECT_EQ(r.exitcode, 0);
-    return int(runtimedvars[0]);
+    return int(values.runtimedvars[0]);
 }
 
 TEST_F(Sequential, ErrorNumbers) {

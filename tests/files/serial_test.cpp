@@ -97,11 +97,11 @@ TEST_F(Serial, InputReturnsWhatWaitsWithoutWaiting) {
     p.item(2, isa::opfprint, svar(3));
     p.close(0);
     ASSERT_EQ(runonport(p).exitcode, 0);
-    EXPECT_EQ(runtimeintvars[1], 3);
+    EXPECT_EQ(values.runtimeintvars[1], 3);
     EXPECT_EQ(readall(dir + "/got.txt"), "abc||\r\n\x1A");
-    EXPECT_EQ(runtimeintvars[2], 0);
-    EXPECT_EQ(runtimeintvars[3], 0);
-    EXPECT_EQ(runtimeintvars[4], 0);
+    EXPECT_EQ(values.runtimeintvars[2], 0);
+    EXPECT_EQ(values.runtimeintvars[3], 0);
+    EXPECT_EQ(values.runtimeintvars[4], 0);
 }
 
 TEST_F(Serial, ClosingTheWindowEndsAReadingLoop) {
@@ -170,9 +170,9 @@ TEST_F(Serial, ErrorNumbers) {
         p.trap();
         c.build(p);
         p.close(0);
-        runtimedvars[0] = 0;
+        values.runtimedvars[0] = 0;
         EXPECT_EQ(runonport(p).exitcode, 0) << c.what;
-        EXPECT_EQ(runtimedvars[0], float(c.error)) << c.what;
+        EXPECT_EQ(values.runtimedvars[0], float(c.error)) << c.what;
     }
 }
 
@@ -183,9 +183,9 @@ TEST_F(Serial, FailedOpenLeavesTheBlockFree) {
     p.open("COM1:", 1, modeoutput);       // number 1 is still free
     p.item(1, isa::opfprintsemi, p.lit("ok"));
     p.close(0);
-    runtimedvars[0] = 0;
+    values.runtimedvars[0] = 0;
     ASSERT_EQ(runonport(p).exitcode, 0);
-    EXPECT_EQ(runtimedvars[0], 1021.0f);
+    EXPECT_EQ(values.runtimedvars[0], 1021.0f);
     EXPECT_EQ(received(2), "ok");
 }
 

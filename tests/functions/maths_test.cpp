@@ -16,13 +16,13 @@ namespace {
 class Trapped : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = debuglevel;
-        debuglevel = 5;
-        runtimedvars[0] = 0;
+        saved = core.debuglevel;
+        core.debuglevel = 5;
+        values.runtimedvars[0] = 0;
     }
     void TearDown() override {
-        debuglevel = saved;
-        runtimedvars[0] = 0;
+        core.debuglevel = saved;
+        values.runtimedvars[0] = 0;
     }
     int16_t saved = 0;
 };
@@ -43,9 +43,9 @@ TEST_F(Trapped, TrigonometricPrecisionLoss) {
         {'t', HUGE_VAL, 2005},
     };
     for (const auto& c : cases) {
-        runtimedvars[0] = 0;
+        values.runtimedvars[0] = 0;
         double r = checkedtrig(c.which, c.x);
-        EXPECT_EQ(runtimedvars[0], float(c.error)) << c.which << " " << c.x;
+        EXPECT_EQ(values.runtimedvars[0], float(c.error)) << c.which << " " << c.x;
         if (c.error == 2005) {
             EXPECT_EQ(r, 0);
         }
@@ -54,9 +54,9 @@ TEST_F(Trapped, TrigonometricPrecisionLoss) {
             EXPECT_EQ(r, want);
         }
     }
-    runtimedvars[0] = 0;
+    values.runtimedvars[0] = 0;
     EXPECT_TRUE(std::isnan(checkedtrig('s', NAN)));
-    EXPECT_EQ(runtimedvars[0], 0.0f);
+    EXPECT_EQ(values.runtimedvars[0], 0.0f);
 }
 
 TEST(ClockFunctions, TimerTimeAndDateUnderASetClock) {

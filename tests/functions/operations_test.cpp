@@ -253,16 +253,16 @@ TEST(NumberOperations, IntAndFix) {
 }
 
 TEST(NumberOperations, RandomSequenceFromSeedOne) {
-    randomseed = 1;
+    expression.randomseed = 1;
     EXPECT_EQ(randomnext(), double(float(346 / 32767.0)));
-    EXPECT_EQ(randomseed, 22695478u);
+    EXPECT_EQ(expression.randomseed, 22695478u);
     // The next seeds follow the same recurrence modulo 2^32.
     uint32_t seed = 22695478u;
     for (int i = 0; i < 5; ++i) {
         seed = seed * 22695477u + 1u;
         EXPECT_EQ(randomnext(), double(float(((seed >> 16) & 0x7FFF) / 32767.0)));
     }
-    randomseed = 1;
+    expression.randomseed = 1;
 }
 
 TEST(Clock, SetClockParsesOnlyWellFormedTimes) {

@@ -39,13 +39,13 @@ TEST(NumericFunctions, Table) {
     p.assign(fn(isa::fnostype), singlevar(++n));
     run(p);
     n = 0;
-    for (const auto& c : cases) EXPECT_EQ(runtimedvars[++n], c.want) << "token " << c.token << " of " << c.arg;
-    EXPECT_EQ(runtimedvars[++n], 7);
-    EXPECT_EQ(runtimedvars[++n], 2);
+    for (const auto& c : cases) EXPECT_EQ(values.runtimedvars[++n], c.want) << "token " << c.token << " of " << c.arg;
+    EXPECT_EQ(values.runtimedvars[++n], 7);
+    EXPECT_EQ(values.runtimedvars[++n], 2);
 }
 
 TEST(NumericFunctions, RandomNumbersFromSeedOneAndTwoTokensInOneExpression) {
-    randomseed = 1;
+    expression.randomseed = 1;
     Program p;
     p.assign(fn(isa::fnrnd), singlevar(1));
     p.assignop('+', fn(isa::fnrnd), fn(isa::fnrnd), singlevar(2), 32);  // two successive numbers
@@ -55,11 +55,11 @@ TEST(NumericFunctions, RandomNumbersFromSeedOneAndTwoTokensInOneExpression) {
         seed = seed * 22695477u + 1u;
         return double(float(((seed >> 16) & 0x7FFF) / 32767.0));
     };
-    EXPECT_EQ(runtimedvars[1], float(346 / 32767.0));
+    EXPECT_EQ(values.runtimedvars[1], float(346 / 32767.0));
     next();
     double a = next(), b = next();
-    EXPECT_EQ(runtimedvars[2], float(a + b));
-    randomseed = 1;
+    EXPECT_EQ(values.runtimedvars[2], float(a + b));
+    expression.randomseed = 1;
 }
 
 TEST(NumericFunctions, RandomizeSeedsFromTheCalendarTimeAndRunsItsExpression) {
@@ -71,7 +71,7 @@ TEST(NumericFunctions, RandomizeSeedsFromTheCalendarTimeAndRunsItsExpression) {
     RunResult r = runimageargs(p.image, {"--clock", "2001-02-03 04:05:06"});
     ASSERT_EQ(r.exitcode, 0);
     resetclock();
-    EXPECT_EQ(runtimedvars[0], 1004);
+    EXPECT_EQ(values.runtimedvars[0], 1004);
     std::tm local{};
     local.tm_year = 101;
     local.tm_mon = 1;
@@ -85,10 +85,10 @@ TEST(NumericFunctions, RandomizeSeedsFromTheCalendarTimeAndRunsItsExpression) {
     for (int64_t t = start; t <= start + 2; ++t) {  // the run takes a moment
         uint32_t seed = uint32_t(t) & 0xFFFF;
         seed = seed * 22695477u + 1u;
-        found |= runtimedvars[1] == float(((seed >> 16) & 0x7FFF) / 32767.0);
+        found |= values.runtimedvars[1] == float(((seed >> 16) & 0x7FFF) / 32767.0);
     }
     EXPECT_TRUE(found);
-    randomseed = 1;
+    expression.randomseed = 1;
 }
 
 TEST(NumericFunctions, TrappedTrigonometricErrorGivesTheLibraryResult) {
@@ -96,8 +96,8 @@ TEST(NumericFunctions, TrappedTrigonometricErrorGivesTheLibraryResult) {
     p.trap(5);
     p.assign(fn(isa::fnsin, {p.single("1E17")}), singlevar(1));
     run(p);
-    EXPECT_EQ(runtimedvars[0], 2005);
-    EXPECT_EQ(runtimedvars[1], 0);
+    EXPECT_EQ(values.runtimedvars[0], 2005);
+    EXPECT_EQ(values.runtimedvars[1], 0);
 }
 
 TEST(NumericFunctions, UntrappedMathsErrorEndsTheProgram) {
@@ -116,10 +116,10 @@ TEST(NumericFunctions, TimerAndTimeUnderASetClock) {
     RunResult r = runimageargs(p.image, {"--clock", "2026-05-06 00:00:10"});
     ASSERT_EQ(r.exitcode, 0);
     resetclock();
-    EXPECT_GE(runtimedvars[1], 10.0f);
-    EXPECT_LT(runtimedvars[1], 11.0f);
-    EXPECT_EQ(runtimeintvars[1], -1);
-    EXPECT_EQ(runtimeintvars[2] | runtimeintvars[3], -1);
+    EXPECT_GE(values.runtimedvars[1], 10.0f);
+    EXPECT_LT(values.runtimedvars[1], 11.0f);
+    EXPECT_EQ(values.runtimeintvars[1], -1);
+    EXPECT_EQ(values.runtimeintvars[2] | values.runtimeintvars[3], -1);
 }
 
 TEST(StringFunctions, Table) {
@@ -155,7 +155,7 @@ TEST(StringFunctions, Table) {
     for (const auto& c : cases) p.assignequal(c.function, p.literal(c.want), intvar(++n));
     run(p);
     n = 0;
-    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(runtimeintvars[++n], -1) << "case " << i;
+    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(values.runtimeintvars[++n], -1) << "case " << i;
 }
 
 TEST(StringFunctions, NumericResults) {
@@ -185,9 +185,9 @@ TEST(StringFunctions, NumericResults) {
     n = 0;
     for (const auto& c : cases) {
         ++n;
-        EXPECT_EQ(runtimedvars[n], c.want) << "case " << n;
+        EXPECT_EQ(values.runtimedvars[n], c.want) << "case " << n;
     }
-    EXPECT_EQ(runtimedvars[++n], 2048);
+    EXPECT_EQ(values.runtimedvars[++n], 2048);
 }
 
 TEST(StringFunctions, TextWidthInTheWindowFont) {
@@ -196,9 +196,9 @@ TEST(StringFunctions, TextWidthInTheWindowFont) {
     p.assign(fn(isa::fntextwidth, {p.literal("abcd")}), singlevar(2));
     p.assign(fn(isa::fntextwidth, {p.literal("")}), singlevar(3));
     run(p);
-    EXPECT_GT(runtimedvars[1], 0);
-    EXPECT_EQ(runtimedvars[2], 4 * runtimedvars[1]);  // the screen font is fixed-pitch
-    EXPECT_EQ(runtimedvars[3], 0);
+    EXPECT_GT(values.runtimedvars[1], 0);
+    EXPECT_EQ(values.runtimedvars[2], 4 * values.runtimedvars[1]);  // the screen font is fixed-pitch
+    EXPECT_EQ(values.runtimedvars[3], 0);
 }
 
 TEST(StringFunctions, StrOfAnIntegerVariable) {
@@ -208,8 +208,8 @@ TEST(StringFunctions, StrOfAnIntegerVariable) {
     p.assign(p.integer(12), intvar(3));
     p.assignequal(fn(isa::fnstr, {intvar(3)}), p.literal(" 12"), intvar(4));
     run(p);
-    EXPECT_EQ(runtimeintvars[2], -1);
-    EXPECT_EQ(runtimeintvars[4], -1);
+    EXPECT_EQ(values.runtimeintvars[2], -1);
+    EXPECT_EQ(values.runtimeintvars[4], -1);
 }
 
 TEST(StringFunctions, AscOfTheEmptyString) {
@@ -222,8 +222,8 @@ TEST(StringFunctions, AscOfTheEmptyString) {
     trapped.assign(trapped.single("9"), singlevar(1));
     trapped.assign(fn(isa::fnasc, {trapped.literal("")}), singlevar(1));
     run(trapped);
-    EXPECT_EQ(runtimedvars[0], 1004);
-    EXPECT_EQ(runtimedvars[1], 0);
+    EXPECT_EQ(values.runtimedvars[0], 1004);
+    EXPECT_EQ(values.runtimedvars[1], 0);
 }
 
 TEST(StringFunctions, MidStatement) {
@@ -253,7 +253,7 @@ TEST(StringFunctions, MidStatement) {
     p.assign(p.literal("12"), fn(isa::fnmid, {element, p.integer(3), p.integer(32001)}));
     p.assignequal(element, p.literal("ab12efgh"), intvar(++n));
     run(p);
-    for (int i = 1; i <= n; ++i) EXPECT_EQ(runtimeintvars[i], -1) << "case " << i;
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(values.runtimeintvars[i], -1) << "case " << i;
 }
 
 // ---- DATA / READ / RESTORE ------------------------------------------------------
@@ -302,17 +302,17 @@ TEST(Read, ItemsOfEveryForm) {
     p.assignequal(stringvar(3), p.literal("AB  "), intvar(13));
     p.assign(fn(isa::fnlen, {stringvar(4)}), intvar(14));
     run(p);
-    EXPECT_EQ(runtimedvars[1], 1);
-    EXPECT_EQ(runtimeintvars[1], 2);
-    EXPECT_EQ(runtimeintvars[11], -1);
-    EXPECT_EQ(runtimeintvars[12], -1);
-    EXPECT_EQ(runtimeintvars[13], -1);
-    EXPECT_EQ(runtimedvars[2], 1000);
-    EXPECT_EQ(runtimelongvars[1], 1);
-    EXPECT_EQ(runtimeintvars[2], -25536);
-    EXPECT_EQ(runtimeintvars[3], -7);
-    EXPECT_EQ(runtimeintvars[14], 0);
-    EXPECT_EQ(runtimedvars[3], 0);
+    EXPECT_EQ(values.runtimedvars[1], 1);
+    EXPECT_EQ(values.runtimeintvars[1], 2);
+    EXPECT_EQ(values.runtimeintvars[11], -1);
+    EXPECT_EQ(values.runtimeintvars[12], -1);
+    EXPECT_EQ(values.runtimeintvars[13], -1);
+    EXPECT_EQ(values.runtimedvars[2], 1000);
+    EXPECT_EQ(values.runtimelongvars[1], 1);
+    EXPECT_EQ(values.runtimeintvars[2], -25536);
+    EXPECT_EQ(values.runtimeintvars[3], -7);
+    EXPECT_EQ(values.runtimeintvars[14], 0);
+    EXPECT_EQ(values.runtimedvars[3], 0);
 }
 
 TEST(Read, ThroughTheChainWithRestoreAndTheEnd) {
@@ -336,13 +336,13 @@ TEST(Read, ThroughTheChainWithRestoreAndTheEnd) {
     read(p, join({ref(isa::ksingleelem, 0), {1}, p.integer(3)}));
     p.assign(join({ref(isa::ksingleelem, 0), {1}, p.integer(3)}), singlevar(7));
     run(p);
-    EXPECT_EQ(runtimedvars[1], 1);
-    EXPECT_EQ(runtimedvars[2], 2);
-    EXPECT_EQ(runtimedvars[3], 3);
-    EXPECT_EQ(runtimedvars[4], 99);
-    EXPECT_EQ(runtimedvars[0], 1006);
-    EXPECT_EQ(runtimedvars[6], 1);
-    EXPECT_EQ(runtimedvars[7], 2);
+    EXPECT_EQ(values.runtimedvars[1], 1);
+    EXPECT_EQ(values.runtimedvars[2], 2);
+    EXPECT_EQ(values.runtimedvars[3], 3);
+    EXPECT_EQ(values.runtimedvars[4], 99);
+    EXPECT_EQ(values.runtimedvars[0], 1006);
+    EXPECT_EQ(values.runtimedvars[6], 1);
+    EXPECT_EQ(values.runtimedvars[7], 2);
 }
 
 TEST(Read, NoDataLeftStopsTheProgram) {
@@ -370,12 +370,12 @@ TEST(Read, LongItemsAndABrokenChainStayInsideTheCode) {
     read(p, singlevar(4));
     read(p, singlevar(5));
     run(p);
-    EXPECT_EQ(runtimedvars[2], 2048);
-    EXPECT_EQ(runtimedvars[1], 5);
-    EXPECT_EQ(runtimedvars[3], 7);
-    EXPECT_EQ(runtimedvars[4], 0);  // the empty item past the end
-    EXPECT_EQ(runtimedvars[5], 0);
-    EXPECT_EQ(runtimedvars[0], 1006);
+    EXPECT_EQ(values.runtimedvars[2], 2048);
+    EXPECT_EQ(values.runtimedvars[1], 5);
+    EXPECT_EQ(values.runtimedvars[3], 7);
+    EXPECT_EQ(values.runtimedvars[4], 0);  // the empty item past the end
+    EXPECT_EQ(values.runtimedvars[5], 0);
+    EXPECT_EQ(values.runtimedvars[0], 1006);
 }
 
 }  // namespace

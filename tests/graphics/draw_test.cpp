@@ -29,10 +29,10 @@ TEST(Line, PaintsUpToButNotIncludingTheEndPoint) {
     EXPECT_EQ(s.at(0, 0), yellow);
     EXPECT_EQ(s.at(9, 0), yellow);
     EXPECT_EQ(s.at(10, 0), black);
-    EXPECT_EQ(runtimeintvars[1], 10);
-    EXPECT_EQ(runtimeintvars[2], 0);
-    EXPECT_EQ(runtimeintvars[3], 14);  // the palette index of the pixel
-    EXPECT_EQ(runtimeintvars[4], 0);
+    EXPECT_EQ(values.runtimeintvars[1], 10);
+    EXPECT_EQ(values.runtimeintvars[2], 0);
+    EXPECT_EQ(values.runtimeintvars[3], 14);  // the palette index of the pixel
+    EXPECT_EQ(values.runtimeintvars[4], 0);
 }
 
 TEST(Line, StepFormsAndTheOmittedFirstPoint) {
@@ -51,14 +51,14 @@ TEST(Line, StepFormsAndTheOmittedFirstPoint) {
     ASSERT_EQ(s.result.exitcode, 0);
     EXPECT_EQ(s.count(yellow, 0, 20, 640, 21), 30);  // from the current point (20, 20)
     EXPECT_EQ(s.at(21, 20), yellow);
-    EXPECT_EQ(runtimeintvars[1], 50);
+    EXPECT_EQ(values.runtimeintvars[1], 50);
     EXPECT_EQ(s.count(red, 0, 5, 640, 6), 10);  // (5,5)-STEP(10,0)
-    EXPECT_EQ(runtimeintvars[2], 15);
-    EXPECT_EQ(runtimeintvars[3], 5);
+    EXPECT_EQ(values.runtimeintvars[2], 15);
+    EXPECT_EQ(values.runtimeintvars[3], 5);
     EXPECT_EQ(s.count(cyan, 0, 15, 640, 16), 4);  // STEP(0,10) from (15,5), then STEP(4,0)
     EXPECT_EQ(s.at(15, 15), cyan);
-    EXPECT_EQ(runtimeintvars[4], 19);
-    EXPECT_EQ(runtimeintvars[5], 15);
+    EXPECT_EQ(values.runtimeintvars[4], 19);
+    EXPECT_EQ(values.runtimeintvars[5], 15);
 }
 
 TEST(Line, BoxAndFilledBox) {
@@ -72,8 +72,8 @@ TEST(Line, BoxAndFilledBox) {
     ASSERT_EQ(s.result.exitcode, 0);
     EXPECT_EQ(s.count(grey, 0, 0, 640, 480), 100);  // x 0-9, y 0-9 in the foreground colour
     EXPECT_EQ(s.box(grey), (std::array<int, 4>{0, 0, 9, 9}));
-    EXPECT_EQ(runtimeintvars[1], 10);
-    EXPECT_EQ(runtimeintvars[2], 10);
+    EXPECT_EQ(values.runtimeintvars[1], 10);
+    EXPECT_EQ(values.runtimeintvars[2], 10);
     // The box outlines all four sides, corners included.
     EXPECT_EQ(s.box(yellow), (std::array<int, 4>{100, 100, 120, 110}));
     EXPECT_EQ(s.count(yellow, 0, 0, 640, 480), 2 * 21 + 2 * 9);
@@ -97,9 +97,9 @@ TEST(Line, TallDisplayDoublesRowsInTwoPasses) {
     EXPECT_EQ(s.at(3, 80), white);
     EXPECT_EQ(s.at(3, 81), white);
     EXPECT_EQ(s.at(3, 82), black);
-    EXPECT_EQ(runtimeintvars[1], 40);
-    EXPECT_EQ(runtimeintvars[2], 200);
-    EXPECT_EQ(runtimeintvars[3], 240);
+    EXPECT_EQ(values.runtimeintvars[1], 40);
+    EXPECT_EQ(values.runtimeintvars[2], 200);
+    EXPECT_EQ(values.runtimeintvars[3], 240);
 }
 
 TEST(Pset, PresetWithoutColourPaintsTheBackground) {
@@ -160,8 +160,8 @@ TEST(Circle, PieEdgesReachPastTheCurve) {
     EXPECT_EQ(s.at(127, 58), yellow);
     // Nothing of the arc below the centre line.
     EXPECT_EQ(s.count(yellow, 0, 101, 640, 480), 0);
-    EXPECT_EQ(runtimeintvars[1], 100);
-    EXPECT_EQ(runtimeintvars[2], 100);
+    EXPECT_EQ(values.runtimeintvars[1], 100);
+    EXPECT_EQ(values.runtimeintvars[2], 100);
 }
 
 TEST(Circle, HugeRadiusIsClipped) {
@@ -210,8 +210,8 @@ TEST(Drawing, ModeZeroRaises1028AfterReadingItsOperands) {
     for (const char* st : statements) {
         Shot s = runshot(std::string("    TRAPLEVEL int 5\n    ") + st + "\n    LET int 7, ivar 1\n    END\n");
         EXPECT_EQ(s.result.exitcode, 0) << st;
-        EXPECT_EQ(runtimedvars[0], 1028) << st;
-        EXPECT_EQ(runtimeintvars[1], 7) << st;  // the next statement ran
+        EXPECT_EQ(values.runtimedvars[0], 1028) << st;
+        EXPECT_EQ(values.runtimeintvars[1], 7) << st;  // the next statement ran
     }
 }
 

@@ -33,16 +33,16 @@ TEST(Font, GraphicsFontsOfTheFixedModes) {
         Shot s = runshot(screen(c.mode) + fontvalues(), c.display);
         ASSERT_EQ(s.result.exitcode, 0);
         SCOPED_TRACE(c.mode);
-        EXPECT_EQ(runtimeintvars[1], c.height);  // halved with doubled rows
-        EXPECT_GE(runtimeintvars[2], c.ascentmin);
-        EXPECT_EQ(runtimeintvars[6], 8);
-        EXPECT_EQ(runtimeintvars[7], 8);
-        EXPECT_EQ(runtimeintvars[8], 400);
-        EXPECT_EQ(runtimeintvars[13], 255);
-        EXPECT_EQ(runtimeintvars[17], 255);  // OEM character set, unsigned
-        EXPECT_EQ(runtimeintvars[21], 0);
-        EXPECT_EQ(charysize, c.charysize);
-        EXPECT_EQ(charxsize, 8);
+        EXPECT_EQ(values.runtimeintvars[1], c.height);  // halved with doubled rows
+        EXPECT_GE(values.runtimeintvars[2], c.ascentmin);
+        EXPECT_EQ(values.runtimeintvars[6], 8);
+        EXPECT_EQ(values.runtimeintvars[7], 8);
+        EXPECT_EQ(values.runtimeintvars[8], 400);
+        EXPECT_EQ(values.runtimeintvars[13], 255);
+        EXPECT_EQ(values.runtimeintvars[17], 255);  // OEM character set, unsigned
+        EXPECT_EQ(values.runtimeintvars[21], 0);
+        EXPECT_EQ(console.charysize, c.charysize);
+        EXPECT_EQ(console.charxsize, 8);
     }
 }
 
@@ -55,14 +55,14 @@ TEST(Font, CreateAndSelectAScalableFont) {
     PRINT lit "Wide"
 )" + fontvalues());
     ASSERT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(runtimeintvars[1], 30);
-    EXPECT_EQ(runtimeintvars[2] + runtimeintvars[3], 30);
-    EXPECT_GT(runtimeintvars[4], 0);
-    EXPECT_GE(runtimeintvars[8], 700);
-    EXPECT_EQ(runtimeintvars[9], 1);
-    EXPECT_EQ(runtimeintvars[17], 0);
-    EXPECT_EQ(charysize, 30);
-    EXPECT_EQ(fontindex, 10);
+    EXPECT_EQ(values.runtimeintvars[1], 30);
+    EXPECT_EQ(values.runtimeintvars[2] + values.runtimeintvars[3], 30);
+    EXPECT_GT(values.runtimeintvars[4], 0);
+    EXPECT_GE(values.runtimeintvars[8], 700);
+    EXPECT_EQ(values.runtimeintvars[9], 1);
+    EXPECT_EQ(values.runtimeintvars[17], 0);
+    EXPECT_EQ(console.charysize, 30);
+    EXPECT_EQ(graphics.fontindex, 10);
     // The text is drawn in the scalable font: taller than the 16-pixel screen font.
     auto b = s.box(0xFFFF00);
     EXPECT_GE(b[3] - b[1], 18);
@@ -102,8 +102,8 @@ TEST(Font, ReplacingTheSelectedFontKeepsDrawing) {
     END
 )");
     ASSERT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(runtimeintvars[1], 20);  // CREATEFONT does not select
-    EXPECT_EQ(runtimeintvars[2], 50);
+    EXPECT_EQ(values.runtimeintvars[1], 20);  // CREATEFONT does not select
+    EXPECT_EQ(values.runtimeintvars[2], 50);
 }
 
 }  // namespace
@@ -138,9 +138,9 @@ TEST(Font, FontNameOfTheSelectedFont) {
     EXPECT_EQ(text.substr(0, 26), "wkv8x8\r\nDejaVu Sans Mono\r\n");
     EXPECT_GT(text.size(), 28u);  // the nearest installed face has a name too
     // The text width in the selected font: a fixed-pitch face here.
-    EXPECT_EQ(runtimeintvars[1], runtimeintvars[2]);
-    EXPECT_EQ(runtimeintvars[1], 4 * runtimeintvars[3]);
-    EXPECT_GT(runtimeintvars[3], 8);
+    EXPECT_EQ(values.runtimeintvars[1], values.runtimeintvars[2]);
+    EXPECT_EQ(values.runtimeintvars[1], 4 * values.runtimeintvars[3]);
+    EXPECT_GT(values.runtimeintvars[3], 8);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 std::string screen(int mode) { return "    SCREEN int " + std::to_string(mode) + ", int 1, int 32001, int 32001\n"; }
 
 // Element 0 of the one-dimensional array 0: behind its 3-byte dimension header.
-const uint8_t* element0() { return freespace.data() + arrayindex[0].apointer + 3; }
+const uint8_t* element0() { return values.freespace.data() + values.arrayindex[0].apointer + 3; }
 
 TEST(Get, HeaderHoldsWidthAndHeight) {
     struct {
@@ -101,8 +101,8 @@ TEST(Put, StepMovesTheCurrentPoint) {
     END
 )");
     ASSERT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(runtimeintvars[1], 50);
-    EXPECT_EQ(runtimeintvars[2], 60);
+    EXPECT_EQ(values.runtimeintvars[1], 50);
+    EXPECT_EQ(values.runtimeintvars[2], 60);
 }
 
 TEST(Image, ArraysTooSmallAreNeverReadOrWrittenPastTheirEnd) {
@@ -117,7 +117,7 @@ TEST(Image, ArraysTooSmallAreNeverReadOrWrittenPastTheirEnd) {
     END
 )");
     ASSERT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(runtimeintvars[1], 1234);
+    EXPECT_EQ(values.runtimeintvars[1], 1234);
     EXPECT_EQ(element0()[3], 40);
     EXPECT_EQ(s.count(0xFFFF00, 90, 90, 200, 200), 0);  // the incomplete record is not drawn
 }

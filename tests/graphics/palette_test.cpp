@@ -20,7 +20,7 @@ TEST(Palette, ModeNineEntryChangesDrawnPixels) {
     ASSERT_EQ(s.result.exitcode, 0);
     EXPECT_EQ(s.at(10, 10), 0x800000u);  // colour 4 of the 64-colour set
     EXPECT_EQ(s.at(11, 10), 0x008000u);  // entry 2 unchanged
-    EXPECT_EQ(runtimeintvars[1], 1);     // still attribute 1
+    EXPECT_EQ(values.runtimeintvars[1], 1);     // still attribute 1
 }
 
 TEST(Palette, ModeNineBrightEntriesComeFromTheHighColours) {
@@ -59,7 +59,7 @@ TEST(Palette, WithoutPaletteRaises1032) {
     END
 )");
         EXPECT_EQ(s.result.exitcode, 1032) << arg;
-        EXPECT_EQ(runtimeintvars[1], 1) << arg;
+        EXPECT_EQ(values.runtimeintvars[1], 1) << arg;
     }
 }
 
@@ -86,9 +86,9 @@ TEST(Palette, NoPaletteDrawsWithTheDefaultColours) {
 )");
     ASSERT_EQ(s.result.exitcode, 0);
     EXPECT_EQ(s.at(1, 0), 0xFFFF00u);
-    EXPECT_EQ(runtimeintvars[1], 1);   // the colour number that drew the pixel
-    EXPECT_EQ(runtimeintvars[2], 14);
-    EXPECT_EQ(runtimeintvars[3], -1);  // outside the window
+    EXPECT_EQ(values.runtimeintvars[1], 1);   // the colour number that drew the pixel
+    EXPECT_EQ(values.runtimeintvars[2], 14);
+    EXPECT_EQ(values.runtimeintvars[3], -1);  // outside the window
 }
 
 TEST(Palette, ScreenZeroWithPaletteTypeBuildsTheTextPalette) {
@@ -98,7 +98,7 @@ TEST(Palette, ScreenZeroWithPaletteTypeBuildsTheTextPalette) {
     END
 )");
     ASSERT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(palettetype, 1);
+    EXPECT_EQ(graphics.palettetype, 1);
 }
 
 }  // namespace

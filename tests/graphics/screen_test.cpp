@@ -53,35 +53,35 @@ TEST(Screen, ModeTableAndSystemValues) {
         Shot s = runshot(screen(c.mode) + systemvalues, c.display);
         ASSERT_EQ(s.result.exitcode, 0);
         SCOPED_TRACE(std::to_string(c.mode) + " on " + c.display);
-        EXPECT_EQ(runtimeintvars[1], c.sys1);
-        EXPECT_EQ(runtimeintvars[2], c.sys2);
-        EXPECT_EQ(runtimeintvars[3], c.sys3);
-        EXPECT_EQ(runtimeintvars[4], c.sys4);
-        EXPECT_EQ(runtimelongvars[5], c.topf);
-        EXPECT_EQ(runtimelongvars[6], c.topb);
-        EXPECT_EQ(runtimeintvars[7], c.mode);
-        EXPECT_EQ(runtimeintvars[10], c.shotw);  // the client size of the last size message
-        EXPECT_EQ(runtimeintvars[11], c.shoth);
-        EXPECT_EQ(runtimeintvars[12], 1);  // the window has the focus
-        EXPECT_EQ(runtimeintvars[13], 0);
-        EXPECT_EQ(ymult, c.ymult);
-        EXPECT_EQ(faspect, c.aspect);
+        EXPECT_EQ(values.runtimeintvars[1], c.sys1);
+        EXPECT_EQ(values.runtimeintvars[2], c.sys2);
+        EXPECT_EQ(values.runtimeintvars[3], c.sys3);
+        EXPECT_EQ(values.runtimeintvars[4], c.sys4);
+        EXPECT_EQ(values.runtimelongvars[5], c.topf);
+        EXPECT_EQ(values.runtimelongvars[6], c.topb);
+        EXPECT_EQ(values.runtimeintvars[7], c.mode);
+        EXPECT_EQ(values.runtimeintvars[10], c.shotw);  // the client size of the last size message
+        EXPECT_EQ(values.runtimeintvars[11], c.shoth);
+        EXPECT_EQ(values.runtimeintvars[12], 1);  // the window has the focus
+        EXPECT_EQ(values.runtimeintvars[13], 0);
+        EXPECT_EQ(graphics.ymult, c.ymult);
+        EXPECT_EQ(graphics.faspect, c.aspect);
         EXPECT_EQ(s.w, c.shotw);
         EXPECT_EQ(s.h, c.shoth);
         // The window moved to the top left: the client area starts inside the frame.
-        EXPECT_EQ(runtimeintvars[8], 0);
-        EXPECT_EQ(runtimeintvars[9], plat::GetSystemMetrics(plat::SM_CYCAPTION) - plat::GetSystemMetrics(plat::SM_CYMENU));
+        EXPECT_EQ(values.runtimeintvars[8], 0);
+        EXPECT_EQ(values.runtimeintvars[9], plat::GetSystemMetrics(plat::SM_CYCAPTION) - plat::GetSystemMetrics(plat::SM_CYMENU));
     }
 }
 
 TEST(Screen, TextModeValuesAndSizing) {
     Shot s = runshot(screen(0) + systemvalues);
     ASSERT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(runtimeintvars[1], 80);
-    EXPECT_EQ(runtimeintvars[2], 25);
-    EXPECT_EQ(runtimeintvars[7], 0);
-    EXPECT_EQ(runtimeintvars[10], 640);  // SCREEN 0 sizes the client area to 640 x 200
-    EXPECT_EQ(runtimeintvars[11], 200);
+    EXPECT_EQ(values.runtimeintvars[1], 80);
+    EXPECT_EQ(values.runtimeintvars[2], 25);
+    EXPECT_EQ(values.runtimeintvars[7], 0);
+    EXPECT_EQ(values.runtimeintvars[10], 640);  // SCREEN 0 sizes the client area to 640 x 200
+    EXPECT_EQ(values.runtimeintvars[11], 200);
     EXPECT_EQ(s.w, 640);
     EXPECT_EQ(s.h, 200);
 }
@@ -95,22 +95,22 @@ TEST(Screen, FreeModeTakesAspectAndFakeModeFromTheDisplay) {
     for (const auto& c : cases) {
         Shot s = runshot(screen(12) + screen(1000) + systemvalues, c.display);
         ASSERT_EQ(s.result.exitcode, 0);
-        EXPECT_EQ(fakemode, c.fake) << c.display;
-        EXPECT_EQ(faspect, c.aspect) << c.display;
+        EXPECT_EQ(graphics.fakemode, c.fake) << c.display;
+        EXPECT_EQ(graphics.faspect, c.aspect) << c.display;
         // The area of the previous mode stays until POSITION.
-        EXPECT_EQ(runtimeintvars[1], 640) << c.display;
-        EXPECT_EQ(runtimeintvars[2], 480) << c.display;
-        EXPECT_EQ(runtimelongvars[5], 256) << c.display;
-        EXPECT_EQ(runtimelongvars[6], 262143) << c.display;
-        EXPECT_EQ(currentcol, 0);
+        EXPECT_EQ(values.runtimeintvars[1], 640) << c.display;
+        EXPECT_EQ(values.runtimeintvars[2], 480) << c.display;
+        EXPECT_EQ(values.runtimelongvars[5], 256) << c.display;
+        EXPECT_EQ(values.runtimelongvars[6], 262143) << c.display;
+        EXPECT_EQ(console.currentcol, 0);
     }
 }
 
 TEST(Screen, UnknownModeRaises1023AndChangesNothing) {
     Shot s = runshot("    TRAPLEVEL int 5\n" + screen(12) + screen(5) + "    LET fn SYSTEM (int 7), ivar 1\n    END\n");
     ASSERT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(runtimedvars[0], 1023);
-    EXPECT_EQ(runtimeintvars[1], 12);
+    EXPECT_EQ(values.runtimedvars[0], 1023);
+    EXPECT_EQ(values.runtimeintvars[1], 12);
     Shot t = runshot(screen(3));
     EXPECT_EQ(t.result.exitcode, 1023);
 }
@@ -118,11 +118,11 @@ TEST(Screen, UnknownModeRaises1023AndChangesNothing) {
 TEST(Screen, BackToTextModeDropsTheBitmapAndPalette) {
     Shot s = runshot(screen(12) + screen(0) + systemvalues);
     ASSERT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(runtimeintvars[7], 0);
-    EXPECT_EQ(runtimeintvars[10], 640);
-    EXPECT_EQ(runtimeintvars[11], 200);
-    EXPECT_EQ(rightcol, 80);
-    EXPECT_EQ(bottomrow, 25);
+    EXPECT_EQ(values.runtimeintvars[7], 0);
+    EXPECT_EQ(values.runtimeintvars[10], 640);
+    EXPECT_EQ(values.runtimeintvars[11], 200);
+    EXPECT_EQ(console.rightcol, 80);
+    EXPECT_EQ(console.bottomrow, 25);
 }
 
 TEST(Screen, OnPaintKeepsTheProgramDrawnState) {
@@ -136,9 +136,9 @@ painter:
     RETURN
 )");
     ASSERT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(runtimeintvars[1], 14);  // drawn in the window itself
-    EXPECT_EQ(backflag, 2);
-    EXPECT_EQ(hBitmap, nullptr);
+    EXPECT_EQ(values.runtimeintvars[1], 14);  // drawn in the window itself
+    EXPECT_EQ(graphics.backflag, 2);
+    EXPECT_EQ(graphics.hBitmap, nullptr);
 }
 
 TEST(Position, MovesAndResizesKeepingTheBitmap) {
@@ -156,14 +156,14 @@ TEST(Position, MovesAndResizesKeepingTheBitmap) {
     END
 )");
     ASSERT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(runtimeintvars[1], 300);
-    EXPECT_EQ(runtimeintvars[2], 200);
-    EXPECT_EQ(runtimeintvars[3], 40);  // the window moved (its left edge)
-    EXPECT_EQ(runtimeintvars[4], 400);
-    EXPECT_EQ(runtimeintvars[5], 400);
-    EXPECT_EQ(runtimeintvars[6], 250);
-    EXPECT_EQ(imaxcol, 400);
-    EXPECT_EQ(imaxrow, 250);
+    EXPECT_EQ(values.runtimeintvars[1], 300);
+    EXPECT_EQ(values.runtimeintvars[2], 200);
+    EXPECT_EQ(values.runtimeintvars[3], 40);  // the window moved (its left edge)
+    EXPECT_EQ(values.runtimeintvars[4], 400);
+    EXPECT_EQ(values.runtimeintvars[5], 400);
+    EXPECT_EQ(values.runtimeintvars[6], 250);
+    EXPECT_EQ(console.imaxcol, 400);
+    EXPECT_EQ(console.imaxrow, 250);
     ASSERT_EQ(s.w, 400);
     EXPECT_EQ(s.at(10, 10), 0xFFFF00);  // the contents survive both resizes
     EXPECT_EQ(s.count(0xFFFF00, 0, 0, 400, 250), 1);
@@ -203,8 +203,8 @@ TEST(Screen, SystemTwelveFollowsTheFocus) {
 )",
                      "1024x768", {"--events", events});
     ASSERT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(runtimeintvars[1], 1);
-    EXPECT_EQ(runtimeintvars[2], 0);
+    EXPECT_EQ(values.runtimeintvars[1], 1);
+    EXPECT_EQ(values.runtimeintvars[2], 0);
 }
 
 }  // namespace

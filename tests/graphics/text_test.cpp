@@ -53,7 +53,7 @@ TEST(GraphicsText, PixelModeTextAtThePixelCursor) {
     ASSERT_EQ(s.result.exitcode, 0);
     EXPECT_EQ(s.box(0xFFFF00)[0], 0);
     EXPECT_EQ(s.box(0xFFFF00)[1], 0);
-    EXPECT_EQ(s.count(0xFFFF00, 0, 0, 200, 100), 2 * charxsize * charysize);
+    EXPECT_EQ(s.count(0xFFFF00, 0, 0, 200, 100), 2 * console.charxsize * console.charysize);
 }
 
 }  // namespace

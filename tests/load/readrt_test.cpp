@@ -57,37 +57,37 @@ TEST(Load, HeaderFieldsAndTables) {
     writeimage(image(Code{}, im), path);
     RunResult r = runcall([&] { readrt(path.c_str(), 0); });
     ASSERT_EQ(r.exitcode, 0);
-    EXPECT_EQ(charxsize, 9);
-    EXPECT_EQ(charysize, 18);
-    EXPECT_EQ(leftcol, 2);
-    EXPECT_EQ(toprow, 3);
-    EXPECT_EQ(rightcol, 70);
-    EXPECT_EQ(bottomrow, 20);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(windowname)), "My Program");
-    EXPECT_EQ(intvarcount, 6u);
-    EXPECT_EQ(longvarcount, 2u);
-    EXPECT_EQ(floatvarcount, 4u);
-    EXPECT_EQ(svindexmax, 5);
-    EXPECT_EQ(svindex.size(), 40u);
-    EXPECT_EQ(ssvindex.size(), 1600u);
-    EXPECT_EQ(runtimeintc[0], 4464);
-    EXPECT_EQ(runtimeintc[1], -5);
-    EXPECT_EQ(runtimeintc[2], 12);
-    EXPECT_EQ(runtimeintc[3], 0);
-    EXPECT_EQ(intconstcount, 4u);
-    EXPECT_EQ(runtimelongc[0], -2147483647 - 1);
-    EXPECT_EQ(runtimelongc[1], 1);
-    EXPECT_EQ(runtimefloatc[0], 1500.0f);
-    EXPECT_EQ(runtimefloatc[1], -0.1f);
-    EXPECT_EQ(runtimefloatc[2], 0.0f);
-    EXPECT_EQ(runtimefloatc[3], 0.0f);
-    EXPECT_EQ(sliteralbufp, 2);
-    EXPECT_EQ(sliteralpbufmax, 6);
-    EXPECT_EQ(firstdatapointer, 1234u);
-    EXPECT_EQ(datapointer, 1234u);
-    EXPECT_EQ(runpointmax, 10u);
-    EXPECT_EQ(maxfreespace, 1000);
-    EXPECT_EQ(svdatamax, 1000);
+    EXPECT_EQ(console.charxsize, 9);
+    EXPECT_EQ(console.charysize, 18);
+    EXPECT_EQ(console.leftcol, 2);
+    EXPECT_EQ(console.toprow, 3);
+    EXPECT_EQ(console.rightcol, 70);
+    EXPECT_EQ(console.bottomrow, 20);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(console.windowname)), "My Program");
+    EXPECT_EQ(values.intvarcount, 6u);
+    EXPECT_EQ(values.longvarcount, 2u);
+    EXPECT_EQ(values.floatvarcount, 4u);
+    EXPECT_EQ(values.svindexmax, 5);
+    EXPECT_EQ(values.svindex.size(), 40u);
+    EXPECT_EQ(values.ssvindex.size(), 1600u);
+    EXPECT_EQ(values.runtimeintc[0], 4464);
+    EXPECT_EQ(values.runtimeintc[1], -5);
+    EXPECT_EQ(values.runtimeintc[2], 12);
+    EXPECT_EQ(values.runtimeintc[3], 0);
+    EXPECT_EQ(values.intconstcount, 4u);
+    EXPECT_EQ(values.runtimelongc[0], -2147483647 - 1);
+    EXPECT_EQ(values.runtimelongc[1], 1);
+    EXPECT_EQ(values.runtimefloatc[0], 1500.0f);
+    EXPECT_EQ(values.runtimefloatc[1], -0.1f);
+    EXPECT_EQ(values.runtimefloatc[2], 0.0f);
+    EXPECT_EQ(values.runtimefloatc[3], 0.0f);
+    EXPECT_EQ(values.sliteralbufp, 2);
+    EXPECT_EQ(values.sliteralpbufmax, 6);
+    EXPECT_EQ(values.firstdatapointer, 1234u);
+    EXPECT_EQ(values.datapointer, 1234u);
+    EXPECT_EQ(values.runpointmax, 10u);
+    EXPECT_EQ(values.maxfreespace, 1000);
+    EXPECT_EQ(values.svdatamax, 1000);
 }
 
 TEST(Load, Errors) {
@@ -148,7 +148,7 @@ TEST(Load, LongPathsAreUsedWhole) {
     c.let(val(ic(seven)), val(iv(0)));
     writeimage(image(c, im), path);
     EXPECT_EQ(runfile(path).exitcode, 0);
-    EXPECT_EQ(runtimeintvars[0], 7);
+    EXPECT_EQ(values.runtimeintvars[0], 7);
     // A cut-off prefix of it names nothing.
     EXPECT_EQ(runfile(path.substr(0, 95)).exitcode, 235);
 }
@@ -156,8 +156,8 @@ TEST(Load, LongPathsAreUsedWhole) {
 TEST(Load, ZeroLengthCodeEndsAtOnce) {
     RunResult r = runimage(image(Code{}));
     EXPECT_EQ(r.exitcode, 0);
-    EXPECT_EQ(runtime[0], 0);
-    EXPECT_EQ(runtime[1], 0);
+    EXPECT_EQ(values.runtime[0], 0);
+    EXPECT_EQ(values.runtime[1], 0);
 }
 
 namespace {
@@ -217,25 +217,25 @@ TEST(Chain, KeepsCommonVariablesAndClearsTheRest) {
     RunResult r = t.run();
     ASSERT_EQ(r.exitcode, 0) << (r.messages.empty() ? "" : r.messages[0]);
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(runtimeintvars[i], i < 3 ? 7 : 0) << i;
-        EXPECT_EQ(runtimelongvars[i], i < 2 ? 10 : 0) << i;
-        EXPECT_EQ(runtimedvars[i], i <= 3 ? 2.5f : 0.0f) << i;
+        EXPECT_EQ(values.runtimeintvars[i], i < 3 ? 7 : 0) << i;
+        EXPECT_EQ(values.runtimelongvars[i], i < 2 ? 10 : 0) << i;
+        EXPECT_EQ(values.runtimedvars[i], i <= 3 ? 2.5f : 0.0f) << i;
         EXPECT_EQ(strvar(uint16_t(i)), i < 2 ? "string number " + std::to_string(i) : "") << i;
     }
     // The window keeps the first program's geometry and title.
-    EXPECT_EQ(rightcol, 80);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(windowname)), "First");
-    EXPECT_EQ(debuglevel, 0);
-    EXPECT_EQ(runtimegosubp, 0);
-    EXPECT_EQ(arrayindex[5].atype, 0);
-    EXPECT_EQ(arrayindex[1].atype, 5);
+    EXPECT_EQ(console.rightcol, 80);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(console.windowname)), "First");
+    EXPECT_EQ(core.debuglevel, 0);
+    EXPECT_EQ(core.runtimegosubp, 0);
+    EXPECT_EQ(values.arrayindex[5].atype, 0);
+    EXPECT_EQ(values.arrayindex[1].atype, 5);
     // The COMMON arrays keep their elements.
     char buf[stringbufsize];
-    uint32_t len = readdescriptor(stringelemdesc(arrayindex[1].apointer + 3 + 6), true,
+    uint32_t len = readdescriptor(stringelemdesc(values.arrayindex[1].apointer + 3 + 6), true,
                                   reinterpret_cast<uint8_t*>(buf), maxstringlen);
     EXPECT_EQ(std::string(buf, std::size_t(len)), "kept element");
     int16_t v;
-    std::memcpy(&v, &freespace[std::size_t(arrayindex[2].apointer + 3 + 3 * 2)], 2);
+    std::memcpy(&v, &values.freespace[std::size_t(values.arrayindex[2].apointer + 3 + 3 * 2)], 2);
     EXPECT_EQ(v, 7);
 }
 
@@ -245,8 +245,8 @@ TEST(Chain, ReleasesStringsOfDroppedVariablesAndArrays) {
     // Blocks still in use: strings 0 and 1 (3 blocks each) and the common
     // element "kept element" (2 blocks); everything else was released.
     int used = 0;
-    for (std::size_t b = 0; b < svdata.size() / 8; ++b)
-        if (svdata[8 * b] | svdata[8 * b + 1]) ++used;
+    for (std::size_t b = 0; b < values.svdata.size() / 8; ++b)
+        if (values.svdata[8 * b] | values.svdata[8 * b + 1]) ++used;
     EXPECT_EQ(used, 3 + 3 + 2);
 }
 
@@ -261,13 +261,13 @@ TEST(Chain, CompactsCommonArrays) {
     t.c1.let(val(ic(two)), val(elem(isa::kintelem, 0, {ic(two)})));
     t.c1.chain(val(lit(t.first.addliteral(t.secondpath))));
     ASSERT_EQ(t.run().exitcode, 0);
-    EXPECT_EQ(arrayindex[1].apointer, 0);
-    EXPECT_EQ(arrayindex[1].aend, 9);
-    EXPECT_EQ(arrayindex[0].apointer, 9);
-    EXPECT_EQ(arrayindex[0].aend, 18);
-    EXPECT_EQ(freepointer, 18);
+    EXPECT_EQ(values.arrayindex[1].apointer, 0);
+    EXPECT_EQ(values.arrayindex[1].aend, 9);
+    EXPECT_EQ(values.arrayindex[0].apointer, 9);
+    EXPECT_EQ(values.arrayindex[0].aend, 18);
+    EXPECT_EQ(values.freepointer, 18);
     int16_t v;
-    std::memcpy(&v, &freespace[9 + 3 + 4], 2);
+    std::memcpy(&v, &values.freespace[9 + 3 + 4], 2);
     EXPECT_EQ(v, 2);
 }
 
@@ -275,8 +275,8 @@ TEST(Chain, WithoutCommonRemovesEveryArray) {
     Chained t;
     t.second.endcomarray = wkvimage::Record::of(0);
     ASSERT_EQ(t.run().exitcode, 0);
-    for (int a = 0; a < maxarrays; ++a) EXPECT_EQ(arrayindex[a].atype, 0);
-    EXPECT_GT(freepointer, 0);  // left as it was
+    for (int a = 0; a < maxarrays; ++a) EXPECT_EQ(values.arrayindex[a].atype, 0);
+    EXPECT_GT(values.freepointer, 0);  // left as it was
 }
 
 TEST(Chain, ReturnInTheNewProgramWithoutGosubIs526) {
@@ -292,7 +292,7 @@ TEST(Chain, ForLoopsOfTheNewProgramWork) {
     t.c2.next();
     t.c2.label("done");
     ASSERT_EQ(t.run().exitcode, 0);
-    EXPECT_EQ(runtimeintvars[5], 5);
+    EXPECT_EQ(values.runtimeintvars[5], 5);
 }
 
 TEST(Chain, MissingFileIs235) {
@@ -317,13 +317,13 @@ TEST(Load, ZeroCountsGiveOneEntryTables) {
     writeimage(im, path);
     RunResult r = runcall([&] { readrt(path.c_str(), 0); });
     ASSERT_EQ(r.exitcode, 0);
-    EXPECT_EQ(intvarcount, 1u);
-    EXPECT_EQ(longvarcount, 1u);
-    EXPECT_EQ(floatvarcount, 1u);
-    EXPECT_EQ(svindexmax, 1);
-    EXPECT_EQ(intconstcount, 1u);
-    EXPECT_EQ(runtimeintc[0], 0);
-    EXPECT_TRUE(sliteralpbuf.empty());
+    EXPECT_EQ(values.intvarcount, 1u);
+    EXPECT_EQ(values.longvarcount, 1u);
+    EXPECT_EQ(values.floatvarcount, 1u);
+    EXPECT_EQ(values.svindexmax, 1);
+    EXPECT_EQ(values.intconstcount, 1u);
+    EXPECT_EQ(values.runtimeintc[0], 0);
+    EXPECT_TRUE(values.sliteralpbuf.empty());
 }
 
 TEST(Load, LiteralWithoutDirectoryIs522) {
@@ -342,6 +342,6 @@ TEST(Chain, ClearsCellsBeyondTheOldTables) {
     t.c1.chain(val(lit(t.first.addliteral(t.secondpath))));
     t.second.endcomint = wkvimage::Record::of(600);
     ASSERT_EQ(t.run().exitcode, 0);
-    EXPECT_EQ(runtimeintvars[500], 0);
-    EXPECT_EQ(runtimelongvars[40000], 0);
+    EXPECT_EQ(values.runtimeintvars[500], 0);
+    EXPECT_EQ(values.runtimelongvars[40000], 0);
 }

@@ -21,9 +21,9 @@ TEST(MakeFontDefault, WritesTheCellSizeAtTheImageStart) {
     std::string path = tempdir() + "/prog";
     std::vector<uint8_t> file(19995 + 40, 0xAA);
     ASSERT_TRUE(wkvimage::writefile(path, file));
-    std::snprintf(estring, sizeof estring, "%s", path.c_str());
-    charxsize = 9;
-    charysize = 300;
+    std::snprintf(shell.estring, sizeof shell.estring, "%s", path.c_str());
+    console.charxsize = 9;
+    console.charysize = 300;
     makefontdefault();
     auto after = slurp(path);
     ASSERT_EQ(after.size(), file.size());
@@ -39,28 +39,28 @@ TEST(MakeFontDefault, LeavesShortAndMissingFilesAlone) {
     std::string path = tempdir() + "/short";
     std::vector<uint8_t> file(19997, 0xAA);
     ASSERT_TRUE(wkvimage::writefile(path, file));
-    std::snprintf(estring, sizeof estring, "%s", path.c_str());
+    std::snprintf(shell.estring, sizeof shell.estring, "%s", path.c_str());
     makefontdefault();
     EXPECT_EQ(slurp(path), file);
-    std::snprintf(estring, sizeof estring, "%s", (tempdir() + "/none").c_str());
+    std::snprintf(shell.estring, sizeof shell.estring, "%s", (tempdir() + "/none").c_str());
     makefontdefault();
-    EXPECT_EQ(std::fopen(estring, "rb"), nullptr);
+    EXPECT_EQ(std::fopen(shell.estring, "rb"), nullptr);
 }
 
 TEST(ScreenDump, WritesTwentyFiveRowsOfUtf8WithoutTrailingSpaces) {
-    for (auto& row : backdisplay)
+    for (auto& row : console.backdisplay)
         for (auto& c : row) c = ' ';
-    backdisplay[1][1] = 'H';
-    backdisplay[1][2] = 'i';
-    backdisplay[1][3] = 0;     // a NUL is a space
-    backdisplay[1][4] = 0xC9;  // box corner
-    backdisplay[25][80] = 'z';
-    backdisplay[3][5] = 0;
-    options = runoptions{};
-    options.dumpscreen = tempdir() + "/screen.txt";
-    dumpsreset();
+    console.backdisplay[1][1] = 'H';
+    console.backdisplay[1][2] = 'i';
+    console.backdisplay[1][3] = 0;     // a NUL is a space
+    console.backdisplay[1][4] = 0xC9;  // box corner
+    console.backdisplay[25][80] = 'z';
+    console.backdisplay[3][5] = 0;
+    shell.options = runoptions{};
+    shell.options.dumpscreen = tempdir() + "/screen.txt";
+    shell.dumpswritten = false;
     writedumps();
-    auto text = slurp(options.dumpscreen);
+    auto text = slurp(shell.options.dumpscreen);
     std::string expect = "Hi \xe2\x95\x94\n";
     for (int r = 2; r <= 24; ++r) expect += "\n";
     expect += std::string(79, ' ') + "z\n";

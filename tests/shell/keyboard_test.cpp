@@ -10,63 +10,63 @@ namespace {
 
 struct KeyboardTest : ::testing::Test {
     void SetUp() override {
-        kbinpos = kboutpos = kbcount = 0;
-        for (auto& b : kbbuf) b = 0xEE;
+        shell.kbinpos = shell.kboutpos = shell.kbcount = 0;
+        for (auto& b : shell.kbbuf) b = 0xEE;
     }
-    static void chr(int c) { ::WNDPROC(savehWnd, WM_CHAR, WPARAM(c), 0); }
-    static void injected(int code) { ::WNDPROC(savehWnd, WM_KEYDOWN, WPARAM(code), injectmarker); }
+    static void chr(int c) { ::WNDPROC(graphics.savehWnd, WM_CHAR, WPARAM(c), 0); }
+    static void injected(int code) { ::WNDPROC(graphics.savehWnd, WM_KEYDOWN, WPARAM(code), injectmarker); }
 };
 
 TEST_F(KeyboardTest, CharactersStopAtNineteenBytes) {
     for (int i = 0; i < 25; ++i) chr('a' + i);
-    EXPECT_EQ(kbcount, 19);
-    EXPECT_EQ(kbinpos, 19);
-    for (int i = 0; i < 19; ++i) EXPECT_EQ(kbbuf[i], 'a' + i) << i;
-    EXPECT_EQ(kbbuf[19], 0xEE);
+    EXPECT_EQ(shell.kbcount, 19);
+    EXPECT_EQ(shell.kbinpos, 19);
+    for (int i = 0; i < 19; ++i) EXPECT_EQ(shell.kbbuf[i], 'a' + i) << i;
+    EXPECT_EQ(shell.kbbuf[19], 0xEE);
 }
 
 TEST_F(KeyboardTest, ExtendedKeysNeedRoomForTwoBytes) {
     for (int i = 0; i < 17; ++i) chr('x');
     injected(59);  // 17 held: fits
-    EXPECT_EQ(kbcount, 19);
-    EXPECT_EQ(kbbuf[17], 0);
-    EXPECT_EQ(kbbuf[18], 59);
+    EXPECT_EQ(shell.kbcount, 19);
+    EXPECT_EQ(shell.kbbuf[17], 0);
+    EXPECT_EQ(shell.kbbuf[18], 59);
 
     SetUp();
     for (int i = 0; i < 18; ++i) chr('x');
     injected(72);  // 18 held: dropped
-    EXPECT_EQ(kbcount, 18);
+    EXPECT_EQ(shell.kbcount, 18);
     chr('y');      // a character still fits
-    EXPECT_EQ(kbcount, 19);
-    EXPECT_EQ(kbbuf[18], 'y');
+    EXPECT_EQ(shell.kbcount, 19);
+    EXPECT_EQ(shell.kbbuf[18], 'y');
 }
 
 TEST_F(KeyboardTest, WritePositionWrapsAfterNineteen) {
-    kbinpos = 18;
-    kboutpos = 18;
+    shell.kbinpos = 18;
+    shell.kboutpos = 18;
     injected(83);
-    EXPECT_EQ(kbbuf[18], 0);
-    EXPECT_EQ(kbbuf[19], 83);
-    EXPECT_EQ(kbinpos, 0);
+    EXPECT_EQ(shell.kbbuf[18], 0);
+    EXPECT_EQ(shell.kbbuf[19], 83);
+    EXPECT_EQ(shell.kbinpos, 0);
     chr('q');
-    EXPECT_EQ(kbbuf[0], 'q');
-    EXPECT_EQ(kbinpos, 1);
-    EXPECT_EQ(kbcount, 3);
+    EXPECT_EQ(shell.kbbuf[0], 'q');
+    EXPECT_EQ(shell.kbinpos, 1);
+    EXPECT_EQ(shell.kbcount, 3);
 }
 
 TEST_F(KeyboardTest, SystemF10StoresSixtyEightAndOtherSystemKeysAreIgnored) {
-    ::WNDPROC(savehWnd, WM_SYSKEYDOWN, VK_F10, 0);
-    EXPECT_EQ(kbcount, 2);
-    EXPECT_EQ(kbbuf[0], 0);
-    EXPECT_EQ(kbbuf[1], 68);
-    ::WNDPROC(savehWnd, WM_SYSKEYDOWN, 'X', KF_ALTDOWN);
-    EXPECT_EQ(kbcount, 2);
+    ::WNDPROC(graphics.savehWnd, WM_SYSKEYDOWN, VK_F10, 0);
+    EXPECT_EQ(shell.kbcount, 2);
+    EXPECT_EQ(shell.kbbuf[0], 0);
+    EXPECT_EQ(shell.kbbuf[1], 68);
+    ::WNDPROC(graphics.savehWnd, WM_SYSKEYDOWN, 'X', KF_ALTDOWN);
+    EXPECT_EQ(shell.kbcount, 2);
 }
 
 TEST_F(KeyboardTest, KeysWithoutExtendedCodeStoreNothing) {
-    ::WNDPROC(savehWnd, WM_KEYDOWN, VK_RETURN, 0);
-    ::WNDPROC(savehWnd, WM_KEYDOWN, VK_F11, 0);
-    EXPECT_EQ(kbcount, 0);
+    ::WNDPROC(graphics.savehWnd, WM_KEYDOWN, VK_RETURN, 0);
+    ::WNDPROC(graphics.savehWnd, WM_KEYDOWN, VK_F11, 0);
+    EXPECT_EQ(shell.kbcount, 0);
 }
 
 struct KeyCase {

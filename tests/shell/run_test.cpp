@@ -60,10 +60,10 @@ TEST(StartUp, ClientAreaFollowsTextAreaAndCellSize) {
     auto s = runscript(std::string("leftcol 11\nrightcol 50\ntoprow 3\nbottomrow 14\n") + spin,
                        "statements 3\nsyscommand close\n", {"--screenshot", dir + "/shot.png"});
     EXPECT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(imybitx, 40 * charxsize);
-    EXPECT_EQ(imybity, 12 * charysize);
-    EXPECT_EQ(imaxcol, 80);  // the scroll area stays the whole screen
-    EXPECT_EQ(imaxrow, 25);
+    EXPECT_EQ(graphics.imybitx, 40 * console.charxsize);
+    EXPECT_EQ(graphics.imybity, 12 * console.charysize);
+    EXPECT_EQ(console.imaxcol, 80);  // the scroll area stays the whole screen
+    EXPECT_EQ(console.imaxrow, 25);
     // The PNG header holds the client area's width and height.
     std::string png = readtext(dir + "/shot.png");
     ASSERT_GT(png.size(), 24u);
@@ -71,8 +71,8 @@ TEST(StartUp, ClientAreaFollowsTextAreaAndCellSize) {
         return int(uint8_t(png[at])) << 24 | int(uint8_t(png[at + 1])) << 16 | int(uint8_t(png[at + 2])) << 8 |
                int(uint8_t(png[at + 3]));
     };
-    EXPECT_EQ(be32(16), 40 * charxsize);
-    EXPECT_EQ(be32(20), 12 * charysize);
+    EXPECT_EQ(be32(16), 40 * console.charxsize);
+    EXPECT_EQ(be32(20), 12 * console.charysize);
 }
 
 TEST(StartUp, MalformedTextAreasAreCutToTheScreen) {
@@ -88,21 +88,21 @@ TEST(StartUp, MalformedTextAreasAreCutToTheScreen) {
     for (const auto& c : cases) {
         auto s = runscript(std::string(c.header) + spin, "statements 3\nsyscommand close\n");
         EXPECT_EQ(s.result.exitcode, 0) << c.header;
-        EXPECT_EQ(imybitx, c.cols * charxsize) << c.header;
-        EXPECT_EQ(imybity, c.rows * charysize) << c.header;
+        EXPECT_EQ(graphics.imybitx, c.cols * console.charxsize) << c.header;
+        EXPECT_EQ(graphics.imybity, c.rows * console.charysize) << c.header;
     }
 }
 
 TEST(StartUp, FontSearchTakesTheLargestHeightNearTheSystemFont) {
     auto s = runscript(spin, "statements 2\nsyscommand close\n");
-    EXPECT_EQ(systemysize, 16);
-    EXPECT_EQ(charysize, deliverable(systemysize));
+    EXPECT_EQ(shell.systemysize, 16);
+    EXPECT_EQ(console.charysize, deliverable(shell.systemysize));
 }
 
 TEST(StartUp, StoredCellSizeIsUsedDirectly) {
     auto s = runscript(std::string("charxsize 8\ncharysize 11\n") + spin, "statements 2\nsyscommand close\n");
-    EXPECT_EQ(charysize, deliverable(11));
-    EXPECT_EQ(imybity, 25 * charysize);
+    EXPECT_EQ(console.charysize, deliverable(11));
+    EXPECT_EQ(graphics.imybity, 25 * console.charysize);
 }
 
 TEST(FontCommands, SmallerAndLargerStepThroughDeliveredHeights) {
@@ -113,8 +113,8 @@ TEST(FontCommands, SmallerAndLargerStepThroughDeliveredHeights) {
     int smaller = 0;
     for (int h : heights)
         if (h < start) smaller = std::max(smaller, h);
-    EXPECT_EQ(charysize, smaller ? smaller : start);
-    EXPECT_EQ(imybity, 25 * charysize);
+    EXPECT_EQ(console.charysize, smaller ? smaller : start);
+    EXPECT_EQ(graphics.imybity, 25 * console.charysize);
 
     runscript(spin, "syscommand larger-font\nstatements 2\nsyscommand close\n");
     int larger = start;
@@ -123,27 +123,27 @@ TEST(FontCommands, SmallerAndLargerStepThroughDeliveredHeights) {
             larger = h;
             break;
         }
-    EXPECT_EQ(charysize, larger);
-    EXPECT_EQ(imybitx, 80 * charxsize);
+    EXPECT_EQ(console.charysize, larger);
+    EXPECT_EQ(graphics.imybitx, 80 * console.charxsize);
 }
 
 TEST(FontCommands, NoSmallerOrLargerHeightKeepsTheFont) {
     int smallest = fontheights().front(), largest = fontheights().back();
     runscript(std::string("charxsize 8\ncharysize ") + std::to_string(smallest) + "\n" + spin,
               "syscommand smaller-font\nstatements 2\nsyscommand close\n");
-    EXPECT_EQ(charysize, smallest);
+    EXPECT_EQ(console.charysize, smallest);
     runscript(std::string("charxsize 8\ncharysize ") + std::to_string(largest) + "\n" + spin,
               "syscommand larger-font\nstatements 2\nsyscommand close\n");
-    EXPECT_EQ(charysize, largest);  // 16 larger requests all deliver the same height
-    EXPECT_EQ(imybity, 25 * largest);
+    EXPECT_EQ(console.charysize, largest);  // 16 larger requests all deliver the same height
+    EXPECT_EQ(graphics.imybity, 25 * largest);
 }
 
 TEST(FontCommands, ScriptReachesOnlyItemsTheSystemMenuHas) {
     // In a graphics mode the font items are not in the system menu.
     runscript("    SCREEN int 12, int 1, int 32001, int 32001\n" + std::string(spin),
               "statements 5\nsyscommand larger-font\nstatements 5\nsyscommand close\n");
-    EXPECT_EQ(imybitx, 640);  // the mode's drawing area, not resized for a new font
-    EXPECT_EQ(imybity, 480);
+    EXPECT_EQ(graphics.imybitx, 640);  // the mode's drawing area, not resized for a new font
+    EXPECT_EQ(graphics.imybity, 480);
 }
 
 TEST(FontCommands, MakeCurrentFontDefaultIsUsedAtTheNextStart) {
@@ -153,7 +153,7 @@ TEST(FontCommands, MakeCurrentFontDefaultIsUsedAtTheNextStart) {
     std::string ev = writetext(dir + "/ev", "syscommand larger-font\nsyscommand make-font-default\nstatements 3\nsyscommand close\n");
     RunResult r = runargs({"--headless", "--events", ev, prog});
     EXPECT_EQ(r.exitcode, 0);
-    int x = charxsize, y = charysize;
+    int x = console.charxsize, y = console.charysize;
     EXPECT_NE(y, deliverable(16));
     std::string bytes = readtext(prog);
     ASSERT_GT(bytes.size(), 19999u);
@@ -162,8 +162,8 @@ TEST(FontCommands, MakeCurrentFontDefaultIsUsedAtTheNextStart) {
 
     std::string ev2 = writetext(dir + "/ev2", "statements 3\nsyscommand close\n");
     runargs({"--headless", "--events", ev2, prog});
-    EXPECT_EQ(charysize, y);
-    EXPECT_EQ(charxsize, x);
+    EXPECT_EQ(console.charysize, y);
+    EXPECT_EQ(console.charxsize, x);
 }
 
 TEST(Keys, ScriptKeysReachTheRingTranslated) {
@@ -171,8 +171,8 @@ TEST(Keys, ScriptKeysReachTheRingTranslated) {
                        "key F1\nkey Ctrl+F1\nkey Shift+F1\nkey F10\nkey Ctrl+Left\nkey Ctrl+PageUp\n"
                        "key Home\nkey a\nkey Enter\nstatements 60\nsyscommand close\n");
     const uint8_t expect[] = {0, 59, 0, 94, 0, 84, 0, 68, 0, 115, 0, 132, 0, 71, 'a', 13};
-    ASSERT_EQ(kbcount, int(sizeof expect));
-    for (size_t i = 0; i < sizeof expect; ++i) EXPECT_EQ(kbbuf[i], expect[i]) << i;
+    ASSERT_EQ(shell.kbcount, int(sizeof expect));
+    for (size_t i = 0; i < sizeof expect; ++i) EXPECT_EQ(shell.kbbuf[i], expect[i]) << i;
 }
 
 TEST(Keys, TypedLineReachesInput) {
@@ -224,18 +224,18 @@ TEST(Script, PollingInkeyCountsAsWaitingForTheUser) {
     // A "statements" hold still lets a polling program run its statements.
     auto u = runscript(inkeyloop, "statements 4000\nkey q\n");
     EXPECT_EQ(u.screen.substr(0, 12), "ready\ngot q\n");
-    EXPECT_GT(runtimeintvars[1], 900);
+    EXPECT_GT(values.runtimeintvars[1], 900);
 }
 
 TEST(Mouse, PositionAndButtonsAreRecorded) {
     auto s = runscript(spin, "move 30 41\ndown right 5 7\ndown middle 6 8\nup right 9 10\nstatements 20\nsyscommand close\n");
-    EXPECT_EQ(mousex, 9);
-    EXPECT_EQ(mousey, 10);
-    EXPECT_EQ(mousebstate, 4);
+    EXPECT_EQ(shell.mousex, 9);
+    EXPECT_EQ(shell.mousey, 10);
+    EXPECT_EQ(shell.mousebstate, 4);
     runscript(spin, "click 12 13\nstatements 10\nsyscommand close\n");
-    EXPECT_EQ(mousex, 12);
-    EXPECT_EQ(mousey, 13);
-    EXPECT_EQ(mousebstate, 0);
+    EXPECT_EQ(shell.mousex, 12);
+    EXPECT_EQ(shell.mousey, 13);
+    EXPECT_EQ(shell.mousebstate, 0);
 }
 
 // Runs a listing whose last statement is a stopping error (RETURN without
@@ -259,8 +259,8 @@ struct focusprobe {
     static int focused, caret;
     static CaretInfo info;
     static void look(const char*, const char*) {
-        focused = focus;
-        caret = icaretonoff;
+        focused = shell.focus;
+        caret = console.icaretonoff;
         info = GetCaretInfo();
     }
 };
@@ -284,56 +284,56 @@ TEST(Focus, CaretFollowsTheFocus) {
     EXPECT_EQ(focusprobe::caret, 1);
     EXPECT_TRUE(focusprobe::info.visible);
     EXPECT_TRUE(focusprobe::info.grey);
-    EXPECT_EQ(focusprobe::info.width, charxsize);
-    EXPECT_EQ(focusprobe::info.height, charysize);
-    EXPECT_EQ(focusprobe::info.x, 4 * charxsize);
-    EXPECT_EQ(focusprobe::info.y, 2 * charysize);
+    EXPECT_EQ(focusprobe::info.width, console.charxsize);
+    EXPECT_EQ(focusprobe::info.height, console.charysize);
+    EXPECT_EQ(focusprobe::info.x, 4 * console.charxsize);
+    EXPECT_EQ(focusprobe::info.y, 2 * console.charysize);
 }
 
 // Button, menu and hot-area input, tried while a run's window exists.
 struct inputprobe {
     static std::vector<std::vector<uint8_t>> seen;
     static std::vector<uint8_t> take() {
-        std::vector<uint8_t> out(kbbuf, kbbuf + kbcount);
-        kbinpos = kboutpos = kbcount = 0;
+        std::vector<uint8_t> out(shell.kbbuf, shell.kbbuf + shell.kbcount);
+        shell.kbinpos = shell.kboutpos = shell.kbcount = 0;
         return out;
     }
     static void look(const char*, const char*) {
         seen.clear();
-        kbinpos = kboutpos = kbcount = 0;
+        shell.kbinpos = shell.kboutpos = shell.kbcount = 0;
         HWND control = mainwindow();  // any non-null window stands for a control
-        mousestate = 0;
-        ::WNDPROC(savehWnd, WM_COMMAND, 1059, reinterpret_cast<LPARAM>(control));
-        ::WNDPROC(savehWnd, WM_COMMAND, 65, 0);
+        shell.mousestate = 0;
+        ::WNDPROC(graphics.savehWnd, WM_COMMAND, 1059, reinterpret_cast<LPARAM>(control));
+        ::WNDPROC(graphics.savehWnd, WM_COMMAND, 65, 0);
         seen.push_back(take());  // mouse off: nothing
-        mousestate = 1;
-        ::WNDPROC(savehWnd, WM_COMMAND, 1059, reinterpret_cast<LPARAM>(control));
+        shell.mousestate = 1;
+        ::WNDPROC(graphics.savehWnd, WM_COMMAND, 1059, reinterpret_cast<LPARAM>(control));
         seen.push_back(take());  // a button: 0, 59
-        ::WNDPROC(savehWnd, WM_COMMAND, 65, 0);
-        ::WNDPROC(savehWnd, WM_COMMAND, 0, 0);
+        ::WNDPROC(graphics.savehWnd, WM_COMMAND, 65, 0);
+        ::WNDPROC(graphics.savehWnd, WM_COMMAND, 0, 0);
         seen.push_back(take());  // a menu item: 'A'; identifier 0 nothing
         // A hot area over columns 3-5 of row 2 (cells from the window's edge).
-        mybuttons[0] = buttonlayout{};
-        mybuttons[0].kbchar = 'h';
-        mybuttons[0].buttontype = 3;
-        mybuttons[0].leftx = 2;
-        mybuttons[0].topy = 1;
-        mybuttons[0].sizex = 3;
-        mybuttons[0].sizey = 1;
-        mybuttons[1] = mybuttons[0];
-        mybuttons[1].kbchar = 1072;
-        buttoncount = 2;
-        int x = 5 * charxsize, y = 2 * charysize;
-        ::WNDPROC(savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));          // right and bottom edge
-        ::WNDPROC(savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2 * charxsize, charysize));  // top left
-        ::WNDPROC(savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x + 1, y));      // outside
-        ::WNDPROC(savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y + 1));      // outside
+        shell.mybuttons[0] = buttonlayout{};
+        shell.mybuttons[0].kbchar = 'h';
+        shell.mybuttons[0].buttontype = 3;
+        shell.mybuttons[0].leftx = 2;
+        shell.mybuttons[0].topy = 1;
+        shell.mybuttons[0].sizex = 3;
+        shell.mybuttons[0].sizey = 1;
+        shell.mybuttons[1] = shell.mybuttons[0];
+        shell.mybuttons[1].kbchar = 1072;
+        shell.buttoncount = 2;
+        int x = 5 * console.charxsize, y = 2 * console.charysize;
+        ::WNDPROC(graphics.savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));          // right and bottom edge
+        ::WNDPROC(graphics.savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2 * console.charxsize, console.charysize));  // top left
+        ::WNDPROC(graphics.savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x + 1, y));      // outside
+        ::WNDPROC(graphics.savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y + 1));      // outside
         seen.push_back(take());
-        mybuttons[0].buttontype = 0;
-        ::WNDPROC(savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        shell.mybuttons[0].buttontype = 0;
+        ::WNDPROC(graphics.savehWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
         seen.push_back(take());  // the second slot reacts once the first is free
-        mybuttons[0] = mybuttons[1] = buttonlayout{};
-        buttoncount = 0;
+        shell.mybuttons[0] = shell.mybuttons[1] = buttonlayout{};
+        shell.buttoncount = 0;
     }
 };
 std::vector<std::vector<uint8_t>> inputprobe::seen;
@@ -356,14 +356,14 @@ struct repaintprobe {
     static int before, spoilt, after;
     static void look(const char*, const char*) {
         int x = 3, y = 5;  // inside the first character cell, or on the set pixel
-        before = GetPixelIndex(DChwnd, x, y);
+        before = GetPixelIndex(graphics.DChwnd, x, y);
         HBRUSH b = CreateSolidBrush(RGB(255, 255, 255));
-        FillRect(DChwnd, RECT{0, 0, 40, 40}, b);
+        FillRect(graphics.DChwnd, RECT{0, 0, 40, 40}, b);
         DeleteObject(b);
-        spoilt = GetPixelIndex(DChwnd, x, y);
-        InvalidateRect(savehWnd, nullptr, false);
-        UpdateWindow(savehWnd);
-        after = GetPixelIndex(DChwnd, x, y);
+        spoilt = GetPixelIndex(graphics.DChwnd, x, y);
+        InvalidateRect(graphics.savehWnd, nullptr, false);
+        UpdateWindow(graphics.savehWnd);
+        after = GetPixelIndex(graphics.DChwnd, x, y);
     }
 };
 int repaintprobe::before = -1, repaintprobe::spoilt = -1, repaintprobe::after = -1;
@@ -390,19 +390,19 @@ struct paletteprobe {
     static bool havepalette, invalid;
     static LRESULT changed;
     static void look(const char*, const char*) {
-        havepalette = myhpalette != nullptr;
+        havepalette = graphics.myhpalette != nullptr;
         // Another palette takes the system palette's free entries meanwhile.
         PALETTEENTRY other[236];
         for (int i = 0; i < 236; ++i) other[i] = PALETTEENTRY{BYTE(i), BYTE(255 - i), BYTE(i * 7), PC_NOCOLLAPSE};
         HPALETTE intruder = CreatePalette(other);
-        HDC mem = CreateCompatibleDC(DChwnd);
+        HDC mem = CreateCompatibleDC(graphics.DChwnd);
         SelectPalette(mem, intruder, false);
         RealizePalette(mem);
-        if (myhpalette) UnrealizeObject(myhpalette);  // mapped afresh at the next realisation
-        ValidateRect(savehWnd, nullptr);
-        changed = ::WNDPROC(savehWnd, WM_QUERYNEWPALETTE, 0, 0);
+        if (graphics.myhpalette) UnrealizeObject(graphics.myhpalette);  // mapped afresh at the next realisation
+        ValidateRect(graphics.savehWnd, nullptr);
+        changed = ::WNDPROC(graphics.savehWnd, WM_QUERYNEWPALETTE, 0, 0);
         RECT r;
-        invalid = GetUpdateRect(savehWnd, &r, false);
+        invalid = GetUpdateRect(graphics.savehWnd, &r, false);
         DeleteDC(mem);
         DeleteObject(intruder);
     }
@@ -427,7 +427,7 @@ TEST(Close, CloseBoxStopsBeforeTheNextStatement) {
     // statement, already under way, completes, and the program stops.
     auto s = runscript(spin, "statements 6\nsyscommand close\n");
     EXPECT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(runtimeintvars[1], 4);  // LET as statements 1, 3, 5 and 7
+    EXPECT_EQ(values.runtimeintvars[1], 4);  // LET as statements 1, 3, 5 and 7
 }
 
 TEST(Close, CloseRequestEndsTheRunThroughTheQuitMessage) {
@@ -445,10 +445,10 @@ struct paintprobe {
     static COLORREF text, back;
     static POINT pos;
     static void hook(const char*, const char*) {
-        runs = runtimeintvars[2];
-        text = GetTextColor(DChwnd);
-        back = GetBkColor(DChwnd);
-        pos = GetCurrentPosition(DChwnd);
+        runs = values.runtimeintvars[2];
+        text = GetTextColor(graphics.DChwnd);
+        back = GetBkColor(graphics.DChwnd);
+        pos = GetCurrentPosition(graphics.DChwnd);
     }
 };
 int paintprobe::runs = 0;
@@ -483,24 +483,24 @@ TEST(OnPaint, ExposeRunsTheHandlerAndRestoresTheProgramState) {
     EXPECT_EQ(paintprobe::runs, 1);
     // Statements 1-8: ONPAINT, COLOR, FOR, LET, NEXT, LET, NEXT, LET; the
     // handler ran before statement 9 and saw three passes.
-    EXPECT_EQ(runtimeintvars[0], 3);
+    EXPECT_EQ(values.runtimeintvars[0], 3);
     EXPECT_EQ(paintprobe::text, setrgbcolor(7));
     EXPECT_EQ(paintprobe::back, setrgbcolor(0));
-    EXPECT_EQ(forergb, setrgbcolor(14));  // the handler's COLOR stays for later statements
+    EXPECT_EQ(console.forergb, setrgbcolor(14));  // the handler's COLOR stays for later statements
     EXPECT_EQ(paintprobe::pos.x, 0);
     EXPECT_EQ(paintprobe::pos.y, 1);      // one pixel below the saved point
-    EXPECT_EQ(paintflag, 0);
+    EXPECT_EQ(shell.paintflag, 0);
 }
 
 TEST(OnPaint, NoHandlerRunWithoutExposeAndNoneBeforeOnPaint) {
     auto s = runscript("    LET int 0, ivar 2\n    ONPAINT handler\n" + std::string(spin) +
                            "handler:\n    LET { + int t0 ivar 2, int 1 } itemp 0, ivar 2\n    RETURN\n",
                        "statements 10\nsyscommand close\n");
-    EXPECT_EQ(runtimeintvars[2], 0);
+    EXPECT_EQ(values.runtimeintvars[2], 0);
     auto t = runscript("    LET int 0, ivar 2\n    ONPAINT handler\n" + std::string(spin) +
                            "handler:\n    LET { + int t0 ivar 2, int 1 } itemp 0, ivar 2\n    RETURN\n",
                        "statements 10\nexpose\nstatements 10\nexpose\nstatements 10\nsyscommand close\n");
-    EXPECT_EQ(runtimeintvars[2], 2);
+    EXPECT_EQ(values.runtimeintvars[2], 2);
 }
 
 TEST(OnPaint, FullGosubStackLeavesNoRoomForTheHandler) {
@@ -518,9 +518,9 @@ TEST(OnPaint, FullGosubStackLeavesNoRoomForTheHandler) {
                        "    RETURN\n",
                        "statements 400\nexpose\nstatements 50\nsyscommand close\n");
     EXPECT_EQ(s.result.exitcode, 0);
-    EXPECT_EQ(runtimegosubp, 50);
-    EXPECT_EQ(runtimeintvars[2], 0);
-    EXPECT_EQ(paintflag, 0);
+    EXPECT_EQ(core.runtimegosubp, 50);
+    EXPECT_EQ(values.runtimeintvars[2], 0);
+    EXPECT_EQ(shell.paintflag, 0);
 }
 
 TEST(Errors, RunTimeErrorBoxAndExitCode) {

@@ -36,22 +36,6 @@ void capturebox(const char* caption, const char* text) {
 
 }  // namespace
 
-// The globals of the other subsystems that a fresh process starts with.
-void resetprocess() {
-    resetcore();
-    resetconsole();
-    kbinpos = kboutpos = kbcount = 0;
-    currentfile = 0;
-    screenmode = 0;
-    backflag = 0;
-    ymult = 0;
-    messagecheckcount = 100;
-    paintflag = 0;
-    paintaddress = 0;
-    buttoncount = 0;
-    mousestate = 0;
-}
-
 namespace {
 
 std::string tempfilepath() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "shell/shell.h"
 #include "support/files.h"
 
 struct RunResult {
@@ -32,8 +33,8 @@ RunResult runargs(const std::vector<std::string>& args);
 // example --events and --dump-screen).
 RunResult runimageargs(const wkvimage::Image& image, const std::vector<std::string>& options);
 
-// Puts the interpreter's globals back to a fresh process's state.
-void resetprocess();
+// resetprocess() (shell/shell.h) puts the interpreter's state back to a
+// fresh process's; runargs and the runs built on it start with it.
 // Runs body in-process on the current state (no reset, no load): a stopping
 // error or an ended process returns its exit code and message boxes, after
 // closing the files and the printer as the process's exit would.

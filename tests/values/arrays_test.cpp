@@ -15,7 +15,7 @@ namespace {
 
 int16_t intat(int32_t off) {
     int16_t v;
-    std::memcpy(&v, &freespace[std::size_t(off)], 2);
+    std::memcpy(&v, &values.freespace[std::size_t(off)], 2);
     return v;
 }
 
@@ -28,14 +28,14 @@ TEST(Arrays, DimSizesAndHeaders) {
     c.dim(7, 0, {val(ic(ten))});              // 3 + 11 x 2 = 25 bytes
     c.dim(5, 1, {val(ic(two)), val(ic(three))});  // 6 + 12 x 6 = 78 bytes
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
-    EXPECT_EQ(arrayindex[0].atype, 7);
-    EXPECT_EQ(arrayindex[0].apointer, 0);
-    EXPECT_EQ(arrayindex[0].aend, 25);
-    EXPECT_EQ(arrayindex[0].adimensions, 1);
-    EXPECT_EQ(freespace[1] << 8 | freespace[2], 10);
-    EXPECT_EQ(arrayindex[1].apointer, 25);
-    EXPECT_EQ(arrayindex[1].aend, 25 + 78);
-    EXPECT_EQ(freepointer, 103);
+    EXPECT_EQ(values.arrayindex[0].atype, 7);
+    EXPECT_EQ(values.arrayindex[0].apointer, 0);
+    EXPECT_EQ(values.arrayindex[0].aend, 25);
+    EXPECT_EQ(values.arrayindex[0].adimensions, 1);
+    EXPECT_EQ(values.freespace[1] << 8 | values.freespace[2], 10);
+    EXPECT_EQ(values.arrayindex[1].apointer, 25);
+    EXPECT_EQ(values.arrayindex[1].aend, 25 + 78);
+    EXPECT_EQ(values.freepointer, 103);
 }
 
 TEST(Arrays, ElementAddressing) {
@@ -48,9 +48,9 @@ TEST(Arrays, ElementAddressing) {
     c.let(val(ic(seven)), val(elem(isa::kintelem, 2, {ic(one), ic(zero), ic(zero)})));
     c.let(val(ic(three)), val(elem(isa::kintelem, 2, {ic(zero), ic(one), ic(zero)})));
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
-    int32_t s = arrayindex[1].apointer;
-    EXPECT_EQ(freespace[std::size_t(s + 6 + 36 + 2)], 11);  // descriptor of element 6 holds length 11
-    int32_t a = arrayindex[2].apointer + 9;
+    int32_t s = values.arrayindex[1].apointer;
+    EXPECT_EQ(values.freespace[std::size_t(s + 6 + 36 + 2)], 11);  // descriptor of element 6 holds length 11
+    int32_t a = values.arrayindex[2].apointer + 9;
     EXPECT_EQ(intat(a + 9 * 2), 7);
     EXPECT_EQ(intat(a + 3 * 2), 3);
 }
@@ -71,7 +71,7 @@ TEST(Arrays, SingleSubscriptsAreTruncatedAndBoundsClamped) {
     EXPECT_EQ(intat(3 + 2 * 2), 1);
     EXPECT_EQ(intat(3 + 0), 4);
     EXPECT_EQ(intat(3 + 10 * 2), 3);
-    for (int i = 0; i <= 10; ++i) EXPECT_EQ(intat(arrayindex[1].apointer + 3 + 2 * i), 0);  // untouched
+    for (int i = 0; i <= 10; ++i) EXPECT_EQ(intat(values.arrayindex[1].apointer + 3 + 2 * i), 0);  // untouched
 }
 
 TEST(Arrays, FreshElementsAreZeroAndEmpty) {
@@ -83,7 +83,7 @@ TEST(Arrays, FreshElementsAreZeroAndEmpty) {
     c.let(val(elem(isa::ksingleelem, 0, {ic(two)})), val(fv(1)));
     c.let(expr({{add, floatmode, 0, elem(isa::kstringelem, 1, {ic(two)}), lit(im.addliteral("!"))}}, st(0)), val(sv(1)));
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
-    EXPECT_EQ(runtimedvars[1], 0.0f);
+    EXPECT_EQ(values.runtimedvars[1], 0.0f);
     const uint8_t* d = stringvardesc(1);
     EXPECT_EQ(d[1] << 8 | d[2], 1);
     EXPECT_EQ(d[3], '!');
@@ -119,9 +119,9 @@ TEST(Arrays, GrowthAndItsLimit) {
     c.dim(7, 0, {val(ic(b))});
     c.dim(7, 1, {val(ic(b2))});
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
-    EXPECT_EQ(maxfreespace, 6000);
-    EXPECT_EQ(freespace.size(), 12000u);
-    EXPECT_EQ(freepointer, 903 + 203);
+    EXPECT_EQ(values.maxfreespace, 6000);
+    EXPECT_EQ(values.freespace.size(), 12000u);
+    EXPECT_EQ(values.freepointer, 903 + 203);
 
     // A DIM that needs more than 60000 bytes of usable size ends with 524.
     wkvimage::Image big;
@@ -142,35 +142,35 @@ TEST(Arrays, NegativeBoundGivesNoElementsAndNoOverlap) {
     c.let(val(ic(nine)), val(elem(isa::kintelem, 1, {ic(two)})));
     c.let(val(elem(isa::kintelem, 1, {ic(two)})), val(iv(3)));
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
-    EXPECT_EQ(arrayindex[1].apointer, 15);
-    EXPECT_EQ(arrayindex[1].aend, 18);  // just its header
-    EXPECT_EQ(runtimeintvars[3], 0);
+    EXPECT_EQ(values.arrayindex[1].apointer, 15);
+    EXPECT_EQ(values.arrayindex[1].aend, 18);  // just its header
+    EXPECT_EQ(values.runtimeintvars[3], 0);
     for (int i = 0; i <= 5; ++i) EXPECT_EQ(intat(3 + 2 * i), 0);
 }
 
 TEST(Operands, PutdataConversions) {
     resetprocess();
     putdata(kintvar, 0, 40000.0);
-    EXPECT_EQ(runtimeintvars[0], 40000 - 65536);
+    EXPECT_EQ(values.runtimeintvars[0], 40000 - 65536);
     putdata(kintvar, 1, -2.9);
-    EXPECT_EQ(runtimeintvars[1], -2);
+    EXPECT_EQ(values.runtimeintvars[1], -2);
     putdata(klongvar, 0, -2.9);
-    EXPECT_EQ(runtimelongvars[0], -2);
+    EXPECT_EQ(values.runtimelongvars[0], -2);
     putdata(klongvar, 1, 1e10);
-    EXPECT_EQ(runtimelongvars[1], int32_t(uint32_t(10000000000ULL & 0xFFFFFFFF)));
+    EXPECT_EQ(values.runtimelongvars[1], int32_t(uint32_t(10000000000ULL & 0xFFFFFFFF)));
     putdata(ksinglevar, 0, 16777217.0);
-    EXPECT_EQ(runtimedvars[0], 16777216.0f);
+    EXPECT_EQ(values.runtimedvars[0], 16777216.0f);
     putdata(ksinglevar, 1, 1e300);
-    EXPECT_TRUE(std::isinf(runtimedvars[1]));
+    EXPECT_TRUE(std::isinf(values.runtimedvars[1]));
     for (int k : {ksingleconst, kstringvar, kintconst, kliteral, klongconst, kfloattemp}) {
         putdata(k, 2, 5.0);
-        EXPECT_EQ(runtimefloatc[2], 0.0f);
-        EXPECT_EQ(runtimeintc[2], 0);
-        EXPECT_EQ(statementarea[2], 0.0);
+        EXPECT_EQ(values.runtimefloatc[2], 0.0f);
+        EXPECT_EQ(values.runtimeintc[2], 0);
+        EXPECT_EQ(values.statementarea[2], 0.0);
     }
     // Numbers beyond a table's count stay inside the table's full span.
     putdata(kintvar, 65535, 7.0);
-    EXPECT_EQ(runtimeintvars[65535], 7);
+    EXPECT_EQ(values.runtimeintvars[65535], 7);
 }
 
 TEST(Operands, PutdataIntoIntegerElementsTruncates) {
@@ -194,8 +194,8 @@ TEST(Operands, TemporariesOfOneSlotAreSeparateCells) {
     c.let(expr({{add, intmode, 7, ic(five), ic(five)}}, it(7)), val(iv(0)));
     c.let(expr({{add, floatmode, 7, fc(half), fc(half)}}, ft(7)), val(fv(0)));
     ASSERT_EQ(runimage(image(c, im)).exitcode, 0);
-    EXPECT_EQ(istatementarea[7], 10);
-    EXPECT_EQ(statementarea[7], 1.0);
+    EXPECT_EQ(values.istatementarea[7], 10);
+    EXPECT_EQ(values.statementarea[7], 1.0);
 }
 
 TEST(Operands, FunctionTokenOutsideTheTable) {

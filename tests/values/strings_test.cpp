@@ -15,16 +15,16 @@ class Store : public ::testing::Test {
 protected:
     void SetUp() override {
         resetprocess();
-        svindexmax = 20;
-        svindex.assign(8 * 20, 0);
+        values.svindexmax = 20;
+        values.svindex.assign(8 * 20, 0);
     }
     static int usedblocks() {
         int n = 0;
-        for (std::size_t b = 0; b < svdata.size() / 8; ++b)
-            if (svdata[8 * b] | svdata[8 * b + 1]) ++n;
+        for (std::size_t b = 0; b < values.svdata.size() / 8; ++b)
+            if (values.svdata[8 * b] | values.svdata[8 * b + 1]) ++n;
         return n;
     }
-    static uint16_t link(uint32_t b) { return uint16_t(svdata[8 * b] << 8 | svdata[8 * b + 1]); }
+    static uint16_t link(uint32_t b) { return uint16_t(values.svdata[8 * b] << 8 | values.svdata[8 * b + 1]); }
     static uint16_t firstblock(const uint8_t* d) { return uint16_t(d[4] << 8 | d[5]); }
     static void put(uint16_t var, const std::string& s) { putstring(var, s.data(), int32_t(s.size())); }
     static std::string get(int kind, uint16_t number) {
@@ -66,19 +66,19 @@ TEST_F(Store, ChainLayout) {
     EXPECT_EQ(link(0), 1);
     EXPECT_EQ(link(1), 2);
     EXPECT_EQ(link(2), 0xFFFF);
-    EXPECT_EQ(std::memcmp(&svdata[2], "ABCDEF", 6), 0);
-    EXPECT_EQ(svdata[8 * 2 + 2], 'M');
-    EXPECT_EQ(firstemptyblock, 3u);
+    EXPECT_EQ(std::memcmp(&values.svdata[2], "ABCDEF", 6), 0);
+    EXPECT_EQ(values.svdata[8 * 2 + 2], 'M');
+    EXPECT_EQ(values.firstemptyblock, 3u);
 }
 
 TEST_F(Store, ReplacingFreesBlocksAndMovesTheHintDown) {
     put(0, "0123");                    // block 0
     put(1, std::string(20, 'a'));      // blocks 1-4
     put(2, "4567");                    // block 5
-    EXPECT_EQ(firstemptyblock, 6u);
+    EXPECT_EQ(values.firstemptyblock, 6u);
     put(1, "ab");
     EXPECT_EQ(usedblocks(), 2);
-    EXPECT_EQ(firstemptyblock, 1u);
+    EXPECT_EQ(values.firstemptyblock, 1u);
     for (uint32_t b = 1; b <= 4; ++b) EXPECT_EQ(link(b), 0);
 }
 
@@ -147,18 +147,18 @@ TEST_F(Store, GrowthBeforeBlock124) {
     // grows the heap first.
     for (int i = 0; i < 19; ++i) put(uint16_t(i), std::string(36, 'a'));  // 6 blocks each: 0..113
     put(19, std::string(60, 'b'));  // 10 blocks: 114..123
-    EXPECT_EQ(svdatamax, 1000);
-    EXPECT_EQ(firstemptyblock, 124u);
+    EXPECT_EQ(values.svdatamax, 1000);
+    EXPECT_EQ(values.firstemptyblock, 124u);
     put(19, std::string(66, 'c'));  // 11 blocks: reaches 124
-    EXPECT_EQ(svdatamax, 6000);
-    EXPECT_EQ(svdata.size(), 12000u);
+    EXPECT_EQ(values.svdatamax, 6000);
+    EXPECT_EQ(values.svdata.size(), 12000u);
     EXPECT_EQ(get(kstringvar, 19), std::string(66, 'c'));
 }
 
 TEST_F(Store, GrowthStopsAt60000WithError501) {
-    svdatamax = 60000;
-    svdata.assign(120000, 0);
-    firstemptyblock = 7499;  // 8 x 7499 = 59992 > 59984
+    values.svdatamax = 60000;
+    values.svdata.assign(120000, 0);
+    values.firstemptyblock = 7499;  // 8 x 7499 = 59992 > 59984
     RunResult r = runcall([] { put(0, "abcdefg"); });
     EXPECT_EQ(r.exitcode, 501);
 }
@@ -195,8 +195,8 @@ TEST_F(Store, ErrorsOfNumbersOutsideTheTables) {
 TEST_F(Store, DamagedChainsStayBounded) {
     put(0, std::string(30, 'a'));  // blocks 0..4
     // Link block 2 back to block 1 (a cycle) and block 4 beyond the heap.
-    svdata[8 * 2] = 0;
-    svdata[8 * 2 + 1] = 1;
+    values.svdata[8 * 2] = 0;
+    values.svdata[8 * 2 + 1] = 1;
     EXPECT_EQ(get(kstringvar, 0), std::string(18, 'a'));  // stops at the bad link
     put(0, "xyzw");  // the release stops there too
     EXPECT_EQ(get(kstringvar, 0), "xyzw");
@@ -265,18 +265,18 @@ grown:
     std::string err;
     ASSERT_TRUE(wkvasm::assembleimage(listing, im, err)) << err;
     ASSERT_EQ(runimage(im).exitcode, 0);
-    EXPECT_EQ(runtimedvars[1], 2048.0f);  // 5121 characters, read as their first 2048
+    EXPECT_EQ(values.runtimedvars[1], 2048.0f);  // 5121 characters, read as their first 2048
     char buf[stringbufsize];
     double v;
     int32_t len = 0, e = 0;
     getdata(kstringvar, 3, &v, buf, &len, &e);
     EXPECT_EQ(std::string(buf, std::size_t(len)), "567");
     // Recorded from the store before its scans were reworked.
-    EXPECT_EQ(firstemptyblock, 855u);
-    EXPECT_EQ(svdatamax, 16000);
-    EXPECT_EQ(svdata.size(), 32000u);
-    EXPECT_EQ(fingerprint(svdata.data(), svdata.size()), 6365124288942094768u);
-    EXPECT_EQ(fingerprint(svindex.data(), svindex.size()), 982856038989119403u);
-    EXPECT_EQ(fingerprint(ssvindex.data(), ssvindex.size()), 9193813833535425284u);
-    EXPECT_EQ(fingerprint(freespace.data(), freespace.size()), 18362465675592944135u);
+    EXPECT_EQ(values.firstemptyblock, 855u);
+    EXPECT_EQ(values.svdatamax, 16000);
+    EXPECT_EQ(values.svdata.size(), 32000u);
+    EXPECT_EQ(fingerprint(values.svdata.data(), values.svdata.size()), 6365124288942094768u);
+    EXPECT_EQ(fingerprint(values.svindex.data(), values.svindex.size()), 982856038989119403u);
+    EXPECT_EQ(fingerprint(values.ssvindex.data(), values.ssvindex.size()), 9193813833535425284u);
+    EXPECT_EQ(fingerprint(values.freespace.data(), values.freespace.size()), 18362465675592944135u);
 }

@@ -10,27 +10,21 @@
 #include <cstdint>
 
 #include "isa/isa.h"
+#include "values/state.h"  // the block runtime and the position runpoint
 
 // The interpreter speaks the instruction set's names unqualified: value
 // kinds (kintvar), opcodes (opprint), operators (binadd), function tokens
 // (fnmid) and error numbers (errdivisionbyzero).
 using namespace isa;
 
-// 64 KiB of addressable code plus a few guard bytes for multi-byte reads.
-constexpr uint32_t runtimespan = 65536 + 16;
+inline uint8_t readbyte() { return values.runtime[values.runpoint++]; }
 
-extern uint8_t* runtime;       // the byte-code block
-extern uint16_t runpoint;      // offset of the next byte to read
-extern uint32_t runpointmax;   // B + 10, as the loader sets it
-
-inline uint8_t readbyte() { return runtime[runpoint++]; }
-
-inline uint8_t peekbyte(uint16_t at = 0) { return runtime[uint16_t(runpoint + at)]; }
+inline uint8_t peekbyte(uint16_t at = 0) { return values.runtime[uint16_t(values.runpoint + at)]; }
 
 // A big-endian 16-bit number (the numbers of operand references).
 inline uint16_t readword() {
-    uint16_t v = uint16_t(runtime[runpoint] << 8 | runtime[uint16_t(runpoint + 1)]);
-    runpoint = uint16_t(runpoint + 2);
+    uint16_t v = uint16_t(values.runtime[values.runpoint] << 8 | values.runtime[uint16_t(values.runpoint + 1)]);
+    values.runpoint = uint16_t(values.runpoint + 2);
     return v;
 }
 
@@ -44,6 +38,6 @@ inline uint16_t readword() {
 // An address field: two bytes that are not interpreted, then a big-endian
 // 16-bit byte-code offset.
 inline uint16_t readaddress() {
-    runpoint = uint16_t(runpoint + 2);
+    values.runpoint = uint16_t(values.runpoint + 2);
     return readword();
 }
