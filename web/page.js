@@ -138,7 +138,9 @@ async function compile(source) {
   kv.FS.writeFile(source.name, source.data);
   // A name that starts with "-" is still a file name.
   const code = kv.callMain(["--launcher", "/dev/null", (source.name.startsWith("-") ? "./" : "") + source.name]);
-  const made = kv.FS.readdir(".").filter(n => n !== "." && n !== ".." && n !== source.name);
+  // Beside the program kvbasic writes its line map (NAME.map), which the
+  // page does not use.
+  const made = kv.FS.readdir(".").filter(n => n !== "." && n !== ".." && n !== source.name && !n.endsWith(".map"));
   const program = code === 0 && made.length === 1 ? { name: made[0], data: kv.FS.readFile(made[0]) } : null;
   if (!program && !messages.length) messages.push(`${source.name}: kvbasic ended with status ${code}`);
   return { program, messages };
